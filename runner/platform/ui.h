@@ -1,0 +1,24 @@
+#pragma once
+// The user-interface service: the program's own modal forms. One backend draws real windows
+// on a desktop; the headless backend writes to standard error and answers as configured.
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+enum class ErrorChoice { abort, ignore };
+
+class UI {
+public:
+    virtual ~UI() = default;
+    // Plain modal message box with an OK button.
+    virtual void message(std::string_view text) = 0;
+    // The error form: shows all accumulated text; fatal hides the Ignore button.
+    virtual ErrorChoice error_form(std::string_view text, bool fatal) = 0;
+};
+
+// The backend chosen at start-up (headless until a window backend is installed).
+UI& ui();
+void set_ui(std::unique_ptr<UI> backend);
+
+} // namespace platform

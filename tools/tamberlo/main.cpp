@@ -1,0 +1,33 @@
+// tamberlo: the command-line game builder.
+#include "tools/tamberlo/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(CommandArgs);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"build", command_build, "build PROJECT_DIR -o GAME   write a runnable game from a project"},
+    {"exec", command_exec, "exec FILE|-                 compile and run code text once"},
+};
+
+int usage() {
+    std::fputs("usage: tamberlo COMMAND ...\n", stderr);
+    for (const Command& c : kCommands) std::fprintf(stderr, "  tamberlo %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const Command& c : kCommands)
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(CommandArgs(argv + 2, argc - 2));
+    return usage();
+}
