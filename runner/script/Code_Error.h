@@ -1,0 +1,55 @@
+#pragma once
+// Error reporting of game code: the compile-error record, the action error routine (which names
+// the place in the game) and the error routine (form, log file, error variables, abort).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// --- compile-error record: only the first error since the last clear counts ---
+void clear_compile_error();
+bool compile_error_set();
+const std::string& compile_error_message();
+// source: the plain source text of the code object; expression: an expression code object.
+void compile_error(std::string_view source, bool expression, int position,
+                   std::string_view message);
+
+// --- the current event context (set by event dispatch and the action runner) ---
+constexpr int kTimeLineEventType = 100000;
+struct REventContext {
+    int32_t object = -1; // object index, or time line index while a moment runs
+    int32_t type = 0;    // event type, kTimeLineEventType while a time line moment runs
+    int32_t number = 0;  // event number, or the moment's step
+    int32_t action = 0;  // index of the running action
+};
+REventContext& event_context();
+
+// Names used in located reports; the resource lists install real ones.
+struct RErrorNames {
+    std::string (*event_name)(int type, int number) = nullptr;
+    std::string (*object_name)(int index) = nullptr;
+    std::string (*timeline_name)(int index) = nullptr;
+};
+void set_error_names(const RErrorNames& names);
+
+// --- what the error routine does, from the game settings ---
+struct RErrorSettings {
+    bool show_errors = true;
+    bool log_errors = false;
+    bool abort_on_all = false;
+};
+RErrorSettings& error_settings();
+
+// Called when an error ends the game (sets the pending command); installed by the run loop.
+void set_fatal_error_hook(void (*hook)());
+// Clears keyboard and mouse state after the form took the input; installed by input handling.
+void set_clear_input_hook(void (*hook)());
+
+void action_error(std::string_view message, bool fatal);
+void error_routine(std::string_view message, bool fatal);
+
+// The error variables readable by games.
+bool& error_occurred();
+std::string& error_last();
+bool error_aborted();
+// Resets the per-run state (aborted, error variables); the log file keeps its fresh flag.
+void reset_error_state();
