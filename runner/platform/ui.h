@@ -21,4 +21,12 @@ public:
 UI& ui();
 void set_ui(std::unique_ptr<UI> backend);
 
+// Headless backend: every form prints its text to standard error and is answered at once.
+// A message box answers OK; the error form answers `error_answer` (its default button is
+// Abort), except that a fatal error always answers Abort because it has no Ignore button.
+std::unique_ptr<UI> make_headless_ui(ErrorChoice error_answer = ErrorChoice::abort);
+
+// Desktop backend: SDL's native message boxes. Needs a display; works before any window exists.
+std::unique_ptr<UI> make_desktop_ui();
+
 } // namespace platform
