@@ -53,3 +53,8 @@ std::string& error_last();
 bool error_aborted();
 // Resets the per-run state (aborted, error variables); the log file keeps its fresh flag.
 void reset_error_state();
+
+// The text the error form shows: every report of the run, lines separated by '\n'. The form's
+// Clear button empties it.
+const std::string& error_form_text();
+void clear_error_form_text();
