@@ -95,9 +95,9 @@ void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height,
 // Draws into a render-target texture from now on; 0 means the back buffer.
 bool set_render_target(uint32_t texture);
 uint32_t render_target();
-// Reads a rectangle of the current target, or of a render-target texture, top row first.
-bool read_pixels(int x, int y, int width, int height, uint32_t* out);
-bool read_texture_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out);
+// Reads a rectangle of a texture (0: the back buffer), top row first; false when the
+// rectangle does not lie inside.
+bool read_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out);
 
 // --- presenting ---
 struct Rect {

@@ -509,13 +509,9 @@ bool read_from(const Target& t, int x, int y, int width, int height, uint32_t* o
 }
 } // namespace
 
-bool read_pixels(int x, int y, int width, int height, uint32_t* out) {
-    return s.exists && read_from(s.target, x, y, width, height, out);
-}
-
-bool read_texture_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out) {
+bool read_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out) {
     if (!s.exists) return false;
-    const Target* t = texture_target(texture);
+    const Target* t = texture == 0 ? &s.back : texture_target(texture);
     return t && read_from(*t, x, y, width, height, out);
 }
 
