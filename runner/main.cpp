@@ -1,2 +1,4 @@
 // Program entry of the runner: everything else starts in loading/Runner.
-int main(int argc, char** argv) { return 0; }
+#include "runner/loading/Runner.h"
+
+int main(int argc, char** argv) { return runner_main(argc, argv); }

@@ -1,0 +1,9 @@
+#pragma once
+// Reads a game project folder: game.json with the game's settings, id, constants and room
+// order, and the pictures it names. Every field is checked: an unknown field or a value of the
+// wrong type is an error that names the file and the field.
+#include "tools/tamberlo/Game_Writer.h"
+
+#include <string>
+
+bool read_project(const std::string& folder, RGameProject& project, std::string& error);
