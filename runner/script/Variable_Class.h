@@ -1,13 +1,17 @@
 #pragma once
 // Values of the scripting language and the lists that store variables.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The language's one value type: a real or a byte string. Both fields exist in every value
 // (numeric parameters of built-ins read the real field, text parameters the string field),
 // and copying copies both. Touch it only through these accessors so the layout can change.
+// Short strings live inside the value (the library's small-string buffer), so reals and short
+// strings never allocate.
 class RValue {
 public:
     enum Kind : int32_t { kReal = 0, kString = 1 };
@@ -17,6 +21,16 @@ public:
     RValue(std::string s) : m_kind(kString), m_string(std::move(s)) {}
     RValue(std::string_view s) : m_kind(kString), m_string(s) {}
     RValue(const char* s) : m_kind(kString), m_string(s) {}
+    RValue(const RValue&) = default;
+    RValue(RValue&&) noexcept = default;
+    RValue& operator=(RValue&&) noexcept = default;
+    // Copying a real over a real is the hot case: skip the string call when both are empty.
+    RValue& operator=(const RValue& o) {
+        m_kind = o.m_kind;
+        m_real = o.m_real;
+        if (!o.m_string.empty() || !m_string.empty()) m_string = o.m_string;
+        return *this;
+    }
 
     Kind kind() const { return m_kind; }
     bool is_real() const { return m_kind == kReal; }
@@ -37,3 +51,153 @@ private:
     double m_real = 0.0;
     std::string m_string;
 };
+
+// Integers of the language: the nearest integer, halves to the even neighbour (the default
+// rounding mode of the FPU, which nearbyint uses). Values outside the 64-bit range saturate.
+inline int64_t round_to_int64(double v) {
+    double r = std::nearbyint(v);
+    if (!(r > -9223372036854775808.0)) return r != r ? 0 : INT64_MIN; // NaN gives 0
+    if (r >= 9223372036854775808.0) return INT64_MAX;
+    return static_cast<int64_t>(r);
+}
+// The same, clamped to 32 bits (targets, indexes, counts and resource indexes).
+inline int32_t round_to_int(double v) {
+    double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0)) return r != r ? 0 : INT32_MIN;
+    if (r > 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(r);
+}
+
+// Arrays: element [i, j] has the combined index i * kArrayDimension + j; index 0 is the scalar.
+constexpr int kArrayDimension = 32000;
+
+// One stored variable: the scalar (also element 0) and the rows of its array elements.
+struct RVariable {
+    int32_t id = 0;
+    RValue value;
+    std::vector<std::vector<RValue>> rows;
+
+    // The element at a combined index, or null when it lies beyond the stored rows.
+    const RValue* element(int index) const {
+        if (index == 0) return &value;
+        size_t row = static_cast<size_t>(index / kArrayDimension);
+        size_t col = static_cast<size_t>(index % kArrayDimension);
+        if (row >= rows.size() || col >= rows[row].size()) return nullptr;
+        return &rows[row][col];
+    }
+    // The element at a combined index, growing the rows so that it exists.
+    RValue& element_for_write(int index) {
+        if (index == 0) return value;
+        size_t row = static_cast<size_t>(index / kArrayDimension);
+        size_t col = static_cast<size_t>(index % kArrayDimension);
+        if (row >= rows.size()) rows.resize(row + 1);
+        std::vector<RValue>& r = rows[row];
+        if (col >= r.size()) r.resize(col + 1);
+        return r[col];
+    }
+};
+
+// Variables of an instance, of the global store or of one execution, named by integer ids.
+// The order is the order of creation (saved games keep it); lookups behave as a search from
+// the newest entry to the oldest. Larger lists keep a hash index so that a lookup does not scan.
+class CVariableList {
+public:
+    int count() const { return static_cast<int>(m_vars.size()); }
+    const RVariable& at(int i) const { return m_vars[static_cast<size_t>(i)]; }
+    RVariable& at(int i) { return m_vars[static_cast<size_t>(i)]; }
+
+    void clear();
+    void copy_from(const CVariableList& other);
+
+    RVariable* find(int id) {
+        if (m_index.empty()) {
+            for (size_t i = m_vars.size(); i-- > 0;)
+                if (m_vars[i].id == id) return &m_vars[i];
+            return nullptr;
+        }
+        return find_indexed(id);
+    }
+    const RVariable* find(int id) const { return const_cast<CVariableList*>(this)->find(id); }
+    // The entry with this id, appended (scalar the real 0, no rows) when missing.
+    RVariable& ensure(int id) {
+        RVariable* v = find(id);
+        return v ? *v : append(id);
+    }
+    void set(int id, int index, const RValue& value) { ensure(id).element_for_write(index) = value; }
+    // The stored element or null (no setting applied: the callers decide what a miss means).
+    const RValue* lookup(int id, int index) const {
+        const RVariable* v = find(id);
+        return v ? v->element(index) : nullptr;
+    }
+    // Reads an element; a miss reads the real 0 and counts as found when uninitialised
+    // variables are 0 (a game setting).
+    bool get(int id, int index, RValue& out) const;
+
+    // Stored form: version 440, count, then per variable id, scalar, rows (each a length and
+    // its values). Loading another version leaves the list empty.
+    template <class Stream> void save(Stream& s) const;
+    template <class Stream> void load(Stream& s);
+
+private:
+    RVariable& append(int id);
+    RVariable* find_indexed(int id);
+    void index_insert(int id, int32_t position);
+    void rebuild_index();
+
+    std::vector<RVariable> m_vars;
+    std::vector<int32_t> m_index; // open addressing: position in m_vars, -1 empty
+};
+
+// The game setting "uninitialised variables are 0" (stored by the settings loader).
+bool& uninitialised_variables_are_zero();
+
+constexpr int32_t kVariableListVersion = 440;
+
+template <class Stream> void save_value(Stream& s, const RValue& v) {
+    s.write_int(static_cast<int32_t>(v.kind()));
+    s.write_real(v.real());
+    s.write_string(v.str());
+}
+template <class Stream> RValue load_value(Stream& s) {
+    RValue v;
+    int32_t kind = s.read_int();
+    double real = s.read_real();
+    std::string text = s.read_string();
+    v.set_raw(kind == RValue::kString ? RValue::kString : RValue::kReal, real, std::move(text));
+    return v;
+}
+
+template <class Stream> void CVariableList::save(Stream& s) const {
+    s.write_int(kVariableListVersion);
+    s.write_int(count());
+    for (const RVariable& v : m_vars) {
+        s.write_int(v.id);
+        save_value(s, v.value);
+        s.write_int(static_cast<int32_t>(v.rows.size()));
+        for (const std::vector<RValue>& row : v.rows) {
+            s.write_int(static_cast<int32_t>(row.size()));
+            for (const RValue& e : row) save_value(s, e);
+        }
+    }
+}
+
+template <class Stream> void CVariableList::load(Stream& s) {
+    clear();
+    if (s.read_int() != kVariableListVersion) return;
+    int32_t n = s.read_int();
+    // Counts come from a file: grow one entry at a time so a corrupt count cannot make us
+    // reserve gigabytes before the stream runs out and throws.
+    for (int32_t i = 0; i < n; ++i) {
+        RVariable v;
+        v.id = s.read_int();
+        v.value = load_value(s);
+        int32_t rows = s.read_int();
+        for (int32_t r = 0; r < rows; ++r) {
+            std::vector<RValue>& row = v.rows.emplace_back();
+            int32_t len = s.read_int();
+            for (int32_t c = 0; c < len; ++c) row.push_back(load_value(s));
+        }
+        m_vars.push_back(std::move(v));
+    }
+    rebuild_index();
+}

@@ -1,8 +1,66 @@
+// tamberlo exec FILE|-: compiles code text as a program and runs it once with a fresh
+// temporary instance as self and other. show_debug_message prints to standard output; a
+// compile or run-time error prints its located message to standard error and exits 1.
 #include "tools/tamberlo/Commands.h"
 
-#include <cstdio>
+#include "runner/Builtins.h"
+#include "runner/runtime/Instance_Class.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Main.h"
 
-int command_exec(CommandArgs) {
-    std::fputs("tamberlo exec: not available yet\n", stderr);
-    return 1;
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool read_source(const std::string& name, std::string& text) {
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Messages use carriage returns as line breaks; a terminal wants line feeds.
+void print_error(const std::string& message) {
+    std::string text = message;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        if (i + 1 < text.size() && text[i + 1] == '\n') text.erase(i, 1);
+        else text[i] = '\n';
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+} // namespace
+
+int command_exec(CommandArgs args) {
+    if (args.size() != 1) {
+        std::fputs("usage: tamberlo exec FILE|-\n", stderr);
+        return 2;
+    }
+    std::string text;
+    if (!read_source(args[0], text)) {
+        std::fprintf(stderr, "tamberlo exec: cannot read %s\n", args[0]);
+        return 1;
+    }
+    register_builtins();
+    CCode code(text, false);
+    if (!code.compile()) {
+        print_error(compile_error_message());
+        return 1;
+    }
+    CInstance instance;
+    RValue result;
+    if (!execute_code(&instance, &instance, code, result)) {
+        print_error(compile_error_message());
+        return 1;
+    }
+    return 0;
 }

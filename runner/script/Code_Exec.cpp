@@ -1,0 +1,667 @@
+#include "runner/script/Code_Exec.h"
+
+#include "runner/runtime/Object_Lists.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Function.h"
+#include "runner/script/Code_Operator.h"
+#include "runner/script/Variable_BuiltIn.h"
+#include "runner/script/Variable_Main.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Limits
+
+int64_t g_steps_left = 0;
+bool g_step_budget = false;
+
+// Calls nest through the C++ stack (a script call runs the callee's tree inside the caller's
+// evaluation). Rather than guess a depth, every call checks how much stack is left and fails
+// cleanly while a reserve remains for the deepest tree a single code object may have.
+uintptr_t compute_stack_limit() {
+    pthread_attr_t attr;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    size_t reserve = std::max<size_t>(size / 4, size_t(1) << 20);
+    if (size <= reserve) return 0;
+    return reinterpret_cast<uintptr_t>(base) + reserve;
+}
+
+bool stack_exhausted() {
+    thread_local const uintptr_t limit = compute_stack_limit();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < limit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Execution context
+
+struct Context {
+    CInstance* self;
+    CInstance* other;
+    CCode* code;
+    RValue* result;
+    RVariable* locals; // one per local slot of the code object; id -1 until first written
+    std::unique_ptr<CVariableList> extra_locals; // locals reached through a computed target
+};
+
+// Locals of one execution: a few on the stack, more on the heap.
+class LocalFrame {
+public:
+    explicit LocalFrame(size_t n) {
+        m_slots = n <= kInline ? m_inline : (m_heap = std::make_unique<RVariable[]>(n)).get();
+        for (size_t i = 0; i < n; ++i) m_slots[i].id = -1;
+    }
+    RVariable* slots() { return m_slots; }
+
+private:
+    static constexpr size_t kInline = 4;
+    RVariable m_inline[kInline];
+    std::unique_ptr<RVariable[]> m_heap;
+    RVariable* m_slots;
+};
+
+bool fail(Context& c, int position, std::string_view message) {
+    c.code->error(position, message);
+    return false;
+}
+
+bool out_of_steps(Context& c, int position) {
+    if (!g_step_budget) return false;
+    if (g_steps_left > 0) {
+        --g_steps_left;
+        return false;
+    }
+    return !fail(c, position, "Step budget exhausted.");
+}
+
+bool eval(const RToken* n, Context& c, RValue& out);
+const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp);
+int exec(const RToken* n, Context& c);
+
+// ---------------------------------------------------------------------------------------------
+// Variables
+
+// The execution's local with this id; created when `create` is set.
+RVariable* local_variable(Context& c, const RToken* n, bool create) {
+    int id = n->code;
+    int slot = n->access == VA_LOCAL ? n->slot : c.code->local_slot_of(id);
+    if (slot >= 0) {
+        RVariable& v = c.locals[slot];
+        if (v.id < 0) {
+            if (!create) return nullptr;
+            v.id = id;
+        }
+        return &v;
+    }
+    if (!c.extra_locals) {
+        if (!create) return nullptr;
+        c.extra_locals = std::make_unique<CVariableList>();
+    }
+    return create ? &c.extra_locals->ensure(id) : c.extra_locals->find(id);
+}
+
+// The list behind a target whose variables are plain storage (not a built-in handler and not
+// a target of several instances); null otherwise.
+CVariableList* plain_list(Context& c, int target, int id) {
+    if (id < kUserVariableBase && target != kTargetGlobal) return nullptr;
+    switch (target) {
+    case kTargetUnqualified:
+        if (is_declared_global(id)) return &global_variables();
+        return &c.self->m_variables;
+    case kTargetGlobal: return &global_variables();
+    case kTargetSelf: return &c.self->m_variables;
+    case kTargetOther: return &c.other->m_variables;
+    default: return nullptr;
+    }
+}
+
+bool variable_target(const RToken* n, Context& c, int& target) {
+    if (n->access != VA_DYNAMIC) {
+        target = n->target;
+        return true;
+    }
+    RValue tmp;
+    const RToken* t = n->child(0);
+    const RValue* v = eval_ref(t, c, tmp);
+    if (!v) return false;
+    if (!v->is_real()) return fail(c, t->position, "Wrong type of variable index");
+    target = round_to_int(v->real());
+    return true;
+}
+
+bool array_index(const RToken* n, Context& c, int& index) {
+    index = 0;
+    for (int k = 1; k <= n->index_count; ++k) {
+        RValue tmp;
+        const RToken* e = n->child(static_cast<size_t>(k));
+        const RValue* v = eval_ref(e, c, tmp);
+        if (!v) return false;
+        if (!v->is_real()) return fail(c, e->position, "Wrong type of array index");
+        int i = round_to_int(v->real());
+        if (i < 0) return fail(c, e->position, "Negative array index");
+        if (i >= kArrayDimension) return fail(c, e->position, "Array index >= 32000");
+        index = k == 1 ? i : index * kArrayDimension + i;
+    }
+    return true;
+}
+
+const RValue* instance_read(CInstance* inst, int id, int index, RValue& tmp) {
+    if (id >= kUserVariableBase) return inst->m_variables.lookup(id, index);
+    if (id < 0 || id >= builtin_variable_count()) return nullptr;
+    return builtin_variable(id).read(inst, index, tmp) ? &tmp : nullptr;
+}
+
+// The stored value by target rules, or null when it cannot be read.
+const RValue* read_at(const RToken* n, Context& c, int target, int index, RValue& tmp) {
+    const int id = n->code;
+    switch (target) {
+    case kTargetLocal: {
+        const RVariable* v = local_variable(c, n, false);
+        return v ? v->element(index) : nullptr;
+    }
+    case kTargetNoone: return nullptr;
+    case kTargetUnqualified:
+        if (is_declared_global(id)) return global_variables().lookup(id, index);
+        return instance_read(c.self, id, index, tmp);
+    case kTargetGlobal: return global_variables().lookup(id, index);
+    case kTargetOther: return instance_read(c.other, id, index, tmp);
+    case kTargetSelf: return instance_read(c.self, id, index, tmp);
+    default: return target_get(target, id, index, tmp) ? &tmp : nullptr;
+    }
+}
+
+bool unknown_variable(Context& c, const RToken* n, int index, int position) {
+    std::string message = "Unknown variable " + variable_name(n->code);
+    if (index != 0) message += " or array index out of bounds";
+    return fail(c, position, message);
+}
+
+// A miss reads the real 0 when uninitialised variables are 0, else it is an error.
+const RValue* read_missing(Context& c, const RToken* n, int index, int position, RValue& tmp) {
+    if (uninitialised_variables_are_zero()) {
+        tmp = RValue();
+        return &tmp;
+    }
+    unknown_variable(c, n, index, position);
+    return nullptr;
+}
+
+// Reads a variable node: a pointer to the stored value when it is plain storage (valid until
+// something writes a variable), else tmp.
+const RValue* read_variable(const RToken* n, Context& c, RValue& tmp) {
+    if (n->access == VA_ARGUMENT) return &script_arguments()[n->slot];
+    int target, index = 0;
+    if (!variable_target(n, c, target)) return nullptr;
+    if (n->index_count && !array_index(n, c, index)) return nullptr;
+    if (const RValue* v = read_at(n, c, target, index, tmp)) return v;
+    return read_missing(c, n, index, n->position, tmp);
+}
+
+bool store_at(const RToken* n, Context& c, int target, int index, const RValue& value) {
+    const int id = n->code;
+    switch (target) {
+    case kTargetLocal: local_variable(c, n, true)->element_for_write(index) = value; return true;
+    case kTargetUnqualified:
+        if (is_declared_global(id)) {
+            global_set(id, index, value);
+            return true;
+        }
+        return instance_set(c.self, id, index, value);
+    case kTargetGlobal: global_set(id, index, value); return true;
+    case kTargetOther: return instance_set(c.other, id, index, value);
+    case kTargetSelf: return instance_set(c.self, id, index, value);
+    case kTargetNoone: return false;
+    default: return target_set(target, id, index, value);
+    }
+}
+
+int compound_operator(int assignment) {
+    switch (assignment) {
+    case TK_PLUS_ASSIGN: return TK_PLUS;
+    case TK_MINUS_ASSIGN: return TK_MINUS;
+    case TK_TIMES_ASSIGN: return TK_TIMES;
+    case TK_DIVIDE_ASSIGN: return TK_DIVIDE;
+    case TK_OR_ASSIGN: return TK_BIT_OR;
+    case TK_AND_ASSIGN: return TK_BIT_AND;
+    case TK_XOR_ASSIGN: return TK_BIT_XOR;
+    default: return 0;
+    }
+}
+
+// Applies a compound operator to the stored value in place (unchanged on failure).
+bool apply_compound(Context& c, int position, int op, RValue& current, const RValue& value) {
+    double d;
+    if (current.is_real() && value.is_real() && binary_reals(op, current.real(), value.real(), d)) {
+        current.set_real(d);
+        return true;
+    }
+    return binary_operation(*c.code, position, op, current, value);
+}
+
+// assignment -> variable op value: target and index first, then the value, then the store.
+bool assign(const RToken* a, Context& c) {
+    const RToken* n = a->child(0);
+    const int op = compound_operator(a->code);
+    RValue value;
+    if (n->access == VA_ARGUMENT) { // argumentN through self, other or unqualified
+        if (!eval(a->child(1), c, value)) return false;
+        RValue& arg = script_arguments()[n->slot];
+        if (op && !apply_compound(c, a->position, op, arg, value)) return false;
+        if (!op) arg = std::move(value);
+        *c.result = arg;
+        return true;
+    }
+    int target, index = 0;
+    if (!variable_target(n, c, target)) return false;
+    if (n->index_count && !array_index(n, c, index)) return false;
+    if (!eval(a->child(1), c, value)) return false;
+
+    RVariable* local = nullptr;
+    CVariableList* list = nullptr;
+    if (target == kTargetLocal) local = local_variable(c, n, op == 0);
+    else list = plain_list(c, target, n->code);
+    if (local || list) { // plain storage: write in place
+        if (!op) {
+            RVariable& v = local ? *local : list->ensure(n->code);
+            RValue& dst = v.element_for_write(index);
+            dst = std::move(value);
+            *c.result = dst;
+            return true;
+        }
+        RVariable* v = local ? local : list->find(n->code);
+        const RValue* found = v ? v->element(index) : nullptr;
+        if (!found) {
+            if (!uninitialised_variables_are_zero()) return unknown_variable(c, n, index, a->position);
+            if (!v) v = local ? local_variable(c, n, true) : &list->ensure(n->code);
+        }
+        RValue& dst = v->element_for_write(index);
+        if (!apply_compound(c, a->position, op, dst, value)) return false;
+        *c.result = dst;
+        return true;
+    }
+    if (target == kTargetLocal) { // compound on a local never written
+        if (!uninitialised_variables_are_zero()) return unknown_variable(c, n, index, a->position);
+        local = local_variable(c, n, true);
+        RValue& dst = local->element_for_write(index);
+        if (!apply_compound(c, a->position, op, dst, value)) return false;
+        *c.result = dst;
+        return true;
+    }
+    if (op) {
+        RValue tmp;
+        const RValue* cur = read_at(n, c, target, index, tmp);
+        if (!cur && !(cur = read_missing(c, n, index, a->position, tmp))) return false;
+        RValue current = *cur;
+        if (!binary_operation(*c.code, a->position, op, current, value)) return false;
+        value = std::move(current);
+    }
+    if (!store_at(n, c, target, index, value)) return fail(c, a->position, "Cannot assign to the variable");
+    *c.result = std::move(value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls
+
+bool call_code(CCode& code, const std::string& prefix, CInstance* self, CInstance* other,
+               RValue& result, RValue* args, int count) {
+    RValue* arguments = script_arguments();
+    RValue saved[kScriptArgumentCount];
+    for (int i = 0; i < kScriptArgumentCount; ++i) {
+        std::swap(saved[i], arguments[i]); // leaves the real 0 behind
+        if (i < count) arguments[i] = std::move(args[i]);
+    }
+    bool ok = execute_code(self, other, code, result);
+    if (!ok) prefix_error_message(prefix);
+    for (int i = 0; i < kScriptArgumentCount; ++i) arguments[i] = std::move(saved[i]);
+    return ok;
+}
+
+bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int argc) {
+    const RExtensionHooks& h = extension_hooks();
+    int index = n->code - kExtensionFunctionBase;
+    if (h.secure_mode && h.secure_mode())
+        return fail(c, n->position, "In secure mode you cannot use extension packages.");
+    CCode* code = h.code ? h.code(index) : nullptr;
+    if (code) {
+        std::string prefix = "In extension function " + (h.name ? h.name(index) : "") + ":\r";
+        return call_code(*code, prefix, c.self, c.other, out, args, argc);
+    }
+    if (h.call_external) h.call_external(index, argc, args, out);
+    return true;
+}
+
+// call -> function(arguments); a script called as a statement writes the code's own result
+// slot, so a script that writes nothing leaves it as it was.
+bool call(const RToken* n, Context& c, RValue& out, bool statement) {
+    if (out_of_steps(c, n->position)) return false;
+    if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
+    RValue args[kMaxArguments];
+    const int argc = n->count();
+    for (int i = 0; i < argc; ++i)
+        if (!eval(n->child(static_cast<size_t>(i)), c, args[i])) return false;
+    const int f = n->code;
+    if (f < kScriptFunctionBase) {
+        out.set_real(0);
+        out.str_mut().clear();
+        function_entry(f).handler(c.self, c.other, argc, out, args);
+        return true;
+    }
+    if (!statement) out = RValue();
+    if (f < kExtensionFunctionBase)
+        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, argc);
+    return call_extension(n, c, out, args, argc);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
+    switch (n->kind) {
+    case NK_CONSTANT: return &n->value;
+    case NK_VARIABLE:
+    case NK_FIXED_VARIABLE: return read_variable(n, c, tmp);
+    default: return eval(n, c, tmp) ? &tmp : nullptr;
+    }
+}
+
+bool eval(const RToken* n, Context& c, RValue& out) {
+    switch (n->kind) {
+    case NK_CONSTANT: out = n->value; return true;
+    case NK_VARIABLE:
+    case NK_FIXED_VARIABLE: {
+        const RValue* v = read_variable(n, c, out);
+        if (!v) return false;
+        if (v != &out) out = *v;
+        return true;
+    }
+    case NK_CALL: return call(n, c, out, false);
+    case NK_UNARY: {
+        const RToken* e = n->child(0);
+        if (!eval(e, c, out)) return false;
+        return unary_operation(*c.code, e->position, n->code, out);
+    }
+    case NK_BINARY: {
+        const RToken* left = n->child(0);
+        const RToken* right = n->child(1);
+        RValue tl, tr;
+        const RValue* l = eval_ref(left, c, tl);
+        if (!l) return false;
+        // A call on the right may write the variable that l points into: copy it first.
+        if (!right->pure && l != &tl) {
+            tl = *l;
+            l = &tl;
+        }
+        const RValue* r = eval_ref(right, c, tr);
+        if (!r) return false;
+        double d;
+        if (l->is_real() && r->is_real() && binary_reals(n->code, l->real(), r->real(), d)) {
+            out.set_real(d);
+            return true;
+        }
+        if (l == &tl) out = std::move(tl);
+        else out = *l;
+        return binary_operation(*c.code, right->position, n->code, out, *r);
+    }
+    default: return fail(c, n->position, "(Sub-)expression expected.");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+// Evaluates a condition; false (after reporting `message`) when it is a string.
+bool condition(const RToken* e, Context& c, const char* message, double& value) {
+    RValue tmp;
+    const RValue* v = eval_ref(e, c, tmp);
+    if (!v) return false;
+    if (!v->is_real()) return fail(c, e->position, message);
+    value = v->real();
+    return true;
+}
+
+// Runs a statement with a temporary result slot (the initial and step statements of `for`).
+int exec_with_temporary_slot(const RToken* s, Context& c) {
+    RValue tmp;
+    RValue* saved = c.result;
+    c.result = &tmp;
+    int r = exec(s, c);
+    c.result = saved;
+    return r;
+}
+
+// The instances a `with` statement visits for target t, looked up afresh on every turn
+// because the body may change the lists.
+const std::vector<CInstance*>& with_list(int t) {
+    const CInstanceLists& lists = instance_lists();
+    return t == kTargetAll ? lists.active : lists.family_of(t);
+}
+
+int with_body(const RToken* body, Context& c, CInstance* self, CInstance* other) {
+    CInstance* saved_self = c.self;
+    CInstance* saved_other = c.other;
+    c.self = self;
+    c.other = other;
+    int r = exec(body, c);
+    c.self = saved_self;
+    c.other = saved_other;
+    return r;
+}
+
+int exec_with(const RToken* n, Context& c) {
+    RValue tmp;
+    const RToken* e = n->child(0);
+    const RValue* v = eval_ref(e, c, tmp);
+    if (!v) return kStatementError;
+    if (!v->is_real()) return fail(c, e->position, "Object id expected"), kStatementError;
+    const int t = round_to_int(v->real());
+    const RToken* body = n->child(1);
+    CInstance* single = nullptr;
+    switch (t) {
+    case kTargetSelf:
+    case kTargetUnqualified: single = c.self; break;
+    case kTargetOther: single = c.other; break;
+    case kTargetNoone: return kStatementNormal;
+    case kTargetGlobal: return fail(c, e->position, "Cannot use global in with statement."), kStatementError;
+    case kTargetLocal: return fail(c, e->position, "Cannot use local in with statement."), kStatementError;
+    default:
+        if (t >= kFirstInstanceId) {
+            single = find_instance(t, true);
+            if (!single) return kStatementNormal;
+        }
+    }
+    if (single) {
+        int r = with_body(body, c, single, c.self);
+        return r == kStatementBreak || r == kStatementContinue ? kStatementNormal : r;
+    }
+    const size_t count = with_list(t).size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<CInstance*>& list = with_list(t);
+        if (i >= list.size()) break;
+        CInstance* inst = list[i];
+        if (inst->m_destroyed) continue;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        int r = with_body(body, c, inst, c.self);
+        if (r == kStatementBreak) return kStatementNormal;
+        if (r == kStatementError || r == kStatementExit) return r;
+    }
+    return kStatementNormal;
+}
+
+int exec_switch(const RToken* n, Context& c) {
+    RValue value;
+    if (!eval(n->child(0), c, value)) return kStatementError;
+    const int count = n->count();
+    int selected = -1;
+    for (int i = 1; i < count && selected < 0; ++i) {
+        const RToken* s = n->child(static_cast<size_t>(i));
+        if (s->kind == NK_DEFAULT) {
+            selected = i;
+        } else if (s->kind == NK_CASE) {
+            RValue tmp;
+            const RValue* v = eval_ref(s->child(0), c, tmp);
+            if (!v) return kStatementError;
+            bool match = v->is_real() ? value.is_real() && v->real() == value.real()
+                                      : value.is_string() && v->str() == value.str();
+            if (match) selected = i;
+        }
+    }
+    if (selected < 0) return kStatementNormal;
+    for (int i = selected + 1; i < count; ++i) {
+        const RToken* s = n->child(static_cast<size_t>(i));
+        if (s->kind == NK_CASE || s->kind == NK_DEFAULT) continue;
+        int r = exec(s, c);
+        if (r == kStatementBreak) return kStatementNormal;
+        if (r != kStatementNormal) return r;
+    }
+    return kStatementNormal;
+}
+
+// Loop control shared by every loop: 0 and continue go on, break ends the loop normally,
+// error and exit end it with their result. Returns true when the loop must stop.
+bool loop_ends(int r, int& result) {
+    if (r == kStatementNormal || r == kStatementContinue) return false;
+    result = r == kStatementBreak ? kStatementNormal : r;
+    return true;
+}
+
+int exec(const RToken* n, Context& c) {
+    switch (n->kind) {
+    case NK_BLOCK:
+        for (const auto& s : n->children) {
+            int r = exec(s.get(), c);
+            if (r != kStatementNormal) return r;
+        }
+        return kStatementNormal;
+    case NK_CALL: return call(n, c, *c.result, true) ? kStatementNormal : kStatementError;
+    case NK_ASSIGN: return assign(n, c) ? kStatementNormal : kStatementError;
+    case NK_IF: {
+        double v;
+        if (!condition(n->child(0), c, "Expression expected", v)) return kStatementError;
+        if (v > 0.5) return exec(n->child(1), c);
+        return n->count() > 2 ? exec(n->child(2), c) : kStatementNormal;
+    }
+    case NK_WHILE: {
+        int result;
+        for (;;) {
+            double v;
+            if (out_of_steps(c, n->position)) return kStatementError;
+            if (!condition(n->child(0), c, "Boolean expression expected", v)) return kStatementError;
+            if (v < 0.5) return kStatementNormal;
+            if (loop_ends(exec(n->child(1), c), result)) return result;
+        }
+    }
+    case NK_DO: {
+        int result;
+        for (;;) {
+            double v;
+            if (out_of_steps(c, n->position)) return kStatementError;
+            if (loop_ends(exec(n->child(0), c), result)) return result;
+            if (!condition(n->child(1), c, "Boolean expression expected", v)) return kStatementError;
+            if (v >= 0.5) return kStatementNormal;
+        }
+    }
+    case NK_FOR: {
+        int result = exec_with_temporary_slot(n->child(0), c);
+        if (result != kStatementNormal) return result;
+        for (;;) {
+            double v;
+            if (out_of_steps(c, n->position)) return kStatementError;
+            if (!condition(n->child(1), c, "Expression expected", v)) return kStatementError;
+            if (v < 0.5) return kStatementNormal;
+            if (loop_ends(exec(n->child(3), c), result)) return result;
+            result = exec_with_temporary_slot(n->child(2), c);
+            if (result != kStatementNormal) return result;
+        }
+    }
+    case NK_REPEAT: {
+        RValue tmp;
+        const RToken* e = n->child(0);
+        const RValue* v = eval_ref(e, c, tmp);
+        if (!v) return kStatementError;
+        if (!v->is_real()) return fail(c, e->position, "Repeat count must be a number"), kStatementError;
+        int result;
+        for (int64_t i = round_to_int64(v->real()); i > 0; --i) {
+            if (out_of_steps(c, n->position)) return kStatementError;
+            if (loop_ends(exec(n->child(1), c), result)) return result;
+        }
+        return kStatementNormal;
+    }
+    case NK_WITH: return exec_with(n, c);
+    case NK_SWITCH: return exec_switch(n, c);
+    case NK_EXIT: return kStatementExit;
+    case NK_RETURN: return eval(n->child(0), c, *c.result) ? kStatementExit : kStatementError;
+    case NK_BREAK: return kStatementBreak;
+    case NK_CONTINUE: return kStatementContinue;
+    case NK_VAR: return kStatementNormal;
+    case NK_GLOBALVAR:
+        for (const auto& name : n->children) declare_global(name->code);
+        return kStatementNormal;
+    case NK_CASE:
+        fail(c, n->position, "Case statement only allowed inside switch statement.");
+        return kStatementError;
+    case NK_DEFAULT:
+        fail(c, n->position, "Default statement only allowed inside switch statement.");
+        return kStatementError;
+    default: fail(c, n->position, "Statement expected."); return kStatementError;
+    }
+}
+
+} // namespace
+
+bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
+    clear_compile_error();
+    if (!code.compiled()) {
+        code.error(0, "Internal Error: Executing non-compiled code.");
+        return false;
+    }
+    if (code.kind() == CCode::kConstant) {
+        result = code.constant();
+        return true;
+    }
+    if (!self || !other) {
+        code.error(0, "Internal Error: Executing code for nil instance.");
+        return false;
+    }
+    LocalFrame frame(code.local_slots().size());
+    Context c{self, other, &code, &result, frame.slots(), nullptr};
+    const RToken* root = code.root();
+    if (code.kind() == CCode::kExpression) return eval(root, c, result);
+    if (root->kind == NK_EMPTY_PROGRAM) return true;
+    return exec(root, c) != kStatementError;
+}
+
+bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
+                 int count) {
+    const RScriptHooks& h = script_hooks();
+    CCode* code = h.code ? h.code(index) : nullptr;
+    std::string name = h.name ? h.name(index) : std::string();
+    if (!code) {
+        clear_compile_error();
+        compile_error("", false, 0, "Trying to execute non-existing script.");
+        return false;
+    }
+    return call_code(*code, "In script " + name + ":\r", self, other, result, args, count);
+}
+
+void set_step_budget(int64_t steps) {
+    g_step_budget = steps >= 0;
+    g_steps_left = steps;
+}
+
+// The error record offers no setter for its message; it is ours to amend while the flag
+// stays set, since only the first error of an execution is kept.
+void prefix_error_message(std::string_view prefix) {
+    auto& message = const_cast<std::string&>(compile_error_message());
+    message.insert(0, prefix);
+}

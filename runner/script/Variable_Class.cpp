@@ -1,0 +1,78 @@
+#include "runner/script/Variable_Class.h"
+
+namespace {
+
+// Lists up to this size are scanned; beyond it a hash index keeps lookups constant-time.
+constexpr size_t kScanLimit = 8;
+
+size_t hash_slot(int id, size_t mask) {
+    return (static_cast<uint32_t>(id) * 2654435761u >> 7) & mask;
+}
+
+} // namespace
+
+bool& uninitialised_variables_are_zero() {
+    static bool value = false;
+    return value;
+}
+
+void CVariableList::clear() {
+    m_vars.clear();
+    m_index.clear();
+}
+
+void CVariableList::copy_from(const CVariableList& other) {
+    m_vars = other.m_vars;
+    m_index = other.m_index;
+}
+
+bool CVariableList::get(int id, int index, RValue& out) const {
+    if (const RValue* v = lookup(id, index)) {
+        out = *v;
+        return true;
+    }
+    if (!uninitialised_variables_are_zero()) return false;
+    out = RValue();
+    return true;
+}
+
+RVariable& CVariableList::append(int id) {
+    RVariable& v = m_vars.emplace_back();
+    v.id = id;
+    if (!m_index.empty() || m_vars.size() > kScanLimit) {
+        if (m_index.empty() || m_vars.size() * 2 > m_index.size()) rebuild_index();
+        else index_insert(id, static_cast<int32_t>(m_vars.size() - 1));
+    }
+    return v;
+}
+
+RVariable* CVariableList::find_indexed(int id) {
+    size_t mask = m_index.size() - 1;
+    for (size_t s = hash_slot(id, mask);; s = (s + 1) & mask) {
+        int32_t p = m_index[s];
+        if (p < 0) return nullptr;
+        if (m_vars[static_cast<size_t>(p)].id == id) return &m_vars[static_cast<size_t>(p)];
+    }
+}
+
+// A later entry with the same id (only a loaded list can have one) replaces the earlier, as a
+// search from the newest entry would find it.
+void CVariableList::index_insert(int id, int32_t position) {
+    size_t mask = m_index.size() - 1;
+    for (size_t s = hash_slot(id, mask);; s = (s + 1) & mask) {
+        int32_t p = m_index[s];
+        if (p < 0 || m_vars[static_cast<size_t>(p)].id == id) {
+            m_index[s] = position;
+            return;
+        }
+    }
+}
+
+void CVariableList::rebuild_index() {
+    m_index.clear();
+    if (m_vars.size() <= kScanLimit) return;
+    size_t size = 16;
+    while (size < m_vars.size() * 4) size *= 2;
+    m_index.assign(size, -1);
+    for (size_t i = 0; i < m_vars.size(); ++i) index_insert(m_vars[i].id, static_cast<int32_t>(i));
+}
