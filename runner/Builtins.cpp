@@ -1,5 +1,11 @@
 #include "runner/Builtins.h"
 
+#include "runner/script/Function_Code.h"
+#include "runner/script/Variable_BuiltIn.h"
+
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
-void register_builtins() {}
+void register_builtins() {
+    register_language_variables();
+    register_code_functions();
+}
