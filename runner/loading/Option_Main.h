@@ -50,6 +50,8 @@ struct RSettings {
     // The game's constants in stored order, as two parallel lists.
     std::vector<std::string> constant_names;
     std::vector<std::string> constant_values;
+
+    bool operator==(const RSettings&) const = default;
 };
 
 // The one settings record of the running game.

@@ -68,6 +68,14 @@ void write_resources(CStream& data, const RGameProject& project)
 
 CStream write_game_data(const RGameProject& project, uint32_t random_seed)
 {
+    CStream resources;
+    write_resources(resources, project);
+    return write_game_data(project, resources, random_seed);
+}
+
+CStream write_game_data(const RGameProject& project, const CStream& resources,
+                        uint32_t random_seed)
+{
     std::mt19937 random(random_seed);
     CStream data;
     const auto filler_count = int32_t(std::uniform_int_distribution<int>(1, kMaxFiller)(random));
@@ -79,7 +87,8 @@ CStream write_game_data(const RGameProject& project, uint32_t random_seed)
     data.write_int(seed);
     for (int32_t i = 0; i < after_count; ++i) data.write_int(int32_t(random()));
     const size_t first_plain = data.position();
-    write_resources(data, project);
+    data.write_bytes(resources.bytes().data(), resources.size());
+    // The first byte after the filler stays plain; the reader unscrambles from the next one.
     scramble_positional(data, seed, int64_t(first_plain) + 1, 0);
 
     CStream game;
@@ -90,6 +99,7 @@ CStream write_game_data(const RGameProject& project, uint32_t random_seed)
     game.write_string(project.d3dx_name);
     game.write_compressed({}); // the graphics library is built into the runner
     game.write_compressed(data.bytes());
+    game.seek(0);
     return game;
 }
 

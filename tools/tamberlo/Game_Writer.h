@@ -23,7 +23,11 @@ struct RGameProject {
 
 // Writes the game data (header, settings, graphics library block, scrambled resource data).
 // random_seed picks the scramble seed and the filler, so the same seed gives the same bytes.
+// The stream is returned at position 0.
 CStream write_game_data(const RGameProject& project, uint32_t random_seed);
+// The same around resource data given from its reserved word on (tests write damaged lists).
+CStream write_game_data(const RGameProject& project, const CStream& resources,
+                        uint32_t random_seed);
 
 // The unscrambled resource data from the reserved word on: game id, identifier and every load
 // step in order (empty lists for the kinds the project does not have).
