@@ -109,6 +109,9 @@ struct Rect {
 void present(Rect source, Rect destination, int window_width, int window_height,
              uint32_t band_argb);
 
+// Reads the window's drawable after present() and before the swap, top row first.
+bool read_window_pixels(int x, int y, int width, int height, int window_height, uint32_t* out);
+
 // Sends pending primitives now.
 void flush();
 // Draw calls sent since the last present, and the count of the frame presented last.

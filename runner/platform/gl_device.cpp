@@ -538,6 +538,20 @@ void present(Rect source, Rect destination, int window_width, int window_height,
     s.draw_calls = 0;
 }
 
+bool read_window_pixels(int x, int y, int width, int height, int window_height, uint32_t* out) {
+    if (!s.exists || x < 0 || y < 0 || width <= 0 || height <= 0 || y + height > window_height)
+        return false;
+    std::vector<uint32_t> rows(size_t(width) * size_t(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(x, window_height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
+    // The window's rows run upwards; turn them into top-first rows.
+    for (int row = 0; row < height; ++row)
+        std::memcpy(out + size_t(row) * size_t(width), &rows[size_t(height - 1 - row) * size_t(width)],
+                    size_t(width) * 4);
+    return glGetError() == GL_NO_ERROR;
+}
+
 int draw_calls() { return s.draw_calls; }
 int frame_draw_calls() { return s.frame_draw_calls; }
 

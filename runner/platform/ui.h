@@ -27,6 +27,8 @@ void set_ui(std::unique_ptr<UI> backend);
 std::unique_ptr<UI> make_headless_ui(ErrorChoice error_answer = ErrorChoice::abort);
 
 // Desktop backend: SDL's native message boxes. Needs a display; works before any window exists.
-std::unique_ptr<UI> make_desktop_ui();
+// `caption` titles the plain message boxes (the error form has its own caption). When a box
+// cannot be shown the text goes to standard error and the default button is taken.
+std::unique_ptr<UI> make_desktop_ui(std::string_view caption = "");
 
 } // namespace platform

@@ -13,10 +13,13 @@ namespace {
 // before the game window exists and while it is hidden.
 class DesktopUI final : public UI {
 public:
+    explicit DesktopUI(std::string_view caption) : m_caption(caption) {}
+
     void message(std::string_view text) override
     {
         std::string body(text);
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", body.c_str(), nullptr) != 0)
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, m_caption.c_str(), body.c_str(),
+                                     nullptr) != 0)
             std::fprintf(stderr, "%s\n", body.c_str());
     }
 
@@ -42,10 +45,16 @@ public:
         }
         return pressed == int(ErrorChoice::ignore) ? ErrorChoice::ignore : ErrorChoice::abort;
     }
+
+private:
+    std::string m_caption;
 };
 
 } // namespace
 
-std::unique_ptr<UI> make_desktop_ui() { return std::make_unique<DesktopUI>(); }
+std::unique_ptr<UI> make_desktop_ui(std::string_view caption)
+{
+    return std::make_unique<DesktopUI>(caption);
+}
 
 } // namespace platform
