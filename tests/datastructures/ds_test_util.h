@@ -1,0 +1,65 @@
+#pragma once
+// Calls the ds_* built-ins through the function registry, as compiled game code does.
+#include "runner/datastructures/Function_Data_Structures.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Function.h"
+#include "runner/script/Variable_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+// An argument written in a test: a plain 0 means the real 0, not a null string.
+struct DsArg {
+    RValue v;
+    DsArg(int i) : v(double(i)) {}
+    DsArg(double d) : v(d) {}
+    DsArg(const char* s) : v(s) {}
+    DsArg(std::string s) : v(std::move(s)) {}
+    DsArg(const RValue& r) : v(r) {}
+};
+using DsArgs = std::initializer_list<DsArg>;
+
+inline RValue ds(const char* name, DsArgs args = {}) {
+    const int index = function_index(name);
+    EXPECT_GE(index, 0) << name;
+    if (index < 0) return RValue();
+    EXPECT_EQ(function_entry(index).argument_count, int(args.size())) << name;
+    RValue argv[kMaxArguments];
+    int argc = 0;
+    for (const DsArg& a : args) argv[argc++] = a.v;
+    RValue result;
+    function_entry(index).handler(nullptr, nullptr, argc, result, argv);
+    return result;
+}
+
+inline double dsr(const char* name, DsArgs args = {}) {
+    return ds(name, args).real();
+}
+
+// A real carrying a string field too, so that two equal reals can be told apart.
+inline RValue tagged(double r, const char* tag) {
+    RValue v;
+    v.set_raw(RValue::kReal, r, tag);
+    return v;
+}
+
+// Every test starts with no structures, the default precision and no error reported; errors
+// are recorded instead of shown.
+class DataStructures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (function_index("ds_stack_create") < 0) register_data_structure_functions();
+        reset_data_structures();
+        error_settings().show_errors = false;
+        reset_error_state();
+    }
+    // True when an error with this message was reported since the last call; clears it.
+    static bool took_error(const std::string& message) {
+        const bool hit = error_occurred() && error_last().find(message) != std::string::npos;
+        reset_error_state();
+        return hit;
+    }
+    static bool no_error() { return !error_occurred(); }
+};
