@@ -1,5 +1,6 @@
 #include "runner/Builtins.h"
 
+#include "runner/datastructures/Function_Data_Structures.h"
 #include "runner/script/Function_Code.h"
 #include "runner/script/Variable_BuiltIn.h"
 
@@ -8,4 +9,5 @@
 void register_builtins() {
     register_language_variables();
     register_code_functions();
+    register_data_structure_functions();
 }
