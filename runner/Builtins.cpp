@@ -1,13 +1,17 @@
 #include "runner/Builtins.h"
 
 #include "runner/datastructures/Function_Data_Structures.h"
+#include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
+#include "runner/script/Function_Math.h"
 #include "runner/script/Variable_BuiltIn.h"
 
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
 void register_builtins() {
     register_language_variables();
+    register_builtin_constants();
+    register_math_functions();
     register_code_functions();
     register_data_structure_functions();
 }
