@@ -1,0 +1,147 @@
+// Map and list workloads (n inserts, n lookups, n deletes) written in the game language and run
+// by its compiler and executor, against the same workloads in Lua 5.4 tables (the lua5.4
+// program, run from here). A third column calls the structures straight from C++: the floor
+// that the interpreter's own cost sits on.
+//
+//   bench_ds_vs_lua [n]        (n defaults to 100000)
+#include "runner/Builtins.h"
+#include "runner/datastructures/Function_Data_Structures.h"
+#include "runner/datastructures/Support_Data_Structures.h"
+#include "runner/runtime/Instance_Class.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Main.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Best of three runs, in seconds.
+double best_of_three(const std::function<double()>& run, double& check) {
+    double best = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        const auto start = Clock::now();
+        check = run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+std::string map_program(int n) {
+    return "var m, i, n, s; n = " + std::to_string(n) + ";\n"
+           "m = ds_map_create();\n"
+           "for (i = 0; i < n; i += 1) ds_map_add(m, (i * 7919) mod n, i);\n"
+           "s = 0;\n"
+           "for (i = 0; i < n; i += 1) s += ds_map_find_value(m, i);\n"
+           "for (i = 0; i < n; i += 1) ds_map_delete(m, i);\n"
+           "ds_map_destroy(m);\n"
+           "return s;\n";
+}
+
+std::string list_program(int n) {
+    return "var l, i, n, s; n = " + std::to_string(n) + ";\n"
+           "l = ds_list_create();\n"
+           "for (i = 0; i < n; i += 1) ds_list_add(l, i);\n"
+           "s = 0;\n"
+           "for (i = 0; i < ds_list_size(l); i += 1) s += ds_list_find_value(l, i);\n"
+           "for (i = 0; i < n; i += 1) ds_list_delete(l, ds_list_size(l) - 1);\n"
+           "ds_list_destroy(l);\n"
+           "return s;\n";
+}
+
+double run_program(const std::string& text, double& check) {
+    CCode code(text, false);
+    if (!code.compile()) {
+        std::fprintf(stderr, "compile error: %s\n", compile_error_message().c_str());
+        std::exit(1);
+    }
+    CInstance instance;
+    return best_of_three(
+        [&] {
+            RValue result;
+            execute_code(&instance, &instance, code, result);
+            return result.real();
+        },
+        check);
+}
+
+double direct_map(int n, double& check) {
+    return best_of_three(
+        [n] {
+            CDS_Map m;
+            for (int i = 0; i < n; ++i) m.add(double(int64_t(i) * 7919 % n), double(i));
+            double s = 0;
+            for (int i = 0; i < n; ++i) s += m.find(double(i))->value.real();
+            for (int i = 0; i < n; ++i) m.remove(double(i));
+            return s;
+        },
+        check);
+}
+
+double direct_list(int n, double& check) {
+    return best_of_three(
+        [n] {
+            CDS_List l;
+            for (int i = 0; i < n; ++i) l.add(double(i));
+            double s = 0;
+            for (int i = 0; i < l.size(); ++i) s += l.find_value(i).real();
+            for (int i = 0; i < n; ++i) l.remove(l.size() - 1);
+            return s;
+        },
+        check);
+}
+
+// Runs the Lua script; fills the times of the "map" and "list" lines.
+bool run_lua(int n, double& map_time, double& list_time) {
+    const std::string command = "lua5.4 " BENCH_SOURCE_DIR "/bench/lua/ds_map_list.lua " + std::to_string(n);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char name[16];
+    double seconds, check;
+    int found = 0;
+    while (std::fscanf(pipe, "%15s %lf %lf", name, &seconds, &check) == 3) {
+        if (std::string(name) == "map") map_time = seconds, ++found;
+        if (std::string(name) == "list") list_time = seconds, ++found;
+    }
+    return pclose(pipe) == 0 && found == 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    register_builtins();
+    error_settings().show_errors = false;
+
+    double lua_map = 0, lua_list = 0;
+    if (!run_lua(n, lua_map, lua_list)) {
+        std::fprintf(stderr, "cannot run lua5.4 (install the lua5.4 package)\n");
+        return 1;
+    }
+    double check_script = 0, check_direct = 0;
+    const double expected = double(n) * double(n - 1) / 2;
+    std::printf("n = %d; best of 3; seconds for n inserts + n lookups + n deletes\n", n);
+    std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct", "language/Lua");
+    struct Row {
+        const char* name;
+        std::string program;
+        double lua;
+        double (*direct)(int, double&);
+    };
+    const Row rows[] = {{"map", map_program(n), lua_map, direct_map}, {"list", list_program(n), lua_list, direct_list}};
+    bool ok = true;
+    for (const Row& r : rows) {
+        const double ours = run_program(r.program, check_script);
+        const double direct = r.direct(n, check_direct);
+        ok = ok && check_script == expected && check_direct == expected;
+        std::printf("%-6s %12.4f %12.4f %12.4f %13.2fx\n", r.name, ours, r.lua, direct, ours / r.lua);
+    }
+    if (!ok) std::fprintf(stderr, "a workload computed a wrong sum\n");
+    return ok ? 0 : 1;
+}
