@@ -392,6 +392,11 @@ int32_t merge_color(int32_t c1, int32_t c2, double amount) {
 }
 
 namespace {
+// The products with 255 are taken exactly (a double times 255 fits the 64-bit mantissa of long
+// double) before truncating: 128 / 255 held as a double lies just below the true ratio, so a
+// channel of 128 gives 127, as the game has always answered.
+int scale_255(double x) { return int(static_cast<long double>(x) * 255); }
+
 struct Hsv {
     double h, s, v;
 };
@@ -409,9 +414,9 @@ Hsv hsv_of(int32_t color) {
 }
 } // namespace
 
-int color_get_hue(int32_t color) { return int(hsv_of(color).h * 255 / 360); }
-int color_get_saturation(int32_t color) { return int(hsv_of(color).s * 255); }
-int color_get_value(int32_t color) { return int(hsv_of(color).v * 255); }
+int color_get_hue(int32_t color) { return int(static_cast<long double>(hsv_of(color).h) * 255 / 360); }
+int color_get_saturation(int32_t color) { return scale_255(hsv_of(color).s); }
+int color_get_value(int32_t color) { return scale_255(hsv_of(color).v); }
 
 int32_t make_color_hsv(double hue, double saturation, double value) {
     auto byte = [](double x) { return int(std::nearbyint(x)) & 0xFF; };
@@ -430,5 +435,5 @@ int32_t make_color_hsv(double hue, double saturation, double value) {
         default: r = v, gr = p, b = q; break;
         }
     }
-    return int32_t(r * 255) | int32_t(gr * 255) << 8 | int32_t(b * 255) << 16;
+    return scale_255(r) | scale_255(gr) << 8 | scale_255(b) << 16;
 }
