@@ -1,6 +1,7 @@
 #include "runner/Builtins.h"
 
 #include "runner/datastructures/Function_Data_Structures.h"
+#include "runner/graphics/Function_Graphics.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
 #include "runner/script/Function_Math.h"
@@ -14,4 +15,5 @@ void register_builtins() {
     register_math_functions();
     register_code_functions();
     register_data_structure_functions();
+    register_graphics_functions();
 }
