@@ -138,7 +138,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     auto state = std::make_unique<State>();
-    state->headless = headless;
+    // SDL_VIDEODRIVER in the environment may have chosen the offscreen driver on its own.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state->headless = headless || (driver && std::string_view(driver) == "offscreen");
     Uint32 flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     state->window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);

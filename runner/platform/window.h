@@ -108,7 +108,7 @@ private:
     std::unique_ptr<State> m;
 };
 
-// Size, colour depth and refresh rate of the desktop, 0 when unknown.
+// Size, colour depth and refresh rate of the desktop; known while a window is open, else 0.
 struct DisplayMode {
     int width = 0, height = 0, bits_per_pixel = 0, refresh = 0;
 };

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -89,6 +90,17 @@ TEST(platform_window, WindowOperationsAndSecondWindowRefused)
     window->set_fullscreen(false);
     EXPECT_FALSE(window->fullscreen());
     EXPECT_GT(platform::display_mode().width, 0);
+}
+
+TEST(platform_window, OffscreenDriverFromTheEnvironmentCountsAsHeadless)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "offscreen")
+        GTEST_SKIP() << "runs with SDL_VIDEODRIVER=offscreen, as CTest sets it";
+    std::string error;
+    auto window = platform::Window::create({}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_TRUE(window->headless());
 }
 
 TEST(platform_window, WindowCanBeReopenedAfterClosing)
