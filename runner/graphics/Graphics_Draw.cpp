@@ -81,15 +81,13 @@ void quad(uint32_t texture, double x, double y, double left, double top, double 
     double a = angle * std::numbers::pi / 180.0;
     Vertex v[4];
     const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    bool turned = std::fabs(a) >= 0.01;
-    double c = std::cos(a), s = std::sin(a);
-    for (int i = 0; i < 4; ++i) {
-        double px = x + dx[i], py = y + dy[i];
-        if (turned) {
-            px = x + dx[i] * c + dy[i] * s;
-            py = y - dx[i] * s + dy[i] * c;
-        }
-        v[i] = vertex(px, py, colors[i], us[i], vs[i]);
+    if (std::fabs(a) < 0.01) {
+        for (int i = 0; i < 4; ++i) v[i] = vertex(x + dx[i], y + dy[i], colors[i], us[i], vs[i]);
+    } else {
+        double c = std::cos(a), s = std::sin(a);
+        for (int i = 0; i < 4; ++i)
+            v[i] = vertex(x + dx[i] * c + dy[i] * s, y - dx[i] * s + dy[i] * c, colors[i], us[i],
+                          vs[i]);
     }
     device::draw(Primitive::triangle_fan, v, 4, texture, false);
 }

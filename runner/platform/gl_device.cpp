@@ -85,6 +85,7 @@ struct State {
     int blend_source = blend_src_alpha, blend_destination = blend_inv_src_alpha;
     bool linear = true;
     bool modulate = true;
+    bool depth_test = false;
     int shader_mode = -1;
 
     std::vector<Vertex> pending;
@@ -230,13 +231,19 @@ void append(Primitive kind, const Vertex* v, int n) {
             out.push_back(v[i + 2]);
         }
         break;
-    case Primitive::triangle_fan:
+    case Primitive::triangle_fan: {
+        // The common case (every textured quad) on the hot path: write in place.
+        if (n < 3) break;
+        size_t at = out.size();
+        out.resize(at + size_t(n - 2) * 3);
+        Vertex* w = out.data() + at;
         for (int i = 1; i + 1 < n; ++i) {
-            out.push_back(v[0]);
-            out.push_back(v[i]);
-            out.push_back(v[i + 1]);
+            *w++ = v[0];
+            *w++ = v[i];
+            *w++ = v[i + 1];
         }
         break;
+    }
     }
 }
 
@@ -347,6 +354,7 @@ void set_texture_modulate(bool modulate) {
 void set_depth_test(bool on) {
     if (!s.exists) return;
     flush();
+    s.depth_test = on;
     if (on) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
 }
@@ -379,7 +387,8 @@ void clear(uint32_t argb) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
                  (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The depth buffer matters only while depth testing (3D mode) is on.
+    glClear(GL_COLOR_BUFFER_BIT | (s.depth_test ? GL_DEPTH_BUFFER_BIT : 0));
 }
 
 void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, bool wrap) {
