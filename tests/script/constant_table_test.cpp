@@ -19,7 +19,7 @@ double constant(const char* name) {
     return v.real();
 }
 
-TEST(Constants, BuiltinValues) {
+TEST(script_constants, BuiltinValues) {
     ensure_constants();
     struct Case {
         const char* name;
@@ -43,7 +43,7 @@ TEST(Constants, BuiltinValues) {
     EXPECT_FALSE(constant_value("vk_f13", v));
 }
 
-TEST(Constants, LaterDefinitionsHideEarlierOnes) {
+TEST(script_constants, LaterDefinitionsHideEarlierOnes) {
     ensure_constants();
     define_constant("constant_test_hidden", RValue(1.0));
     define_constant("constant_test_hidden", RValue("two"));
@@ -58,7 +58,7 @@ bool resources(std::string_view name, int& index) {
     return true;
 }
 
-TEST(Constants, ResourceNamesComeFirst) {
+TEST(script_constants, ResourceNamesComeFirst) {
     ensure_constants();
     set_resource_index_lookup(resources);
     EXPECT_EQ(constant("c_red"), 4);
@@ -67,9 +67,9 @@ TEST(Constants, ResourceNamesComeFirst) {
     EXPECT_EQ(constant("c_red"), 255);
 }
 
-class GameConstants : public ErrorWatch {};
+class script_game_constants : public ErrorWatch {};
 
-TEST_F(GameConstants, InvalidNamesAreRefused) {
+TEST_F(script_game_constants, InvalidNamesAreRefused) {
     const char* names[] = {"", "  ", "1abc", "a-b", "a b", "\xe4x"};
     for (const char* name : names) {
         ui->messages.clear();
@@ -77,6 +77,36 @@ TEST_F(GameConstants, InvalidNamesAreRefused) {
         ASSERT_EQ(ui->messages.size(), 1u);
         EXPECT_EQ(ui->messages[0], "Constant name " + std::string(name).substr(
                                        name[0] == ' ' ? 2 : 0) + "  is not valid.");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Game constants compile their value as an expression and may use earlier constants.
+TEST_F(script_game_constants, ValuesAreEvaluatedExpressions) {
+    ensure_constants();
+    ensure_math_functions();
+    EXPECT_TRUE(define_game_constant(" \tgc_test_two_pi\r\n", "2 * pi"));
+    EXPECT_TRUE(define_game_constant("gc_test_half", "gc_test_two_pi / 4"));
+    EXPECT_TRUE(define_game_constant("gc_test_text", "string_upper(\"abc\")"));
+    EXPECT_TRUE(define_game_constant("gc_test_empty", "")); // an empty expression is 0
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(constant("gc_test_two_pi"), 6.283185307179586);
+    EXPECT_EQ(constant("gc_test_half"), M_PI / 2);
+    EXPECT_EQ(constant("gc_test_empty"), 0);
+    RValue v;
+    ASSERT_TRUE(constant_value("gc_test_text", v));
+    EXPECT_EQ(v.str(), "ABC");
+
+    const char* bad_values[] = {"2 +", "\"a\" - 1", "no_such_function(1)"};
+    for (const char* value : bad_values) {
+        ui->messages.clear();
+        EXPECT_FALSE(define_game_constant("gc_test_bad", value)) << value;
+        ASSERT_EQ(ui->messages.size(), 1u) << value;
+        EXPECT_EQ(ui->messages[0], "Value for constant gc_test_bad  is not valid.");
+        EXPECT_FALSE(constant_value("gc_test_bad", v));
     }
 }
 

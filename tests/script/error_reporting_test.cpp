@@ -7,9 +7,9 @@
 
 namespace {
 
-class ErrorReporting : public ErrorWatch {};
+class script_errors : public ErrorWatch {};
 
-TEST_F(ErrorReporting, CompileErrorsAreLocated) {
+TEST_F(script_errors, CompileErrorsAreLocated) {
     struct Case {
         std::string source;
         bool expression;
@@ -38,7 +38,7 @@ TEST_F(ErrorReporting, CompileErrorsAreLocated) {
     }
 }
 
-TEST_F(ErrorReporting, OnlyTheFirstCompileErrorCounts) {
+TEST_F(script_errors, OnlyTheFirstCompileErrorCounts) {
     clear_compile_error();
     compile_error("a b", false, 3, "first");
     compile_error("a b", false, 1, "second");
@@ -55,7 +55,7 @@ std::string named_event(int type, int number) {
 std::string named_object(int index) { return "obj" + std::to_string(index); }
 std::string named_timeline(int index) { return "tl" + std::to_string(index); }
 
-TEST_F(ErrorReporting, ActionErrorsNameThePlace) {
+TEST_F(script_errors, ActionErrorsNameThePlace) {
     error_settings().show_errors = false;
     struct Case {
         REventContext context;
@@ -91,7 +91,7 @@ TEST_F(ErrorReporting, ActionErrorsNameThePlace) {
 int g_fatal_calls = 0;
 int g_clear_calls = 0;
 
-TEST_F(ErrorReporting, ErrorRoutineFollowsSettingsAndChoice) {
+TEST_F(script_errors, ErrorRoutineFollowsSettingsAndChoice) {
     using platform::ErrorChoice;
     set_fatal_error_hook([] { ++g_fatal_calls; });
     set_clear_input_hook([] { ++g_clear_calls; });
@@ -130,7 +130,7 @@ TEST_F(ErrorReporting, ErrorRoutineFollowsSettingsAndChoice) {
     set_clear_input_hook(nullptr);
 }
 
-TEST_F(ErrorReporting, NothingIsReportedAfterAnAbort) {
+TEST_F(script_errors, NothingIsReportedAfterAnAbort) {
     error_routine("the end", true);
     ASSERT_TRUE(error_aborted());
     error_occurred() = false;
@@ -140,7 +140,7 @@ TEST_F(ErrorReporting, NothingIsReportedAfterAnAbort) {
     EXPECT_EQ(error_last(), "the end");
 }
 
-TEST_F(ErrorReporting, ErrorVariablesAreSetAgainAfterAReset) {
+TEST_F(script_errors, ErrorVariablesAreSetAgainAfterAReset) {
     error_settings().show_errors = false;
     action_error("first", false);
     error_occurred() = false;
@@ -149,7 +149,7 @@ TEST_F(ErrorReporting, ErrorVariablesAreSetAgainAfterAReset) {
     EXPECT_EQ(error_last().substr(error_last().size() - 10), "\r\n\r\nsecond");
 }
 
-TEST_F(ErrorReporting, FormTextAccumulatesUntilCleared) {
+TEST_F(script_errors, FormTextAccumulatesUntilCleared) {
     const std::string separator = "\n" + std::string(43, '_') + "\n";
     error_routine("one\r\ntwo", false);
     error_routine("three", false);
@@ -161,7 +161,7 @@ TEST_F(ErrorReporting, FormTextAccumulatesUntilCleared) {
 }
 
 // The log lives in the current directory; run in a scratch one.
-TEST_F(ErrorReporting, LogIsReplacedOnceThenAppended) {
+TEST_F(script_errors, LogIsReplacedOnceThenAppended) {
     namespace fs = std::filesystem;
     fs::path old_cwd = fs::current_path();
     fs::path dir = fs::temp_directory_path() / ("scriptlib_log_" + std::to_string(::getpid()));

@@ -5,7 +5,7 @@
 
 namespace {
 
-class MathFunctions : public ErrorWatch {
+class script_math : public ErrorWatch {
 protected:
     void SetUp() override {
         ErrorWatch::SetUp();
@@ -46,7 +46,7 @@ void expect_cases(const std::vector<Case>& cases) {
 
 const double kNaN = std::nan("");
 
-TEST_F(MathFunctions, NumericFunctions) {
+TEST_F(script_math, NumericFunctions) {
     std::vector<Case> cases = {
         {"is_real", {1.5}, 1.0},
         {"is_real", {"1.5"}, 0.0},
@@ -120,7 +120,7 @@ TEST_F(MathFunctions, NumericFunctions) {
     EXPECT_FALSE(std::signbit(call_builtin("lengthdir_y", {0.0, 0.0}).real()));
 }
 
-TEST_F(MathFunctions, MinMaxMeanMedianKeepKinds) {
+TEST_F(script_math, MinMaxMeanMedianKeepKinds) {
     std::vector<Case> cases = {
         {"min", {}, 0.0},
         {"max", {}, 0.0},
@@ -143,7 +143,7 @@ TEST_F(MathFunctions, MinMaxMeanMedianKeepKinds) {
     expect_cases(cases);
 }
 
-TEST_F(MathFunctions, RandomGeneratorIsExact) {
+TEST_F(script_math, RandomGeneratorIsExact) {
     for (int round = 0; round < 2; ++round) {
         call_builtin("random_set_seed", {1.0});
         EXPECT_EQ(call_builtin("random", {1.0}).real(), 134775814.0 / 4294967296.0);
@@ -163,7 +163,7 @@ TEST_F(MathFunctions, RandomGeneratorIsExact) {
     EXPECT_EQ(random_seed(), s);
 }
 
-TEST_F(MathFunctions, ChooseKeepsKindAndCoversAll) {
+TEST_F(script_math, ChooseKeepsKindAndCoversAll) {
     EXPECT_EQ(call_builtin("choose", {}).real(), 0.0);
     bool saw_string = false, saw_real = false;
     call_builtin("random_set_seed", {12345.0});
@@ -186,7 +186,7 @@ TEST_F(MathFunctions, ChooseKeepsKindAndCoversAll) {
     EXPECT_EQ(call_builtin("choose", {10.0, 20.0, 30.0}).real(), 10.0 * (expected + 1));
 }
 
-TEST_F(MathFunctions, ConversionsBetweenRealsAndStrings) {
+TEST_F(script_math, ConversionsBetweenRealsAndStrings) {
     std::vector<Case> cases = {
         {"string", {"text"}, "text"},
         {"string", {2.0}, "2"},
@@ -229,7 +229,7 @@ TEST_F(MathFunctions, ConversionsBetweenRealsAndStrings) {
     EXPECT_EQ(nul.str(), std::string(1, '\0'));
 }
 
-TEST_F(MathFunctions, StringFunctions) {
+TEST_F(script_math, StringFunctions) {
     std::vector<Case> cases = {
         {"string_length", {"hello"}, 5.0},
         {"string_length", {""}, 0.0},
@@ -278,7 +278,7 @@ TEST_F(MathFunctions, StringFunctions) {
     expect_cases(cases);
 }
 
-TEST_F(MathFunctions, ErrorsAreLocatedAndNotFatal) {
+TEST_F(script_math, ErrorsAreLocatedAndNotFatal) {
     event_context() = REventContext{4, 0, 0, 2};
     call_builtin("ln", {0.0});
     EXPECT_TRUE(error_occurred());
@@ -288,7 +288,7 @@ TEST_F(MathFunctions, ErrorsAreLocatedAndNotFatal) {
     EXPECT_EQ(reported_message(), "Error in function ln().");
 }
 
-TEST_F(MathFunctions, TableHasEveryFunctionWithItsCount) {
+TEST_F(script_math, TableHasEveryFunctionWithItsCount) {
     struct Count {
         const char* name;
         int count;

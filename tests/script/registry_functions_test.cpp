@@ -8,7 +8,7 @@ void handler_b(CInstance*, CInstance*, int, RValue& result, RValue*) { result.se
 
 int extension_count(int index) { return index == kExtensionFunctionBase + 3 ? 2 : kNoSuchFunction; }
 
-TEST(Registry, AppendsAndFindsTheFirstEntryOfAName) {
+TEST(script_registry, AppendsAndFindsTheFirstEntryOfAName) {
     int before = function_count();
     {
         // the registry keeps its own copy of the name
@@ -32,7 +32,7 @@ TEST(Registry, AppendsAndFindsTheFirstEntryOfAName) {
     EXPECT_EQ(function_index("registry_test_f"), -1);
 }
 
-TEST(Registry, ArgumentCountsByIndexRange) {
+TEST(script_registry, ArgumentCountsByIndexRange) {
     EXPECT_EQ(argument_count(-1), kNoSuchFunction);
     EXPECT_EQ(argument_count(function_count()), kNoSuchFunction);
     EXPECT_EQ(argument_count(kScriptFunctionBase), kAnyArgumentCount);
