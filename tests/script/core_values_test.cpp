@@ -1,0 +1,186 @@
+// Values, variable lists and their stored form, the name table and the lexer's tokens.
+#include "tests/script/core_fixture.h"
+
+#include "runner/script/Code_Phase1.h"
+#include "runner/script/Code_Phase2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+using namespace core_test;
+
+namespace {
+
+// A little-endian byte stream with the primitives the stored forms use.
+struct MemoryStream {
+    std::string bytes;
+    size_t pos = 0;
+    void write_int(int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    void write_real(double v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
+    void write_bool(bool v) { write_int(v ? 1 : 0); }
+    void write_string(const std::string& s) {
+        write_int(static_cast<int32_t>(s.size()));
+        bytes += s;
+    }
+    void take(void* out, size_t n) {
+        if (pos + n > bytes.size()) throw std::runtime_error("end of stream");
+        std::memcpy(out, bytes.data() + pos, n);
+        pos += n;
+    }
+    int32_t read_int() {
+        int32_t v;
+        take(&v, 4);
+        return v;
+    }
+    double read_real() {
+        double v;
+        take(&v, 8);
+        return v;
+    }
+    bool read_bool() { return read_int() > 0; }
+    std::string read_string() {
+        int32_t n = read_int();
+        if (n < 0 || pos + static_cast<size_t>(n) > bytes.size()) throw std::runtime_error("end");
+        std::string s = bytes.substr(pos, static_cast<size_t>(n));
+        pos += static_cast<size_t>(n);
+        return s;
+    }
+};
+
+std::vector<int32_t> kinds_of(const char* text) {
+    std::string t = std::string(text) + "   ";
+    RTokenList1 tokens;
+    std::vector<int32_t> kinds;
+    if (!tokenize(t, tokens, [](void*, int, const char*) {}, nullptr)) kinds.push_back(-1);
+    for (const RToken1& tok : tokens) kinds.push_back(tok.kind);
+    return kinds;
+}
+
+} // namespace
+
+TEST(script_core_values, ListsKeepOrderAndFindByIdWhenLarge) {
+    CVariableList list;
+    for (int i = 0; i < 50; ++i) list.set(100000 + (i * 7919) % 50, 0, RValue(double(i)));
+    ASSERT_EQ(list.count(), 50);
+    EXPECT_EQ(list.at(0).id, 100000);
+    EXPECT_EQ(list.at(1).id, 100000 + 7919 % 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(list.lookup(100000 + (i * 7919) % 50, 0)->real(), i);
+    EXPECT_EQ(list.lookup(99, 0), nullptr);
+    CVariableList copy;
+    copy.copy_from(list);
+    copy.set(100003, 5, RValue("x"));
+    EXPECT_EQ(copy.lookup(100003, 5)->str(), "x");
+    EXPECT_EQ(list.lookup(100003, 5), nullptr);
+}
+
+TEST(script_core_values, ListRoundTripsThroughItsStoredForm) {
+    CVariableList list;
+    list.set(100001, 0, RValue("text"));
+    list.set(100002, 2 * kArrayDimension + 3, RValue(4.5)); // rows 0 and 1 stay empty
+    list.ensure(100003);
+    MemoryStream s;
+    list.save(s);
+    CVariableList back;
+    back.set(100009, 0, RValue(1.0));
+    back.load(s);
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.at(0).value.str(), "text");
+    EXPECT_EQ(back.at(1).rows.size(), 3u);
+    EXPECT_TRUE(back.at(1).rows[0].empty());
+    EXPECT_EQ(back.lookup(100002, 2 * kArrayDimension + 3)->real(), 4.5);
+    EXPECT_EQ(back.lookup(100002, 2 * kArrayDimension + 1)->real(), 0);
+    EXPECT_EQ(back.lookup(100009, 0), nullptr);
+
+    MemoryStream other;
+    other.write_int(441);
+    other.write_int(1);
+    back.load(other);
+    EXPECT_EQ(back.count(), 0); // another version leaves the list empty
+
+    MemoryStream truncated;
+    truncated.bytes = s.bytes.substr(0, s.bytes.size() - 3);
+    EXPECT_THROW(back.load(truncated), std::runtime_error);
+}
+
+TEST(script_core_values, GlobalsRoundTripWithTheirFlags) {
+    reset_world();
+    declare_global(variable_id("saved_g"));
+    global_set(variable_id("plain_g"), 0, RValue(2.0));
+    MemoryStream s;
+    save_globals(s);
+    reset_globals();
+    EXPECT_FALSE(is_declared_global(variable_id("saved_g")));
+    load_globals(s);
+    EXPECT_TRUE(is_declared_global(variable_id("saved_g")));
+    EXPECT_EQ(global_variables().lookup(variable_id("plain_g"), 0)->real(), 2);
+    declare_global(variable_id("saved_g") + 50000); // beyond the flags: they grow
+    EXPECT_TRUE(is_declared_global(variable_id("saved_g") + 50000));
+    EXPECT_FALSE(is_declared_global(5));
+}
+
+TEST(script_core_values, NameTable) {
+    install_once();
+    int id = variable_id("some_name");
+    EXPECT_GE(id, kUserVariableBase);
+    EXPECT_EQ(variable_id("some_name"), id);
+    EXPECT_NE(variable_id("Some_name"), id); // case-sensitive
+    EXPECT_EQ(variable_name(id), "some_name");
+    EXPECT_LT(variable_id("argument0"), kUserVariableBase);
+    EXPECT_EQ(variable_name(499), "<unknown built-in variable>");
+    EXPECT_EQ(variable_name(kUserVariableBase + 9999999), "<unknown variable>");
+}
+
+TEST(script_core_values, Rounding) {
+    EXPECT_EQ(round_to_int(2.5), 2);
+    EXPECT_EQ(round_to_int(3.5), 4);
+    EXPECT_EQ(round_to_int(-2.5), -2);
+    EXPECT_EQ(round_to_int(1e300), INT32_MAX);
+    EXPECT_EQ(round_to_int64(-1e300), INT64_MIN);
+    EXPECT_EQ(round_to_int64(0.0 / 0.0), 0);
+}
+
+TEST(script_core_lexer, TokenKinds) {
+    using V = std::vector<int32_t>;
+    EXPECT_EQ(kinds_of("a<>b"), (V{0, 207, 0, -2}));
+    EXPECT_EQ(kinds_of("a!=b"), (V{0, 207, 0, -2}));
+    EXPECT_EQ(kinds_of("a=b"), (V{0, 101, 0, -2}));
+    EXPECT_EQ(kinds_of("x=.5"), (V{0, 101, 1, -2}));
+    EXPECT_EQ(kinds_of("obj.5"), (V{0, 1, -2}));
+    EXPECT_EQ(kinds_of("/*/ text */"), (V{0, 212, 213, -2}));
+    EXPECT_EQ(kinds_of("/* never closed"), (V{-2}));
+    EXPECT_EQ(kinds_of("Begin begin {}"), (V{0, 11, 11, 12, -2}));
+    EXPECT_EQ(kinds_of("a\t//c\rb//d\nc"), (V{0, 0, 0, -2}));
+    EXPECT_EQ(kinds_of("$fg"), (V{1, 0, -2}));
+    EXPECT_EQ(kinds_of("\"never closed"), (V{2, -2}));
+    EXPECT_EQ(kinds_of(":= += -= *= /= && || <= == >= |= &= ^= << >> ^^"),
+              (V{101, 102, 103, 104, 105, 201, 202, 205, 206, 208, 114, 115, 116, 221, 222, 216,
+                 -2}));
+    EXPECT_EQ(kinds_of("! & ( ) * + , - . / : ; < = > [ ] ^ { | } ~"),
+              (V{203, 218, 106, 107, 212, 210, 109, 211, 112, 213, 113, 108, 204, 101, 209, 110,
+                 111, 219, 11, 217, 12, 220, -2}));
+    EXPECT_EQ(kinds_of("and or not div mod xor var globalvar"),
+              (V{201, 202, 203, 214, 215, 216, 29, 30, -2}));
+    for (const char* bad : {"#", "%", "?", "\\", "`", "\xC3"}) EXPECT_EQ(kinds_of(bad).front(), -1);
+}
+
+TEST(script_core_lexer, NumberValues) {
+    EXPECT_EQ(number_value("$ff"), 255);
+    EXPECT_EQ(number_value("$FF"), 255);
+    EXPECT_EQ(number_value("$"), 0);
+    EXPECT_EQ(number_value("1.2.3"), 1.0 + 0.1 * 2 + 0.01 * 3);
+    EXPECT_EQ(number_value(".5"), 0.5);
+    EXPECT_EQ(number_value("1."), 1);
+    EXPECT_EQ(number_value("42"), 42);
+}
+
+TEST(script_core_lexer, StringTokensKeepLineBreaksAndPositions) {
+    std::string t = std::string("x = 'a\rb'") + "   ";
+    RTokenList1 tokens;
+    ASSERT_TRUE(tokenize(t, tokens, [](void*, int, const char*) {}, nullptr));
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[2].text, "a\rb");
+    EXPECT_EQ(tokens[2].position, 5);
+}
