@@ -12,23 +12,29 @@
 #include "runner/script/Code_Main.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <time.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this process, like Lua's os.clock(): a busy machine slows the wall clock of
+// both sides unevenly, their processor time much less.
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Best of three runs, in seconds.
 double best_of_three(const std::function<double()>& run, double& check) {
     double best = 1e300;
     for (int k = 0; k < 3; ++k) {
-        const auto start = Clock::now();
+        const double start = cpu_seconds();
         check = run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, cpu_seconds() - start);
     }
     return best;
 }
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
     }
     double check_script = 0, check_direct = 0;
     const double expected = double(n) * double(n - 1) / 2;
-    std::printf("n = %d; best of 3; seconds for n inserts + n lookups + n deletes\n", n);
+    std::printf("n = %d; best of 3; processor seconds for n inserts + n lookups + n deletes\n", n);
     std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct", "language/Lua");
     struct Row {
         const char* name;

@@ -7,31 +7,25 @@
 
 // ---------------------------------------------------------------- comparing values
 
-namespace {
-double g_precision = kDefaultPrecision;
+double g_ds_precision = kDefaultPrecision;
 
-// Reals of equal value compare equal whatever their string fields hold.
-int compare_reals(double x, double y, double precision) {
-    if (x == y) return 0;
-    const bool nx = std::isnan(x), ny = std::isnan(y);
-    if (nx || ny) return nx && ny ? 0 : (nx ? 1 : -1);
-    double tolerance = precision;
-    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
-    if (std::fabs(x - y) <= tolerance) return 0;
-    return x < y ? -1 : 1;
-}
-} // namespace
+void ds_set_precision(double precision) { g_ds_precision = std::fabs(precision); }
 
-double ds_precision() { return g_precision; }
-void ds_set_precision(double precision) { g_precision = std::fabs(precision); }
-
-int ds_compare(const RValue& a, const RValue& b) {
+int ds_compare_slow(const RValue& a, const RValue& b) {
     if (a.is_string() != b.is_string()) return a.is_string() ? 1 : -1;
     if (a.is_string()) {
         const int c = a.str().compare(b.str()); // byte order, like memcmp
         return (c > 0) - (c < 0);
     }
-    return compare_reals(a.real(), b.real(), g_precision);
+    // Reals of equal value compare equal whatever their string fields hold.
+    const double x = a.real(), y = b.real();
+    if (x == y) return 0;
+    const bool nx = std::isnan(x), ny = std::isnan(y);
+    if (nx || ny) return nx && ny ? 0 : (nx ? 1 : -1);
+    double tolerance = g_ds_precision;
+    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+    if (std::fabs(x - y) <= tolerance) return 0;
+    return x < y ? -1 : 1;
 }
 
 bool ds_exact_less(const RValue& a, const RValue& b) {
@@ -326,6 +320,7 @@ void CDS_Map::insert_at(const Position& at, Entry entry) {
         Node* sib = sibling.get();
         if (node->is_leaf()) {
             const auto half = node->entries.begin() + ptrdiff_t(node->entries.size() / 2);
+            sib->entries.reserve(kLeafMax + 1); // leaves never move their entries to grow
             sib->entries.assign(std::make_move_iterator(half), std::make_move_iterator(node->entries.end()));
             node->entries.erase(half, node->entries.end());
             sib->next = node->next;

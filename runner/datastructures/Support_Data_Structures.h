@@ -17,9 +17,22 @@
 // is equal to NaN and greater than every other real, so that every search and sort below sees
 // one consistent order.
 constexpr double kDefaultPrecision = 0.00000001;
-double ds_precision();
+extern double g_ds_precision; // set through ds_set_precision
+inline double ds_precision() { return g_ds_precision; }
 void ds_set_precision(double precision);
-int ds_compare(const RValue& a, const RValue& b); // -1, 0 or 1
+// Strings, mixed kinds, NaN and the precision 0.
+int ds_compare_slow(const RValue& a, const RValue& b);
+// -1, 0 or 1. Two ordinary reals with a nonzero precision are the common case of every search
+// and take the inline path.
+inline int ds_compare(const RValue& a, const RValue& b) {
+    if (a.is_real() && b.is_real() && g_ds_precision > 0) {
+        const double d = a.real() - b.real();
+        if (d > g_ds_precision) return 1;
+        if (d < -g_ds_precision) return -1;
+        if (d == d) return 0; // NaN falls through to the full rules
+    }
+    return ds_compare_slow(a, b);
+}
 inline bool ds_equal(const RValue& a, const RValue& b) { return ds_compare(a, b) == 0; }
 // The exact order beneath ds_compare (no tolerance): reals by value with NaN last, then strings.
 // Indexes use it; where the tolerance could make a result differ from the exact order, the
