@@ -14,10 +14,16 @@ struct RConstant {
     RValue value;
 };
 
+// Lets the index be searched with a string_view without building a string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct ConstantTable {
     std::vector<RConstant> entries;
     // Name -> newest index with that name: later definitions hide earlier ones.
-    std::unordered_map<std::string, size_t> newest;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> newest;
     ResourceIndexLookup resource_lookup = nullptr;
 };
 
@@ -161,7 +167,7 @@ std::string_view trim_blanks(std::string_view s) {
 void define_constant(std::string_view name, const RValue& value) {
     ConstantTable& t = table();
     t.entries.push_back({std::string(name), value});
-    t.newest[std::string(name)] = t.entries.size() - 1;
+    t.newest.insert_or_assign(std::string(name), t.entries.size() - 1);
 }
 
 void register_builtin_constants() {
@@ -190,7 +196,7 @@ bool constant_value(std::string_view name, RValue& out) {
         out = RValue(static_cast<double>(resource));
         return true;
     }
-    auto it = t.newest.find(std::string(name));
+    auto it = t.newest.find(name);
     if (it == t.newest.end()) return false;
     out = t.entries[it->second].value;
     return true;
