@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST_F(DataStructures, IdsTakeTheLowestFreeSlotPerKind) {
+TEST_F(datastructures, IdsTakeTheLowestFreeSlotPerKind) {
     EXPECT_EQ(dsr("ds_list_create"), 0);
     EXPECT_EQ(dsr("ds_list_create"), 1);
     EXPECT_EQ(dsr("ds_list_create"), 2);
@@ -23,7 +23,7 @@ TEST_F(DataStructures, IdsTakeTheLowestFreeSlotPerKind) {
     EXPECT_TRUE(no_error());
 }
 
-TEST_F(DataStructures, MissingIdsReportAndDoNothing) {
+TEST_F(datastructures, MissingIdsReportAndDoNothing) {
     ds("ds_list_create");
     ds("ds_list_add", {0, 7});
     ds("ds_list_destroy", {0});
@@ -49,7 +49,7 @@ TEST_F(DataStructures, MissingIdsReportAndDoNothing) {
     EXPECT_EQ(dsr("ds_list_size", {0}), 1);
 }
 
-TEST_F(DataStructures, ValueComparison) {
+TEST_F(datastructures, ValueComparison) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -84,7 +84,7 @@ TEST_F(DataStructures, ValueComparison) {
     EXPECT_EQ(ds_precision(), 0.25);
 }
 
-TEST_F(DataStructures, Stack) {
+TEST_F(datastructures, Stack) {
     ds("ds_stack_create");
     EXPECT_EQ(dsr("ds_stack_empty", {0}), 1);
     EXPECT_EQ(dsr("ds_stack_pop", {0}), 0);
@@ -106,7 +106,7 @@ TEST_F(DataStructures, Stack) {
     EXPECT_TRUE(no_error());
 }
 
-TEST_F(DataStructures, Queue) {
+TEST_F(datastructures, Queue) {
     ds("ds_queue_create");
     EXPECT_EQ(dsr("ds_queue_dequeue", {0}), 0);
     for (int i = 1; i <= 3; ++i) ds("ds_queue_enqueue", {0, double(i)});
@@ -122,7 +122,7 @@ TEST_F(DataStructures, Queue) {
 
 // The queue's encoding shows its whole array, so growth by 16 and the compaction rule (after a
 // dequeue, when head > 16 and head > tail div 2) must be exactly as described.
-TEST_F(DataStructures, QueueCompactionAsTheEncodingShowsIt) {
+TEST_F(datastructures, QueueCompactionAsTheEncodingShowsIt) {
     CDS_Queue q;
     for (int i = 0; i < 40; ++i) q.enqueue(double(i));
     for (int i = 0; i < 21; ++i) EXPECT_EQ(q.dequeue().real(), i);
@@ -146,7 +146,7 @@ TEST_F(DataStructures, QueueCompactionAsTheEncodingShowsIt) {
     EXPECT_EQ(q.tail().real(), 39);
 }
 
-TEST_F(DataStructures, ListEditing) {
+TEST_F(datastructures, ListEditing) {
     ds("ds_list_create");
     for (double v : {10.0, 20.0, 30.0}) ds("ds_list_add", {0, v});
     struct Case {
@@ -176,7 +176,7 @@ TEST_F(DataStructures, ListEditing) {
     EXPECT_TRUE(no_error());
 }
 
-TEST_F(DataStructures, ListFindIndexUsesThePrecision) {
+TEST_F(datastructures, ListFindIndexUsesThePrecision) {
     ds("ds_list_create");
     ds("ds_list_add", {0, "1"});
     ds("ds_list_add", {0, 1.000000001});
@@ -201,7 +201,7 @@ std::string describe(const std::vector<RValue>& items) {
     return s;
 }
 
-TEST_F(DataStructures, ListSort) {
+TEST_F(datastructures, ListSort) {
     struct Case {
         std::vector<RValue> items;
         bool ascending;
@@ -235,7 +235,7 @@ TEST_F(DataStructures, ListSort) {
 
 // The fast sort must agree with the literal insertion sort on any data, including values that
 // lie within the precision of each other.
-TEST_F(DataStructures, ListSortAgreesWithInsertionSort) {
+TEST_F(datastructures, ListSortAgreesWithInsertionSort) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         ds_set_precision(round % 3 == 0 ? 0.0 : 1e-8);
@@ -266,7 +266,7 @@ TEST_F(DataStructures, ListSortAgreesWithInsertionSort) {
     }
 }
 
-TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
+TEST_F(datastructures, ShufflesDrawFromTheSharedGenerator) {
     ds("ds_list_create");
     for (int i = 0; i < 5; ++i) ds("ds_list_add", {0, double(i)});
     random_seed() = 1234;
@@ -300,7 +300,7 @@ TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
         for (int y = 0; y < 2; ++y) EXPECT_EQ(dsr("ds_grid_get", {0, double(x), double(y)}), cells[x][y]);
 }
 
-TEST_F(DataStructures, PriorityQueue) {
+TEST_F(datastructures, PriorityQueue) {
     ds("ds_priority_create");
     EXPECT_EQ(dsr("ds_priority_find_min", {0}), 0);
     EXPECT_EQ(dsr("ds_priority_delete_max", {0}), 0);
@@ -329,7 +329,7 @@ TEST_F(DataStructures, PriorityQueue) {
 
 // The min and max searches keep the first entry strictly better than the best so far, with the
 // precision: a priority within it of an earlier one does not win.
-TEST_F(DataStructures, PriorityTiesWithinThePrecision) {
+TEST_F(datastructures, PriorityTiesWithinThePrecision) {
     CDS_Priority p;
     p.add("first", 1.0);
     p.add("second", 0.999999995);
@@ -340,7 +340,7 @@ TEST_F(DataStructures, PriorityTiesWithinThePrecision) {
     EXPECT_EQ(p.value(p.find_min()).str(), "fourth");
 }
 
-TEST_F(DataStructures, PriorityAgreesWithTheLiteralWalk) {
+TEST_F(datastructures, PriorityAgreesWithTheLiteralWalk) {
     std::mt19937 rng(3);
     CDS_Priority p;
     std::vector<std::pair<RValue, RValue>> ref; // (value, priority) in storage order

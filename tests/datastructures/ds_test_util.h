@@ -63,3 +63,6 @@ protected:
     }
     static bool no_error() { return !error_occurred(); }
 };
+
+// The suite carries the folder's name, so that `ctest -R datastructures` selects these tests.
+using datastructures = DataStructures;

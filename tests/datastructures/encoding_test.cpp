@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_F(DataStructures, StackEncodingLayout) {
+TEST_F(datastructures, StackEncodingLayout) {
     ds("ds_stack_create");
     ds("ds_stack_push", {0, 1});
     ds("ds_stack_push", {0, 2});
@@ -74,7 +74,7 @@ void create(const Kind& k) {
     else ds(fn(k, "_create").c_str());
 }
 
-TEST_F(DataStructures, EveryKindRoundTrips) {
+TEST_F(datastructures, EveryKindRoundTrips) {
     for (const Kind& k : kKinds) {
         reset_data_structures();
         create(k);
@@ -108,7 +108,7 @@ TEST_F(DataStructures, EveryKindRoundTrips) {
     EXPECT_EQ(ds("ds_queue_tail", {1}).str(), "late");
 }
 
-TEST_F(DataStructures, ReadingAnotherKindChangesNothing) {
+TEST_F(datastructures, ReadingAnotherKindChangesNothing) {
     ds("ds_stack_create");
     ds("ds_stack_push", {0, 1});
     const std::string before = ds("ds_stack_write", {0}).str();
@@ -125,7 +125,7 @@ std::string hex(const std::function<void(CStream&)>& build) {
 }
 
 // Damaged strings: each is refused with an error and leaves the structure as it was.
-TEST_F(DataStructures, DamagedStringsAreRefused) {
+TEST_F(datastructures, DamagedStringsAreRefused) {
     struct Case {
         const char* what;
         const char* kind;

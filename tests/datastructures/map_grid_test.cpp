@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST_F(DataStructures, MapWithEqualKeys) {
+TEST_F(datastructures, MapWithEqualKeys) {
     ds("ds_map_create");
     EXPECT_EQ(dsr("ds_map_find_first", {0}), 0);
     EXPECT_EQ(dsr("ds_map_find_last", {0}), 0);
@@ -84,7 +84,7 @@ std::string map_hex(const CDS_Map& m) {
 
 // Thousands of adds and deletes with repeated keys drive the tree through splits, emptied
 // leaves and a shrinking root; after every step it must hold what the sorted array holds.
-TEST_F(DataStructures, MapAgreesWithASortedArray) {
+TEST_F(datastructures, MapAgreesWithASortedArray) {
     std::mt19937 rng(11);
     CDS_Map map;
     ReferenceMap ref;
@@ -141,7 +141,7 @@ TEST_F(DataStructures, MapAgreesWithASortedArray) {
     EXPECT_EQ(map_hex(copy), map_hex(map));
 }
 
-TEST_F(DataStructures, GridCellsAndCombining) {
+TEST_F(datastructures, GridCellsAndCombining) {
     ds("ds_grid_create", {4, 3});
     EXPECT_EQ(dsr("ds_grid_width", {0}), 4);
     EXPECT_EQ(dsr("ds_grid_height", {0}), 3);
@@ -196,7 +196,7 @@ std::vector<std::string> picture(int id) {
     return rows;
 }
 
-TEST_F(DataStructures, GridRegionsAndDisks) {
+TEST_F(datastructures, GridRegionsAndDisks) {
     ds("ds_grid_create", {5, 5});
     ds("ds_grid_set_region", {0, 3, 3, 1, 1, 1}); // corners in any order
     ds("ds_grid_add_region", {0, -5, 0, 1, 9, 2}); // clipped to the grid
@@ -212,7 +212,7 @@ TEST_F(DataStructures, GridRegionsAndDisks) {
     EXPECT_EQ(dsr("ds_grid_value_exists", {0, 0, 0, 4, 4, 9}), 0);
 }
 
-TEST_F(DataStructures, GridStatisticsAndSearches) {
+TEST_F(datastructures, GridStatisticsAndSearches) {
     ds("ds_grid_create", {3, 3});
     ds("ds_grid_set", {0, 0, 0, "s"});
     ds("ds_grid_set", {0, 1, 0, 4});
@@ -258,7 +258,7 @@ TEST_F(DataStructures, GridStatisticsAndSearches) {
     EXPECT_EQ(dsr("ds_grid_get_max", {0, 0, 0, 2, 2}), -5e8);
 }
 
-TEST_F(DataStructures, GridToGridRegions) {
+TEST_F(datastructures, GridToGridRegions) {
     ds("ds_grid_create", {6, 6});
     for (int x = 0; x < 5; ++x)
         for (int y = 0; y < 5; ++y) ds("ds_grid_set", {0, double(x), double(y), double(1 + (x + y) % 9)});
@@ -287,7 +287,7 @@ TEST_F(DataStructures, GridToGridRegions) {
     EXPECT_EQ(picture(1)[0], "222");
 }
 
-TEST_F(DataStructures, GridSizes) {
+TEST_F(datastructures, GridSizes) {
     ds("ds_grid_create", {2, 2});
     ds("ds_grid_set", {0, 1, 1, 5});
     ds("ds_grid_set", {0, 0, 1, "a"});
