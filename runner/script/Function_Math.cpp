@@ -31,6 +31,7 @@ uint32_t g_seed = 0;
 // no minus sign. Returns the length.
 size_t format_fixed(double x, int decimals, char* buf) {
     auto r = std::to_chars(buf, buf + kRealTextSize, x, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return 0; // cannot happen: the buffer holds every double
     size_t len = static_cast<size_t>(r.ptr - buf);
     if (len > 0 && buf[0] == '-') {
         bool zero = true;

@@ -204,6 +204,7 @@ TEST_F(script_math, ConversionsBetweenRealsAndStrings) {
         {"string_format", {-12.5, 1.0, 2.0}, "-12.50"},
         {"string_format", {7.0, 0.0, -3.0}, "7"},
         {"string_format", {"as is", 10.0, 2.0}, "as is"},
+        {"string_format", {1.0, 1e12, 2.0}, 0.0, "Error in function string_format()."},
         {"real", {12.5}, 12.5},
         {"real", {"12.5"}, 12.5},
         {"real", {"1e3"}, 1000.0},
@@ -225,6 +226,10 @@ TEST_F(script_math, ConversionsBetweenRealsAndStrings) {
         {"ord", {""}, 0.0},
     };
     expect_cases(cases);
+    // decimals are capped at 100; the largest double still fits
+    RValue wide = call_builtin("string_format", {-1.7e308, 0.0, 1000.0});
+    EXPECT_EQ(wide.str().size(), 1u + 309u + 1u + 100u);
+    EXPECT_EQ(wide.str().substr(0, 2), "-1");
     RValue nul = call_builtin("chr", {0.0});
     EXPECT_EQ(nul.str(), std::string(1, '\0'));
 }
