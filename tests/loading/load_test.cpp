@@ -12,7 +12,7 @@ using Messages = std::vector<std::string>;
 
 const std::vector<uint8_t> kBmp = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
-TEST(Settings, DefaultsAreReadBackFromAWrittenDefaultRecord)
+TEST(loading_settings, DefaultsAreReadBackFromAWrittenDefaultRecord)
 {
     const RSettings defaults;
     EXPECT_TRUE(defaults.show_cursor);
@@ -32,7 +32,7 @@ TEST(Settings, DefaultsAreReadBackFromAWrittenDefaultRecord)
     EXPECT_EQ(s.remaining(), 0u);
 }
 
-TEST(Settings, EveryFieldRoundTrips)
+TEST(loading_settings, EveryFieldRoundTrips)
 {
     RSettings r;
     r.full_screen = r.interpolate = r.no_border = r.sizeable = r.stay_on_top = true;
@@ -67,7 +67,7 @@ TEST(Settings, EveryFieldRoundTrips)
     EXPECT_EQ(s.read_int(), 99);
 }
 
-TEST(Settings, BarImagesAreStoredOnlyWithTheBar)
+TEST(loading_settings, BarImagesAreStoredOnlyWithTheBar)
 {
     RSettings r;
     r.show_loading_bar = false;
@@ -82,7 +82,7 @@ TEST(Settings, BarImagesAreStoredOnlyWithTheBar)
     EXPECT_EQ(back.loading_image, kBmp); // the field after the flag is the loading image
 }
 
-TEST(Settings, WrongVersionFailsAndShortRecordThrows)
+TEST(loading_settings, WrongVersionFailsAndShortRecordThrows)
 {
     CStream wrong;
     wrong.write_int(701);
@@ -100,7 +100,7 @@ TEST(Settings, WrongVersionFailsAndShortRecordThrows)
 
 // --- list framing ---
 
-TEST(ResourceList, EmptySlotsKeepTheirIndexes)
+TEST(loading_resource_list, EmptySlotsKeepTheirIndexes)
 {
     CStream s;
     s.write_int(400);
@@ -127,7 +127,7 @@ TEST(ResourceList, EmptySlotsKeepTheirIndexes)
     EXPECT_EQ(s.read_int(), 777);
 }
 
-TEST(ResourceList, Failures)
+TEST(loading_resource_list, Failures)
 {
     const RecordReader refuse = [](CStream&, int32_t, std::string) { return false; };
     struct Case {
@@ -188,7 +188,7 @@ CStream empty_steps(std::vector<int32_t> rooms = {0})
     return s;
 }
 
-TEST(LoadResources, EmptyGameLoadsInOrderWithProgress)
+TEST(loading_load_resources, EmptyGameLoadsInOrderWithProgress)
 {
     static std::vector<std::pair<int, std::string>> steps;
     steps.clear();
@@ -205,7 +205,7 @@ TEST(LoadResources, EmptyGameLoadsInOrderWithProgress)
     EXPECT_EQ(last_room(), 2);
 }
 
-TEST(LoadResources, AFailingStepShowsItsMessages)
+TEST(loading_load_resources, AFailingStepShowsItsMessages)
 {
     struct Case {
         LoadStep step;
@@ -227,7 +227,7 @@ TEST(LoadResources, AFailingStepShowsItsMessages)
     }
 }
 
-TEST(LoadResources, AnInstalledReaderReadsItsStep)
+TEST(loading_load_resources, AnInstalledReaderReadsItsStep)
 {
     static int calls;
     calls = 0;
@@ -241,7 +241,7 @@ TEST(LoadResources, AnInstalledReaderReadsItsStep)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(LoadResources, RoomOrderMustNameARoom)
+TEST(loading_load_resources, RoomOrderMustNameARoom)
 {
     for (int32_t count : {0, -3}) {
         CStream s = empty_steps();
@@ -261,7 +261,7 @@ TEST(LoadResources, RoomOrderMustNameARoom)
     EXPECT_THROW(load_resources(huge), StreamError);
 }
 
-TEST(RoomOrder, NextAndPrevious)
+TEST(loading_room_order, NextAndPrevious)
 {
     struct Case {
         std::vector<int32_t> order;
@@ -288,7 +288,7 @@ TEST(RoomOrder, NextAndPrevious)
 
 // --- the header ---
 
-TEST(GameData, HeaderFailures)
+TEST(loading_game_data, HeaderFailures)
 {
     struct Case {
         int32_t magic;

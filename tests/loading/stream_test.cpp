@@ -22,7 +22,7 @@ std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts)
 
 std::vector<uint8_t> text_bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(Stream, IntAndBoolEncodings)
+TEST(loading_stream, IntAndBoolEncodings)
 {
     struct Case {
         int32_t stored;
@@ -40,7 +40,7 @@ TEST(Stream, IntAndBoolEncodings)
     }
 }
 
-TEST(Stream, WritesLittleEndianAndBoolsAsOneOrZero)
+TEST(loading_stream, WritesLittleEndianAndBoolsAsOneOrZero)
 {
     CStream s;
     s.write_int(0x01020304);
@@ -49,7 +49,7 @@ TEST(Stream, WritesLittleEndianAndBoolsAsOneOrZero)
     EXPECT_EQ(s.bytes(), cat({{4, 3, 2, 1}, le32(1), le32(0)}));
 }
 
-TEST(Stream, RealRoundTripKeepsEveryBit)
+TEST(loading_stream, RealRoundTripKeepsEveryBit)
 {
     const double values[] = {0.0, -0.0, 1.5, -1e300, std::numeric_limits<double>::denorm_min(),
                              std::numeric_limits<double>::infinity()};
@@ -67,7 +67,7 @@ TEST(Stream, RealRoundTripKeepsEveryBit)
     EXPECT_EQ(one.bytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
-TEST(Stream, StringLengths)
+TEST(loading_stream, StringLengths)
 {
     struct Case {
         std::vector<uint8_t> bytes;
@@ -87,7 +87,7 @@ TEST(Stream, StringLengths)
     }
 }
 
-TEST(Stream, ReadsPastTheEndThrow)
+TEST(loading_stream, ReadsPastTheEndThrow)
 {
     using Read = void (*)(CStream&);
     const std::pair<std::vector<uint8_t>, Read> cases[] = {
@@ -111,7 +111,7 @@ TEST(Stream, ReadsPastTheEndThrow)
     EXPECT_EQ(far.remaining(), 0u);
 }
 
-TEST(Stream, BlockIsACopyAtPositionZero)
+TEST(loading_stream, BlockIsACopyAtPositionZero)
 {
     CStream s(cat({le32(3), {7, 8, 9, 10}}));
     CStream block = s.read_block();
@@ -120,7 +120,7 @@ TEST(Stream, BlockIsACopyAtPositionZero)
     EXPECT_EQ(s.position(), 7u);
 }
 
-TEST(Stream, CompressedBlocks)
+TEST(loading_stream, CompressedBlocks)
 {
     // Larger than two inflate chunks, so the chunked path is taken.
     std::vector<uint8_t> data(100000);
@@ -137,7 +137,7 @@ TEST(Stream, CompressedBlocks)
     EXPECT_EQ(s.read_int(), 42);
 }
 
-TEST(Stream, DamagedCompressedBlocksThrow)
+TEST(loading_stream, DamagedCompressedBlocksThrow)
 {
     std::vector<uint8_t> data(70000, 'x');
     for (size_t i = 0; i < data.size(); i += 13) data[i] = uint8_t(i);
@@ -158,7 +158,7 @@ TEST(Stream, DamagedCompressedBlocksThrow)
     for (const auto& b : bad) EXPECT_THROW(inflate_bytes(b), StreamError) << b.size();
 }
 
-TEST(Stream, Bitmaps)
+TEST(loading_stream, Bitmaps)
 {
     const std::vector<uint8_t> bmp = cat({text_bytes("BM"), std::vector<uint8_t>(60, 1)});
     CStream s;
@@ -174,7 +174,7 @@ TEST(Stream, Bitmaps)
     EXPECT_EQ(s.read_int(), 5);          // and reading goes on after it
 }
 
-TEST(Stream, WritingOverwritesAndGrows)
+TEST(loading_stream, WritingOverwritesAndGrows)
 {
     CStream s;
     s.write_int(1);
@@ -188,7 +188,7 @@ TEST(Stream, WritingOverwritesAndGrows)
     EXPECT_EQ(s.bytes()[9], 0);
 }
 
-TEST(Stream, Hex)
+TEST(loading_stream, Hex)
 {
     CStream s(std::vector<uint8_t>{0x00, 0x1F, 0xA0, 0xFF});
     EXPECT_EQ(s.to_hex(), "001FA0FF");
@@ -217,7 +217,7 @@ TEST(Stream, Hex)
     }
 }
 
-TEST(Scramble, TablesArePermutationsWithZeroFixed)
+TEST(loading_scramble, TablesArePermutationsWithZeroFixed)
 {
     const int32_t seeds[] = {0, 1, 249, 250, 12345, -1, -250, -251,
                              std::numeric_limits<int32_t>::min(),
@@ -232,7 +232,7 @@ TEST(Scramble, TablesArePermutationsWithZeroFixed)
     EXPECT_NE(scramble_table(1).forward, scramble_table(2).forward);
 }
 
-TEST(Scramble, RoundTripsForManySeeds)
+TEST(loading_scramble, RoundTripsForManySeeds)
 {
     std::vector<uint8_t> data(1000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 31 + 7);
@@ -252,7 +252,7 @@ TEST(Scramble, RoundTripsForManySeeds)
     }
 }
 
-TEST(Scramble, PositionDependentUsesTheAbsoluteIndex)
+TEST(loading_scramble, PositionDependentUsesTheAbsoluteIndex)
 {
     CStream s(std::vector<uint8_t>(700, 0x5A));
     unscramble_positional(s, 777, 100, 0); // the start index does not shift the positions
@@ -267,7 +267,7 @@ TEST(Scramble, PositionDependentUsesTheAbsoluteIndex)
     for (uint8_t v : p.bytes()) EXPECT_EQ(v, scramble_table(777).inverse[0x5A]);
 }
 
-TEST(Scramble, RangesOutsideTheStreamAreClipped)
+TEST(loading_scramble, RangesOutsideTheStreamAreClipped)
 {
     CStream s(std::vector<uint8_t>(10, 1));
     unscramble_positional(s, 3, 20, 40);

@@ -77,7 +77,7 @@ RunResult run(const std::string& command_line, const TempDir& dir)
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-TEST(GameWriter, GameIsReadBackFieldByField)
+TEST(tamberlo_game_writer, GameIsReadBackFieldByField)
 {
     const RGameProject p = sample_project();
     CStream data = write_game_data(p, 12345);
@@ -93,7 +93,7 @@ TEST(GameWriter, GameIsReadBackFieldByField)
     EXPECT_EQ(room_order(), p.room_order);
 }
 
-TEST(GameWriter, SameSeedSameBytesAndTheDataIsScrambled)
+TEST(tamberlo_game_writer, SameSeedSameBytesAndTheDataIsScrambled)
 {
     const RGameProject p = sample_project();
     EXPECT_EQ(write_game_data(p, 7).bytes(), write_game_data(p, 7).bytes());
@@ -112,7 +112,7 @@ TEST(GameWriter, SameSeedSameBytesAndTheDataIsScrambled)
     EXPECT_EQ(std::search(inner.begin(), inner.end(), id, id + 4), inner.end());
 }
 
-TEST(GameWriter, ManySeedsReadBack)
+TEST(tamberlo_game_writer, ManySeedsReadBack)
 {
     const RGameProject p = sample_project();
     for (uint32_t seed = 0; seed < 200; ++seed) {
@@ -125,7 +125,7 @@ TEST(GameWriter, ManySeedsReadBack)
 
 // Every cut of a small game ends in a message or a stream error (reported as a corrupted file),
 // never in a crash, a hang or success.
-TEST(GameData, EveryTruncationFails)
+TEST(tamberlo_game_data, EveryTruncationFails)
 {
     const CStream full = write_game_data(sample_project(), 99);
     RecordingUI ui;
@@ -145,7 +145,7 @@ TEST(GameData, EveryTruncationFails)
     }
 }
 
-TEST(GameData, DamagedResourceListsFail)
+TEST(tamberlo_game_data, DamagedResourceListsFail)
 {
     // A sound list with one resource: no reader can take it in this build of the lists.
     CStream resources;
@@ -182,7 +182,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-TEST(GameData, LibraryImageIsWrittenInsideTheTempFolderOnly)
+TEST(tamberlo_game_data, LibraryImageIsWrittenInsideTheTempFolderOnly)
 {
     TempDir dir;
     TmpdirOverride tmpdir(dir / "");
@@ -201,7 +201,7 @@ TEST(GameData, LibraryImageIsWrittenInsideTheTempFolderOnly)
     platform::remove_temp_folder();
 }
 
-TEST(OpenGameFile, FileLevelFailures)
+TEST(tamberlo_open_game_file, FileLevelFailures)
 {
     TempDir dir;
     const CStream data = write_game_data(sample_project(), 3);
@@ -234,7 +234,7 @@ TEST(OpenGameFile, FileLevelFailures)
 
 // --- the real programs ---
 
-TEST(Programs, BuildAndRunAGame)
+TEST(tamberlo_programs, BuildAndRunAGame)
 {
     TempDir dir;
     write_text(dir / "game.json", R"({
@@ -263,7 +263,7 @@ TEST(Programs, BuildAndRunAGame)
     EXPECT_NE(upper.output.find("game id: 31337"), std::string::npos);
 }
 
-TEST(Programs, RunnerFailuresExitWithOne)
+TEST(tamberlo_programs, RunnerFailuresExitWithOne)
 {
     TempDir dir;
     write_text(dir / "notes.txt", "just some text, not a game");
@@ -288,7 +288,7 @@ TEST(Programs, RunnerFailuresExitWithOne)
     }
 }
 
-TEST(Programs, ProjectErrorsNameFileAndField)
+TEST(tamberlo_programs, ProjectErrorsNameFileAndField)
 {
     struct Case {
         std::string json;
@@ -319,7 +319,7 @@ TEST(Programs, ProjectErrorsNameFileAndField)
     }
 }
 
-TEST(Programs, ProjectPicturesAreStored)
+TEST(tamberlo_programs, ProjectPicturesAreStored)
 {
     TempDir dir;
     const std::vector<uint8_t> bmp = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
