@@ -10,6 +10,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -87,6 +89,7 @@ bool out_of_steps(Context& c, int position) {
 bool eval(const RToken* n, Context& c, RValue& out);
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp);
 int exec(const RToken* n, Context& c);
+int eval_real(const RToken* n, Context& c, double& out);
 
 // ---------------------------------------------------------------------------------------------
 // Variables
@@ -142,12 +145,18 @@ bool variable_target(const RToken* n, Context& c, int& target) {
 bool array_index(const RToken* n, Context& c, int& index) {
     index = 0;
     for (int k = 1; k <= n->index_count; ++k) {
-        RValue tmp;
         const RToken* e = n->child(static_cast<size_t>(k));
-        const RValue* v = eval_ref(e, c, tmp);
-        if (!v) return false;
-        if (!v->is_real()) return fail(c, e->position, "Wrong type of array index");
-        int i = round_to_int(v->real());
+        double d;
+        int fast = e->pure ? eval_real(e, c, d) : 0;
+        if (fast < 0) return false;
+        if (fast == 0) {
+            RValue tmp;
+            const RValue* v = eval_ref(e, c, tmp);
+            if (!v) return false;
+            if (!v->is_real()) return fail(c, e->position, "Wrong type of array index");
+            d = v->real();
+        }
+        int i = round_to_int(d);
         if (i < 0) return fail(c, e->position, "Negative array index");
         if (i >= kArrayDimension) return fail(c, e->position, "Array index >= 32000");
         index = k == 1 ? i : index * kArrayDimension + i;
@@ -199,7 +208,12 @@ const RValue* read_missing(Context& c, const RToken* n, int index, int position,
 // Reads a variable node: a pointer to the stored value when it is plain storage (valid until
 // something writes a variable), else tmp.
 const RValue* read_variable(const RToken* n, Context& c, RValue& tmp) {
-    if (n->access == VA_ARGUMENT) return &script_arguments()[n->slot];
+    if (n->access == VA_LOCAL && n->index_count == 0) { // the hot case: a plain local
+        const RVariable& v = c.locals[n->slot];
+        if (v.id >= 0) return &v.value;
+    } else if (n->access == VA_ARGUMENT) {
+        return &script_arguments()[n->slot];
+    }
     int target, index = 0;
     if (!variable_target(n, c, target)) return nullptr;
     if (n->index_count && !array_index(n, c, index)) return nullptr;
@@ -248,6 +262,30 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
     return binary_operation(*c.code, position, op, current, value);
 }
 
+// The hot case of an assignment: a real computed from a pure expression into a local. False
+// (0) when the general path must do it (a string, a zero divisor, a compound operator on a
+// missing element); pure values may be evaluated again there. 1 when done, -1 on an error.
+int assign_local_real(const RToken* a, Context& c, int op, int index) {
+    const RToken* n = a->child(0);
+    double d;
+    int k = eval_real(a->child(1), c, d);
+    if (k != 1) return k;
+    RVariable* local = local_variable(c, n, !op);
+    if (!local) return 0;
+    RValue* dst = op ? const_cast<RValue*>(local->element(index)) : &local->element_for_write(index);
+    if (!dst) return 0;
+    if (!op) {
+        dst->set_real(d);
+        if (!dst->str().empty()) dst->str_mut().clear(); // a fresh real carries no text
+    } else {
+        double result;
+        if (!dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
+        dst->set_real(result);
+    }
+    *c.result = *dst;
+    return 1;
+}
+
 // assignment -> variable op value: target and index first, then the value, then the store.
 bool assign(const RToken* a, Context& c) {
     const RToken* n = a->child(0);
@@ -264,6 +302,10 @@ bool assign(const RToken* a, Context& c) {
     int target, index = 0;
     if (!variable_target(n, c, target)) return false;
     if (n->index_count && !array_index(n, c, index)) return false;
+    if (target == kTargetLocal && a->child(1)->pure) {
+        int done = assign_local_real(a, c, op, index);
+        if (done != 0) return done == 1;
+    }
     if (!eval(a->child(1), c, value)) return false;
 
     RVariable* local = nullptr;
@@ -341,13 +383,43 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
     return true;
 }
 
+// Argument slots of calls in progress, one frame of sixteen per nesting level, reused so a call
+// does not build and destroy sixteen values. Frames are kept fresh (every slot the real 0):
+// a call clears the slots it used when it ends.
+class ArgumentFrame {
+public:
+    ArgumentFrame() {
+        if (s_depth == s_frames.size()) s_frames.emplace_back();
+        m_args = s_frames[s_depth++].data();
+    }
+    ~ArgumentFrame() {
+        for (int i = 0; i < m_used; ++i) {
+            m_args[i].set_real(0);
+            m_args[i].str_mut().clear();
+        }
+        --s_depth;
+    }
+    ArgumentFrame(const ArgumentFrame&) = delete;
+    ArgumentFrame& operator=(const ArgumentFrame&) = delete;
+    RValue* args() { return m_args; }
+    void set_used(int n) { m_used = n; }
+
+private:
+    static inline thread_local std::deque<std::array<RValue, kMaxArguments>> s_frames;
+    static inline thread_local size_t s_depth = 0;
+    RValue* m_args;
+    int m_used = 0;
+};
+
 // call -> function(arguments); a script called as a statement writes the code's own result
 // slot, so a script that writes nothing leaves it as it was.
 bool call(const RToken* n, Context& c, RValue& out, bool statement) {
     if (out_of_steps(c, n->position)) return false;
     if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
-    RValue args[kMaxArguments];
+    ArgumentFrame frame;
+    RValue* args = frame.args();
     const int argc = n->count();
+    frame.set_used(argc);
     for (int i = 0; i < argc; ++i)
         if (!eval(n->child(static_cast<size_t>(i)), c, args[i])) return false;
     const int f = n->code;
@@ -365,6 +437,61 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+
+int eval_real_variable(const RToken* n, Context& c, double& out) {
+    RValue tmp;
+    const RValue* v = read_variable(n, c, tmp);
+    if (!v) return -1;
+    if (!v->is_real()) return 0;
+    out = v->real();
+    return 1;
+}
+
+// Evaluates a pure subtree as long as every value in it is a real: 1 with the result, 0 when
+// a string (or a zero divisor) turns up and the general path must redo it, -1 on an error.
+// Pure subtrees have no side effects, so redoing them is safe.
+int eval_real(const RToken* n, Context& c, double& out) {
+    switch (n->kind) {
+    case NK_CONSTANT:
+        if (!n->value.is_real()) return 0;
+        out = n->value.real();
+        return 1;
+    case NK_VARIABLE:
+    case NK_FIXED_VARIABLE:
+        if (n->access == VA_LOCAL) { // locals without building a temporary value
+            int index = 0;
+            if (n->index_count && !array_index(n, c, index)) return -1;
+            const RVariable& v = c.locals[n->slot];
+            const RValue* e = v.id >= 0 ? v.element(index) : nullptr;
+            if (e) {
+                if (!e->is_real()) return 0;
+                out = e->real();
+                return 1;
+            }
+        }
+        return eval_real_variable(n, c, out);
+    case NK_UNARY: {
+        int r = eval_real(n->child(0), c, out);
+        if (r != 1) return r;
+        switch (n->code) {
+        case TK_NOT: out = out < 0.5 ? 1.0 : 0.0; break;
+        case TK_MINUS: out = -out; break;
+        case TK_BIT_NOT: out = static_cast<double>(~round_to_int64(out)); break;
+        default: break;
+        }
+        return 1;
+    }
+    case NK_BINARY: {
+        double l, r;
+        int k = eval_real(n->child(0), c, l);
+        if (k != 1) return k;
+        k = eval_real(n->child(1), c, r);
+        if (k != 1) return k;
+        return binary_reals(n->code, l, r, out) ? 1 : 0;
+    }
+    default: return 0;
+    }
+}
 
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
     switch (n->kind) {
@@ -392,6 +519,15 @@ bool eval(const RToken* n, Context& c, RValue& out) {
         return unary_operation(*c.code, e->position, n->code, out);
     }
     case NK_BINARY: {
+        if (n->pure) {
+            double d;
+            int k = eval_real(n, c, d);
+            if (k == 1) {
+                out.set_real(d);
+                return true;
+            }
+            if (k < 0) return false;
+        }
         const RToken* left = n->child(0);
         const RToken* right = n->child(1);
         RValue tl, tr;
@@ -422,6 +558,10 @@ bool eval(const RToken* n, Context& c, RValue& out) {
 
 // Evaluates a condition; false (after reporting `message`) when it is a string.
 bool condition(const RToken* e, Context& c, const char* message, double& value) {
+    if (e->pure) {
+        int k = eval_real(e, c, value);
+        if (k != 0) return k == 1;
+    }
     RValue tmp;
     const RValue* v = eval_ref(e, c, tmp);
     if (!v) return false;
@@ -431,10 +571,9 @@ bool condition(const RToken* e, Context& c, const char* message, double& value) 
 }
 
 // Runs a statement with a temporary result slot (the initial and step statements of `for`).
-int exec_with_temporary_slot(const RToken* s, Context& c) {
-    RValue tmp;
+int exec_with_slot(const RToken* s, Context& c, RValue& slot) {
     RValue* saved = c.result;
-    c.result = &tmp;
+    c.result = &slot;
     int r = exec(s, c);
     c.result = saved;
     return r;
@@ -572,7 +711,8 @@ int exec(const RToken* n, Context& c) {
         }
     }
     case NK_FOR: {
-        int result = exec_with_temporary_slot(n->child(0), c);
+        RValue slot;
+        int result = exec_with_slot(n->child(0), c, slot);
         if (result != kStatementNormal) return result;
         for (;;) {
             double v;
@@ -580,7 +720,7 @@ int exec(const RToken* n, Context& c) {
             if (!condition(n->child(1), c, "Expression expected", v)) return kStatementError;
             if (v < 0.5) return kStatementNormal;
             if (loop_ends(exec(n->child(3), c), result)) return result;
-            result = exec_with_temporary_slot(n->child(2), c);
+            result = exec_with_slot(n->child(2), c, slot);
             if (result != kStatementNormal) return result;
         }
     }

@@ -52,17 +52,26 @@ private:
     std::string m_string;
 };
 
-// Integers of the language: the nearest integer, halves to the even neighbour (the default
-// rounding mode of the FPU, which nearbyint uses). Values outside the 64-bit range saturate.
+// Integers of the language: the nearest integer, halves to the even neighbour. Values below
+// 2^51 in magnitude are rounded by adding and removing 1.5 * 2^52, which leaves the integer
+// part in the mantissa under the default round-to-nearest-even mode; this avoids a library call
+// on the interpreter's hot paths. Larger values are already integers or saturate; NaN gives 0.
+inline double round_half_even(double v) {
+    if (v > -2251799813685248.0 && v < 2251799813685248.0) {
+        // Strict IEEE arithmetic (no -ffast-math here) keeps the two steps apart.
+        return (v + 6755399441055744.0) - 6755399441055744.0;
+    }
+    return v;
+}
 inline int64_t round_to_int64(double v) {
-    double r = std::nearbyint(v);
-    if (!(r > -9223372036854775808.0)) return r != r ? 0 : INT64_MIN; // NaN gives 0
+    double r = round_half_even(v);
+    if (!(r > -9223372036854775808.0)) return r != r ? 0 : INT64_MIN;
     if (r >= 9223372036854775808.0) return INT64_MAX;
     return static_cast<int64_t>(r);
 }
 // The same, clamped to 32 bits (targets, indexes, counts and resource indexes).
 inline int32_t round_to_int(double v) {
-    double r = std::nearbyint(v);
+    double r = round_half_even(v);
     if (!(r >= -2147483648.0)) return r != r ? 0 : INT32_MIN;
     if (r > 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(r);
