@@ -1,6 +1,7 @@
 #include "runner/platform/window.h"
 
 #include "runner/platform/keys.h"
+#include "runner/platform/window_sdl.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -14,6 +15,8 @@ struct Window::State {
     SDL_GLContext context = nullptr;
     bool headless = false;
     EventHandler handler;
+    RawEventHook raw_hook;
+    std::function<void()> destroy_hook;
 };
 
 namespace {
@@ -166,6 +169,8 @@ Window::Window(std::unique_ptr<State> state) : m(std::move(state)) {}
 
 Window::~Window()
 {
+    if (m->destroy_hook)
+        m->destroy_hook();
     SDL_GL_MakeCurrent(m->window, nullptr);
     SDL_GL_DeleteContext(m->context);
     SDL_DestroyWindow(m->window);
@@ -276,6 +281,8 @@ void Window::pump_events()
 {
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
+        if (m->raw_hook && m->raw_hook(in))
+            continue;
         Event out{};
         if (m->handler && translate(in, &out))
             m->handler(out);
@@ -317,5 +324,21 @@ void process_messages()
 }
 
 void set_message_pump(std::function<void()> pump) { g_message_pump = std::move(pump); }
+
+Window* WindowAccess::open_window() { return g_open_window; }
+
+SDL_Window* WindowAccess::sdl_window(Window& window) { return window.m->window; }
+
+SDL_GLContext WindowAccess::gl_context(Window& window) { return window.m->context; }
+
+void WindowAccess::set_raw_event_hook(Window& window, RawEventHook hook)
+{
+    window.m->raw_hook = std::move(hook);
+}
+
+void WindowAccess::set_destroy_hook(Window& window, std::function<void()> hook)
+{
+    window.m->destroy_hook = std::move(hook);
+}
 
 } // namespace platform

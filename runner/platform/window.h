@@ -104,6 +104,8 @@ public:
 
 private:
     struct State;
+    // The platform's SDL-side helpers (window_sdl.h) reach the SDL window through it.
+    friend struct WindowAccess;
     explicit Window(std::unique_ptr<State> state);
     std::unique_ptr<State> m;
 };
