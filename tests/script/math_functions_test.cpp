@@ -312,3 +312,30 @@ TEST_F(script_math, TableHasEveryFunctionWithItsCount) {
 }
 
 } // namespace
+
+namespace {
+
+// Hostile arguments of every kind end in a result or a report, never a crash or a hang.
+TEST_F(script_math, EveryFunctionSurvivesHostileArguments) {
+    const RValue samples[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, -0.0, "", "x1"};
+    const int first = function_index("is_real");
+    const int last = function_index("string_count");
+    ASSERT_EQ(last - first, 59); // the table is registered in one piece
+    for (int f = first; f <= last; ++f) {
+        const RFunctionEntry& e = function_entry(f);
+        int argc = e.argument_count == kAnyArgumentCount ? 3 : e.argument_count;
+        size_t combinations = 1;
+        for (int i = 0; i < argc; ++i) combinations *= std::size(samples);
+        for (size_t k = 0; k < combinations; ++k) {
+            RValue argv[kMaxArguments];
+            for (size_t i = 0, rest = k; i < static_cast<size_t>(argc); ++i) {
+                argv[i] = samples[rest % std::size(samples)];
+                rest /= std::size(samples);
+            }
+            RValue result;
+            e.handler(nullptr, nullptr, argc, result, argv);
+        }
+    }
+}
+
+} // namespace
