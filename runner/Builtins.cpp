@@ -2,6 +2,7 @@
 
 #include "runner/datastructures/Function_Data_Structures.h"
 #include "runner/graphics/Function_Graphics.h"
+#include "runner/resources/Function_Resource.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
 #include "runner/script/Function_Math.h"
@@ -16,4 +17,5 @@ void register_builtins() {
     register_code_functions();
     register_data_structure_functions();
     register_graphics_functions();
+    register_resource_functions();
 }

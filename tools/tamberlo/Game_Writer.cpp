@@ -2,6 +2,7 @@
 
 #include "runner/loading/Support_File.h"
 #include "runner/loading/Support_Stream.h"
+#include "tools/tamberlo/Project_Kinds.h"
 
 #include <filesystem>
 #include <random>
@@ -34,8 +35,13 @@ void write_default_help(CStream& s)
     s.write_compressed({});
 }
 
+// A kind that tamberlo knows writes its own global list; the others are written empty.
 void write_step(CStream& s, LoadStep step, const RGameProject& project)
 {
+    if (const RProjectKind* kind = project_kind(step)) {
+        kind->write(s);
+        return;
+    }
     switch (step) {
     case LoadStep::rooms:
         s.write_int(version_of(step));

@@ -30,7 +30,8 @@ CStream write_game_data(const RGameProject& project, const CStream& resources,
                         uint32_t random_seed);
 
 // The unscrambled resource data from the reserved word on: game id, identifier and every load
-// step in order (empty lists for the kinds the project does not have).
+// step in order: the global list of each kind tamberlo knows (Project_Kinds), an empty list
+// for the others.
 void write_resources(CStream& data, const RGameProject& project);
 
 // Writes runner image + padding + game data to output and makes it executable. On failure

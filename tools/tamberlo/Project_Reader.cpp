@@ -206,3 +206,49 @@ bool read_project(const std::string& folder, RGameProject& project, std::string&
     }
     return false;
 }
+
+namespace {
+
+json settings_json(const RSettings& settings, const std::string& folder)
+{
+    json out = json::object();
+    for (const auto& [name, member] : kBoolSettings) out[name] = settings.*member;
+    for (const auto& [name, member] : kIntSettings) out[name] = settings.*member;
+    for (const auto& [name, member] : kImageSettings) {
+        const std::vector<uint8_t>& bmp = settings.*member;
+        if (bmp.empty()) continue;
+        const std::string file = std::string(name) + ".bmp";
+        if (!write_file(folder + "/" + file, bmp)) throw ProjectError{name, "cannot write " + file};
+        out[name] = file;
+    }
+    return out;
+}
+
+} // namespace
+
+bool write_project(const std::string& folder, const RGameProject& project, std::string& error)
+{
+    try {
+        json root = json::object();
+        root["game_id"] = project.game_id;
+        CStream identifier(std::vector<uint8_t>(project.identifier.begin(), project.identifier.end()));
+        root["identifier"] = identifier.to_hex();
+        root["debug_mode"] = project.debug_mode;
+        root["settings"] = settings_json(project.settings, folder);
+        json constants = json::array();
+        for (size_t i = 0; i < project.settings.constant_names.size(); ++i)
+            constants.push_back({{"name", project.settings.constant_names[i]},
+                                 {"value", project.settings.constant_values[i]}});
+        root["constants"] = constants;
+        root["room_order"] = project.room_order;
+        const std::string text = root.dump(2) + "\n";
+        if (!write_file(folder + "/game.json", std::vector<uint8_t>(text.begin(), text.end())))
+            throw ProjectError{"game.json", "cannot write the file"};
+        return true;
+    } catch (const ProjectError& e) {
+        error = folder + ": " + e.field + ": " + e.what;
+    } catch (const json::exception& e) { // a text that is not UTF-8 cannot go into JSON
+        error = folder + "/game.json: " + e.what();
+    }
+    return false;
+}

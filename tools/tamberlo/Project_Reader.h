@@ -7,3 +7,6 @@
 #include <string>
 
 bool read_project(const std::string& folder, RGameProject& project, std::string& error);
+// Writes game.json (and the loading pictures beside it) so that read_project gives the same
+// project back. On failure returns false with a message in error.
+bool write_project(const std::string& folder, const RGameProject& project, std::string& error);

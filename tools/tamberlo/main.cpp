@@ -15,6 +15,7 @@ struct Command {
 const Command kCommands[] = {
     {"build", command_build, "build PROJECT_DIR -o GAME   write a runnable game from a project"},
     {"exec", command_exec, "exec FILE|-                 compile and run code text once"},
+    {"dump", command_dump, "dump GAME DIR               write a game back as a project"},
 };
 
 int usage() {
