@@ -26,6 +26,12 @@ constexpr int kHeadlessIdleFrames = 60;
 // does not keep a core busy (about 60 frames a second).
 constexpr Uint32 kModalFrameDelayMs = 16;
 
+// The picture a window showed when an overlay began (texture 0 when it could not be read).
+struct Backdrop {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+};
+
 struct Host {
     Window* window = nullptr;
     ImGuiContext* context = nullptr;
@@ -37,7 +43,7 @@ struct Host {
     bool injected_mouse = false;     // injected mouse state overrides the real one
     ImVec2 mouse_pos;
     std::array<bool, 3> mouse_down{};
-    std::vector<GLuint> backdrops;   // the overlays' pictures, innermost last
+    std::vector<Backdrop> backdrops; // the overlays' pictures, innermost last
     std::map<std::string, ItemRect, std::less<>> items;
     std::function<void()> hook;
     SDL_Cursor* wait_cursor = nullptr;
@@ -125,7 +131,7 @@ bool bind()
 
 // Copies what the window shows into a texture. A double-buffered window shows its front
 // buffer; the offscreen driver's single buffer is the back one.
-GLuint snapshot()
+Backdrop snapshot()
 {
     Host& h = host();
     int width = 0, height = 0;
@@ -150,9 +156,35 @@ GLuint snapshot()
     // A window whose picture cannot be read gets a black backdrop rather than an error later.
     if (glGetError() != GL_NO_ERROR) {
         free_backdrop(texture);
-        return 0;
+        return {};
     }
-    return texture;
+    return {texture, width, height};
+}
+
+// Shows an overlay's picture again, so that a closed form leaves the window as it found it.
+void restore(const Backdrop& backdrop)
+{
+    if (!backdrop.texture)
+        return;
+    GLint draw_fbo = 0, read_fbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           backdrop.texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width,
+                      backdrop.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read_fbo));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw_fbo));
+    glDeleteFramebuffers(1, &fbo);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    host().window->swap();
 }
 
 // One queued input event per frame; mouse input replaces the real mouse from then on.
@@ -230,8 +262,8 @@ void shutdown()
     if (!h.context)
         return;
     h.window->make_current();
-    for (GLuint texture : h.backdrops)
-        free_backdrop(texture);
+    for (const Backdrop& backdrop : h.backdrops)
+        free_backdrop(backdrop.texture);
     h.backdrops.clear();
     set_wait_cursor(false);
     ImGui_ImplOpenGL3_Shutdown();
@@ -260,7 +292,8 @@ void end_overlay()
     if (!h.context || h.backdrops.empty())
         return;
     h.window->make_current();
-    free_backdrop(h.backdrops.back());
+    restore(h.backdrops.back());
+    free_backdrop(h.backdrops.back().texture);
     h.backdrops.pop_back();
 }
 
@@ -279,12 +312,12 @@ void frame(const std::function<void()>& draw)
     apply_injected_mouse();
     ImGui::NewFrame();
     h.items.clear();
-    if (!h.backdrops.empty() && h.backdrops.back()) {
-        ImVec2 size = ImGui::GetIO().DisplaySize;
+    if (!h.backdrops.empty() && h.backdrops.back().texture) {
+        const Backdrop& backdrop = h.backdrops.back();
         // GL textures start at the bottom row, so the picture is drawn upside down into place.
         ImGui::GetBackgroundDrawList()->AddImage(
-            reinterpret_cast<ImTextureID>(intptr_t(h.backdrops.back())), ImVec2(0, 0), size,
-            ImVec2(0, 1), ImVec2(1, 0));
+            reinterpret_cast<ImTextureID>(intptr_t(backdrop.texture)), ImVec2(0, 0),
+            ImVec2(float(backdrop.width), float(backdrop.height)), ImVec2(0, 1), ImVec2(1, 0));
     }
     draw();
     ImGui::Render();

@@ -90,6 +90,8 @@ TEST_F(forms, ErrorFormIsDrawnOverTheGamePicture)
     };
     form.show_modal(kOneError, false);
     EXPECT_GE(frames, 3);
+    EXPECT_EQ(window_pixel(kWidth / 2, kHeight / 2), (Rgb{255, 0, 0}))
+        << "the closed form left the game's picture behind";
 }
 
 TEST_F(forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)

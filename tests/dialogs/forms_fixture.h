@@ -77,6 +77,16 @@ struct forms : ::testing::Test {
         return {picture[at], picture[at + 1], picture[at + 2]};
     }
 
+    // A pixel of what the window shows now, outside any form frame (the offscreen window has
+    // a single buffer, so what was presented last is still there).
+    Rgb window_pixel(int x, int y) const
+    {
+        uint8_t rgba[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+
     // How many pixels of the rectangle differ from its top-left pixel: text and other detail.
     int detail(const platform::forms::ItemRect& r, int inset = 4) const
     {

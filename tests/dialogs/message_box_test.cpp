@@ -1,0 +1,105 @@
+#include "forms_fixture.h"
+
+#include "runner/dialogs/Support_Message.h"
+
+using namespace forms_test;
+
+namespace {
+
+RMessageBox ok_box(const std::string& text)
+{
+    RMessageBox box;
+    box.text = text;
+    box.buttons[1] = "OK";
+    return box;
+}
+
+} // namespace
+
+TEST_F(forms, MessageBoxAnswersClicksAndKeys)
+{
+    RMessageBox three;
+    three.text = "Save the game?";
+    three.buttons = {"&Yes", "", "&Cancel"};
+    struct Case {
+        const char* what;
+        RMessageBox box;
+        std::function<void()> answer;
+        int expected;
+    };
+    const Case cases[] = {
+        {"click OK in the middle", ok_box("hello"), [] { click("OK"); }, 2},
+        {"Return", ok_box("hello"), [] { press(kReturn); }, 1},
+        {"space bar", ok_box("hello"), [] { press(' '); }, 1},
+        {"Escape", ok_box("hello"), [] { press(kEscape); }, 0},
+        {"closing the window", ok_box("hello"), [] { close_window(); }, 0},
+        {"shortcut of the third button", three, [] { press('C'); }, 3},
+        {"click the first button", three, [] { click("&Yes"); }, 1},
+        {"Escape with three buttons", three, [] { press(kEscape); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frames = 0;
+        on_frame = [&](int frame) {
+            if (frame == 2)
+                c.answer();
+        };
+        EXPECT_EQ(message_form_show(c.box), c.expected);
+        EXPECT_LT(frames, 30);
+    }
+}
+
+TEST_F(forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
+{
+    show_game_picture(0, 0, 1);
+    RMessageBox three;
+    three.text = "one line";
+    three.buttons = {"&Yes", "", "&Cancel"};
+    on_frame = [&](int frame) {
+        if (frame != 2)
+            return;
+        platform::forms::ItemRect box = item("TMessageForm"), yes = item("&Yes"),
+                                  cancel = item("&Cancel"), none;
+        EXPECT_FALSE(platform::forms::item_rect("", &none)) << "an empty caption hides its button";
+        EXPECT_EQ(box.width, kMessageBoxWidth);
+        const float line = ImGui::GetTextLineHeight();
+        EXPECT_EQ(box.height, line + kMessageButtonHeight + 48);
+        EXPECT_EQ(box.x, float((kWidth - kMessageBoxWidth) / 2));
+        EXPECT_EQ(yes.x, box.x + 24);
+        EXPECT_EQ(cancel.x + cancel.width, box.x + box.width - 24);
+        EXPECT_EQ(yes.y + yes.height, box.y + box.height - 16);
+        // Drawn over the game's picture, with the text inside.
+        EXPECT_EQ(pixel(2, 2), (Rgb{0, 0, 255}));
+        EXPECT_NE(pixel(int(box.x) + 4, int(box.y) + 4), (Rgb{0, 0, 255}));
+        platform::forms::ItemRect text{box.x + 24, box.y + 16, 200, line};
+        EXPECT_GT(detail(text, 0), 20) << "the text was not drawn";
+        press(kEscape);
+    };
+    message_form_show(three);
+
+    // A longer text wraps inside the box, which grows by the lines.
+    float one_line_height = 0, wrapped_height = 0;
+    on_frame = [&](int frame) {
+        if (frame == 2) {
+            one_line_height = item("TMessageForm").height;
+            press(kReturn);
+        }
+    };
+    frames = 0;
+    message_form_show(ok_box("short"));
+    on_frame = [&](int frame) {
+        if (frame == 2) {
+            wrapped_height = item("TMessageForm").height;
+            press(kReturn);
+        }
+    };
+    frames = 0;
+    message_form_show(ok_box(std::string(200, 'x') + " " + std::string(10, 'y')));
+    EXPECT_GE(wrapped_height - one_line_height, 2 * ImGui::GetTextLineHeight() - 1)
+        << one_line_height << " " << wrapped_height;
+}
+
+TEST_F(forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn)
+{
+    EXPECT_EQ(message_form_show(ok_box("nobody reads this")), 1);
+}
