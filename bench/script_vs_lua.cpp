@@ -1,0 +1,118 @@
+// The scripting language against Lua 5.4 on the same algorithms, in one run.
+//
+// Each program exists twice: bench/script/NAME.gml (compiled and run in this process, as
+// `tamberlo exec` does) and bench/lua/NAME.lua (run by Debian's lua5.4 binary). Both print one
+// number, which must agree. Times are the best of a few runs; the ratio is ours over Lua's.
+#include "runner/Builtins.h"
+#include "runner/runtime/Instance_Class.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Function_Code.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 3;
+const char* const kPrograms[] = {"arithmetic", "grid", "sieve", "collatz", "strings", "math"};
+
+std::string g_printed;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Compiles and runs the program once; the time includes the compilation, as Lua's does.
+double run_ours(const std::string& text, std::string& printed) {
+    auto start = std::chrono::steady_clock::now();
+    CCode code(text, false);
+    CInstance self;
+    RValue result;
+    if (!code.compile() || !execute_code(&self, &self, code, result)) {
+        std::fprintf(stderr, "%s\n", compile_error_message().c_str());
+        return -1;
+    }
+    double t = seconds_since(start);
+    printed = g_printed;
+    g_printed.clear();
+    return t;
+}
+
+// Runs lua5.4 on the file with its output in a pipe; argv array, no shell.
+double run_lua(const std::string& path, std::string& printed) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = "lua5.4";
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    printed.clear();
+    char buf[256];
+    ssize_t n;
+    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) printed.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status))
+        return -1;
+    double t = seconds_since(start);
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
+    return t;
+}
+
+} // namespace
+
+int main() {
+    register_builtins();
+    set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
+    std::printf("sizeof(RValue) = %zu bytes\n", sizeof(RValue));
+    std::printf("%-12s %10s %10s %8s\n", "program", "ours (s)", "lua (s)", "ratio");
+    const std::string dir = BENCH_SOURCE_DIR "/bench/";
+    bool all_ok = true;
+    for (const char* name : kPrograms) {
+        std::string text = read_file(dir + "script/" + name + ".gml");
+        std::string lua = dir + "lua/" + name + ".lua";
+        double ours = 1e9, theirs = 1e9;
+        std::string our_out, lua_out;
+        for (int i = 0; i < kRuns; ++i) {
+            double a = run_ours(text, our_out);
+            double b = run_lua(lua, lua_out);
+            if (a < 0 || b < 0) {
+                std::printf("%-12s failed to run\n", name);
+                return 1;
+            }
+            ours = std::min(ours, a);
+            theirs = std::min(theirs, b);
+        }
+        bool agree = our_out == lua_out;
+        all_ok = all_ok && agree;
+        std::printf("%-12s %10.3f %10.3f %7.2fx%s\n", name, ours, theirs, ours / theirs,
+                    agree ? "" : "  (results differ!)");
+    }
+    return all_ok ? 0 : 1;
+}

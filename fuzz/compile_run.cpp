@@ -1,0 +1,44 @@
+// Arbitrary text through the compiler and, when it compiles, the executor with a step budget:
+// every input must end in a compile or run-time error or in success, never in a crash or hang.
+#include "runner/Builtins.h"
+#include "runner/runtime/Instance_Class.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Exec.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Function_Code.h"
+#include "runner/script/Variable_Main.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// Loop iterations and calls one input may use.
+constexpr int64_t kStepBudget = 20000;
+
+bool setup() {
+    register_builtins();
+    set_debug_message_hook([](std::string_view) {});
+    error_settings() = RErrorSettings{false, false, false}; // record errors, show no form
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = setup();
+    (void)ready;
+    reset_globals();
+    reset_error_state();
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    CCode code(text, false);
+    if (code.compile()) {
+        CInstance self;
+        RValue result;
+        set_step_budget(kStepBudget);
+        execute_code(&self, &self, code, result);
+        set_step_budget(-1);
+    }
+    return 0;
+}
