@@ -63,18 +63,22 @@ bool TErrorForm::draw(bool fatal, bool opening, platform::ErrorChoice* choice)
     ImGui::EndChild();
 
     const ImVec2 button(kButtonWidth, kButtonHeight);
-    bool abort = forms::button(kAbort, button, true) || forms::shortcut_pressed(kAbort);
+    bool abort = forms::button(kAbort, button, "Abort the execution of the game", true) ||
+                 forms::shortcut_pressed(kAbort);
     bool ignore = false;
     if (!fatal) {
         ImGui::SameLine();
-        ignore = forms::button(kIgnore, button) || forms::shortcut_pressed(kIgnore);
+        ignore = forms::button(kIgnore, button, "Ignore the error and continue the game") ||
+                 forms::shortcut_pressed(kIgnore);
     }
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 2 * kButtonWidth -
                     ImGui::GetStyle().ItemSpacing.x);
-    if (forms::button(kCopy, button) || forms::shortcut_pressed(kCopy))
+    if (forms::button(kCopy, button, "Copy the error messages to the clipboard") ||
+        forms::shortcut_pressed(kCopy))
         forms::set_clipboard_text(memo());
     ImGui::SameLine();
-    if (forms::button(kClear, button) || forms::shortcut_pressed(kClear))
+    if (forms::button(kClear, button, "Clear the list of error messages") ||
+        forms::shortcut_pressed(kClear))
         m_cleared = m_text.size();
     ImGui::End();
 

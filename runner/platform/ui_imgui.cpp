@@ -254,7 +254,12 @@ void render()
 
 } // namespace
 
-bool available() { return bind(); }
+bool available()
+{
+    // A form drawn into a hidden desktop window would wait for a player who cannot see it.
+    Window* window = WindowAccess::open_window();
+    return window && (window->headless() || window->visible()) && bind();
+}
 
 void shutdown()
 {
@@ -299,7 +304,7 @@ void end_overlay()
 
 void frame(const std::function<void()>& draw)
 {
-    if (!bind())
+    if (!available())
         return;
     Host& h = host();
     process_messages();
@@ -330,7 +335,7 @@ void frame(const std::function<void()>& draw)
 
 bool run_modal(const std::function<bool()>& draw)
 {
-    if (!bind())
+    if (!available())
         return false;
     Host& h = host();
     bool outer_close = h.close_requested;
@@ -384,7 +389,7 @@ char accelerator(std::string_view caption)
     return at == std::string_view::npos || at + 1 >= caption.size() ? 0 : caption[at + 1];
 }
 
-bool button(std::string_view caption, ImVec2 size, bool is_default)
+bool button(std::string_view caption, ImVec2 size, std::string_view hint, bool is_default)
 {
     std::string shown;
     size_t underline_at = std::string::npos;
@@ -408,6 +413,8 @@ bool button(std::string_view caption, ImVec2 size, bool is_default)
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
     }
+    if (!hint.empty() && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", int(hint.size()), hint.data());
     ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     record_item(caption, min, max);
     if (underline_at != std::string::npos) {

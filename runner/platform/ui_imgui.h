@@ -15,8 +15,9 @@
 
 namespace platform::forms {
 
-// True when a window is open, binding ImGui to it on first use. Forms need it; without a
-// window the UI service answers through its fallback.
+// True when a window is open that the player can see (any window when headless), binding
+// ImGui to it on first use. Forms need it; without one the UI service answers through its
+// fallback and the loading form is not drawn.
 bool available();
 // Unbinds ImGui and frees its GL objects; the next form binds again. Also done by itself when
 // the window is destroyed.
@@ -45,9 +46,11 @@ bool key_down(int vk);
 
 // The keyboard shortcut of a caption: the character after its last "&", 0 when none.
 char accelerator(std::string_view caption);
-// A push button showing caption with its "&" removed and the shortcut underlined; true when
-// clicked. Its rectangle is recorded under the caption for tests (item_rect).
-bool button(std::string_view caption, ImVec2 size, bool is_default = false);
+// A push button showing caption with its "&" removed and the shortcut underlined, and hint
+// as a tooltip under the mouse; true when clicked. Its rectangle is recorded under the
+// caption for tests (item_rect).
+bool button(std::string_view caption, ImVec2 size, std::string_view hint = {},
+            bool is_default = false);
 // True when the shortcut of caption was typed with Alt held during this frame.
 bool shortcut_pressed(std::string_view caption);
 // Records an item's rectangle (screen pixels) under a name, for tests.

@@ -102,7 +102,8 @@ TEST_F(forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
         if (frame == 2) {
             before = detail(item("ErrorMemo"));
             click("C&lear");
-        } else if (frame == 9) { // the click lands at frame 5; scroll bars follow a frame later
+            move_mouse(0, 0); // so that no tooltip of the button covers the memo
+        } else if (frame == 9) { // the click lands at frame 4; scroll bars follow a frame later
             after = detail(item("ErrorMemo"));
             press(kReturn);
         }

@@ -126,6 +126,14 @@ struct forms : ::testing::Test {
         }
     }
 
+    static void move_mouse(int x, int y)
+    {
+        platform::Event e = event(platform::EventKind::mouse_move);
+        e.x = x;
+        e.y = y;
+        platform::forms::inject(e);
+    }
+
     static void key(int vk, bool down)
     {
         platform::Event e = event(down ? platform::EventKind::key_down : platform::EventKind::key_up);
