@@ -3,14 +3,28 @@
 #include "runner/script/Code_Constant.h"
 
 // Each kind adds its header here.
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Event_Class.h"
+#include "runner/resources/Object_Class.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/script/Code_Error.h"
+#include "runner/resources/Background_Main.h"
 #include "runner/resources/Font_Class.h"
 #include "runner/resources/Path_Class.h"
 #include "runner/resources/Script_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 void register_resource_functions()
 {
     // One line per kind, in this order: sprites, backgrounds, paths, scripts, time lines,
     // fonts, objects, rooms.
+    register_sprite_functions();
+    register_background_functions();
+    register_object_functions();
+    register_room_functions();
+    register_sprite_functions();
+    register_background_functions();
     register_path_functions();
     register_script_functions();
     register_font_functions();
@@ -19,6 +33,8 @@ void register_resource_functions()
 void install_resource_loaders()
 {
     // One line per kind: install_<kind>_loader().
+    install_sprite_loader();
+    install_background_loader();
     install_path_loader();
     install_script_loader();
     install_font_loader();
@@ -30,13 +46,14 @@ bool find_resource_index(std::string_view name, int& index)
     // The lookups of the kinds, in the order in which names shadow each other.
     using Finder = int (*)(std::string_view);
     static const Finder finders[] = {
-        nullptr, // objects, sprites, (sounds,) backgrounds, paths, fonts, time lines, scripts, rooms
+        find_object, find_sprite, find_background, find_room,
+        find_sprite,
+        find_background,
         find_path,
         find_font,
         find_script,
     };
     for (Finder find : finders) {
-        if (!find) continue;
         index = find(name);
         if (index >= 0) return true;
     }
