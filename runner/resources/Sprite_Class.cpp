@@ -76,9 +76,9 @@ bool gif_frame_list(const std::vector<uint8_t>& file, size_t& header_end,
         if (kind == 0x21) {
             uint8_t label = r.byte();
             if (label == 0xF9 && r.has(2)) {
+                // The packed byte follows the block size; the blocks are skipped from the size on.
                 next.control_begin = begin;
-                r.byte(); // block size
-                next.disposal = (r.byte() >> 2) & 7;
+                next.disposal = (file[r.position() + 1] >> 2) & 7;
             }
             if (!r.skip_sub_blocks()) return false;
             if (label == 0xF9) next.control_end = r.position();
@@ -180,7 +180,7 @@ bool CSprite::read(CStream& s) {
     m_yorigin = s.read_int();
     const int32_t count = s.read_int();
     // Every stored bitmap takes at least its four-byte version word.
-    if (count < 0 || size_t(count) > s.remaining() / 4) return false;
+    if (count > 0 && size_t(count) > s.remaining() / 4) return false;
     m_images.clear();
     for (int32_t i = 0; i < count; ++i) m_images.push_back(CBitmap32::read(s));
     m_textures.clear();
