@@ -164,7 +164,6 @@ void load_form_show(RLoadFormSetup setup)
         f.image = upload(image);
         f.back = upload(back);
         f.front = upload(front);
-        platform::forms::begin_overlay();
         platform::forms::set_wait_cursor(true);
     }
     load_form_progress(0, "Loading");
@@ -195,7 +194,7 @@ void load_form_hide()
         return;
     if (f.image.texture) {
         platform::forms::set_wait_cursor(false);
-        platform::forms::end_overlay();
+        platform::forms::frame([] {}); // the window no longer shows the form
     }
     free_picture(f.image);
     free_picture(f.back);

@@ -1,8 +1,9 @@
 #pragma once
 // The loading form: the game's loading image with a progress bar (a back picture and a front
 // picture whose width shows the progress) and, in debug mode, a label naming the current
-// step. It is drawn centred over the game window while the game loads and is not modal: each
-// progress call processes the window's messages and repaints it.
+// step. It is drawn centred in the game window while the game loads, on black: the window has
+// shown nothing yet. It is not modal: each progress call processes the window's messages and
+// repaints it.
 #include <cstdint>
 #include <string>
 #include <string_view>

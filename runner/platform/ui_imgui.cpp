@@ -252,6 +252,24 @@ void render()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw_fbo));
 }
 
+// The picture the window shows becomes the backdrop of the following frames.
+void begin_overlay()
+{
+    host().backdrops.push_back(snapshot());
+}
+
+// The window shows the backdrop again, and the one before it becomes current.
+void end_overlay()
+{
+    Host& h = host();
+    if (!h.context || h.backdrops.empty())
+        return;
+    h.window->make_current();
+    restore(h.backdrops.back());
+    free_backdrop(h.backdrops.back().texture);
+    h.backdrops.pop_back();
+}
+
 } // namespace
 
 bool available()
@@ -283,23 +301,6 @@ void shutdown()
     h.held = {};
     h.pressed.clear();
     h.items.clear();
-}
-
-void begin_overlay()
-{
-    if (bind())
-        host().backdrops.push_back(snapshot());
-}
-
-void end_overlay()
-{
-    Host& h = host();
-    if (!h.context || h.backdrops.empty())
-        return;
-    h.window->make_current();
-    restore(h.backdrops.back());
-    free_backdrop(h.backdrops.back().texture);
-    h.backdrops.pop_back();
 }
 
 void frame(const std::function<void()>& draw)

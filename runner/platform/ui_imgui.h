@@ -23,16 +23,13 @@ bool available();
 // the window is destroyed.
 void shutdown();
 
-// The picture the window shows becomes the backdrop of the following frames, until
-// end_overlay. Overlays nest: a form opened over another form is drawn over its picture.
-void begin_overlay();
-void end_overlay();
-
 // One frame: processes pending window messages, calls draw() inside an ImGui frame, draws the
-// result over the backdrop and presents it.
+// result over the backdrop (black outside any overlay) and presents it.
 void frame(const std::function<void()>& draw);
 
-// The modal loop of a form: frames run until draw returns false. The window's input goes to
+// The modal loop of a form: frames run until draw returns false, drawn over the picture the
+// window showed when it began, which it shows again at the end (so forms opened over forms
+// nest). The window's input goes to
 // the form, not to the game, while it runs. On a headless window with no injected input for
 // a while nobody can answer: the loop stops and returns false, and the caller takes the
 // form's default answer. Returns true when the form closed itself; false also without a window.
