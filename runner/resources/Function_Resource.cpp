@@ -13,6 +13,7 @@
 #include "runner/resources/Font_Class.h"
 #include "runner/resources/Path_Class.h"
 #include "runner/resources/Script_Main.h"
+#include "runner/resources/TimeLine_Class.h"
 #include "runner/resources/Sprite_Main.h"
 
 void register_resource_functions()
@@ -27,6 +28,7 @@ void register_resource_functions()
     register_background_functions();
     register_path_functions();
     register_script_functions();
+    register_timeline_functions();
     register_font_functions();
 }
 
@@ -37,6 +39,7 @@ void install_resource_loaders()
     install_background_loader();
     install_path_loader();
     install_script_loader();
+    install_timeline_loader();
     install_font_loader();
     set_resource_index_lookup(find_resource_index);
 }
@@ -51,6 +54,7 @@ bool find_resource_index(std::string_view name, int& index)
         find_background,
         find_path,
         find_font,
+        find_timeline,
         find_script,
     };
     for (Finder find : finders) {

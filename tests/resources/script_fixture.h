@@ -1,0 +1,83 @@
+#pragma once
+// Runs code of the scripting language against the resource lists: the built-in functions with
+// the path, script, time line and font tables, the script hooks, and errors recorded quietly.
+#include "runner/Builtins.h"
+#include "runner/resources/Font_Class.h"
+#include "runner/resources/Function_Resource.h"
+#include "runner/resources/Path_Class.h"
+#include "runner/resources/Script_Main.h"
+#include "runner/resources/TimeLine_Class.h"
+#include "runner/runtime/Instance_Class.h"
+#include "runner/script/Code_Error.h"
+#include "runner/script/Code_Exec.h"
+#include "runner/script/Code_Function.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Variable_BuiltIn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace resource_test {
+
+// Registers every table once per process, whoever else registers them too.
+inline void install_functions() {
+    if (function_index("string") < 0) register_builtins();
+    if (function_index("path_exists") < 0) register_path_functions();
+    if (function_index("script_exists") < 0) register_script_functions();
+    if (function_index("timeline_exists") < 0) register_timeline_functions();
+    if (function_index("font_exists") < 0) register_font_functions();
+    install_resource_loaders();
+}
+
+// Empty lists, no errors, errors recorded without a form.
+class CodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_functions();
+        path_list_clear();
+        script_list_clear();
+        font_list_clear();
+        reset_error_state();
+        error_settings() = RErrorSettings{false, false, false};
+        event_context() = REventContext{};
+        for (int i = 0; i < 16; ++i) script_arguments()[i] = RValue();
+    }
+    void TearDown() override {
+        error_settings() = RErrorSettings{};
+        reset_error_state();
+    }
+
+    // Runs a program; false (with the message in error) when it does not compile or fails.
+    bool run(const std::string& text) {
+        CCode code(text, false);
+        RValue result;
+        CInstance self;
+        const bool ok = code.compile() && execute_code(&self, &self, code, result);
+        error = ok ? std::string() : compile_error_message();
+        return ok;
+    }
+    // The value of an expression; the string "FAILED" when it does not run.
+    RValue eval(const std::string& text) {
+        CCode code(text, true);
+        RValue result;
+        CInstance self;
+        if (!code.compile() || !execute_code(&self, &self, code, result)) {
+            error = compile_error_message();
+            return RValue("FAILED");
+        }
+        return result;
+    }
+    double real(const std::string& text) { return eval(text).real(); }
+    std::string str(const std::string& text) { return eval(text).str(); }
+    // The message of the last action error (the text after the located heading), "" when none.
+    std::string last_action_error() const {
+        const std::string& last = error_last();
+        const size_t p = last.rfind("\r\n\r\n");
+        return p == std::string::npos ? last : last.substr(p + 4);
+    }
+
+    std::string error;
+};
+
+} // namespace resource_test
