@@ -438,6 +438,21 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
+// A real constant or an existing plain local holding a real, read without a call; false
+// leaves the node to eval_real.
+inline bool leaf_real(const RToken* n, Context& c, double& out) {
+    if (n->kind == NK_CONSTANT) {
+        if (!n->value.is_real()) return false;
+        out = n->value.real();
+        return true;
+    }
+    if (n->access != VA_LOCAL || n->index_count != 0) return false; // only variables get VA_LOCAL
+    const RVariable& v = c.locals[n->slot];
+    if (v.id < 0 || !v.value.is_real()) return false;
+    out = v.value.real();
+    return true;
+}
+
 int eval_real_variable(const RToken* n, Context& c, double& out) {
     RValue tmp;
     const RValue* v = read_variable(n, c, tmp);
@@ -483,10 +498,14 @@ int eval_real(const RToken* n, Context& c, double& out) {
     }
     case NK_BINARY: {
         double l, r;
-        int k = eval_real(n->child(0), c, l);
-        if (k != 1) return k;
-        k = eval_real(n->child(1), c, r);
-        if (k != 1) return k;
+        if (!leaf_real(n->first, c, l)) {
+            int k = eval_real(n->first, c, l);
+            if (k != 1) return k;
+        }
+        if (!leaf_real(n->second, c, r)) {
+            int k = eval_real(n->second, c, r);
+            if (k != 1) return k;
+        }
         return binary_reals(n->code, l, r, out) ? 1 : 0;
     }
     default: return 0;

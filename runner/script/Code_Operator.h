@@ -18,9 +18,17 @@ bool unary_operation(const CCode& code, int position, int op, RValue& value);
 // Applies an infix operator; the result replaces left. On failure left is unchanged.
 bool binary_operation(const CCode& code, int position, int op, RValue& left, const RValue& right);
 
+// Truncation toward zero without a library call: below 2^52 a value converts to a 64-bit
+// integer exactly; larger values (and infinities and NaN) are already what trunc gives.
+inline double truncate_real(double v) {
+    if (v > -4503599627370496.0 && v < 4503599627370496.0)
+        return static_cast<double>(static_cast<int64_t>(v));
+    return v;
+}
+
 // The all-real case of binary_operation without any checks of kinds: true with the result,
 // false for a zero divisor (the caller then takes the slow path, which reports it).
-inline bool binary_reals(int op, double l, double r, double& out) {
+[[gnu::always_inline]] inline bool binary_reals(int op, double l, double r, double& out) {
     switch (op) {
     case 210: out = l + r; return true;
     case 211: out = l - r; return true;
@@ -36,8 +44,8 @@ inline bool binary_reals(int op, double l, double r, double& out) {
     case 201: out = (l >= 0.5 && r >= 0.5) ? 1.0 : 0.0; return true;
     case 202: out = (l >= 0.5 || r >= 0.5) ? 1.0 : 0.0; return true;
     case 216: out = ((l >= 0.5) != (r >= 0.5)) ? 1.0 : 0.0; return true;
-    case 214: if (r == 0) return false; out = std::trunc(l / r); return true;
-    case 215: if (r == 0) return false; out = l - std::trunc(l / r) * r; return true;
+    case 214: if (r == 0) return false; out = truncate_real(l / r); return true;
+    case 215: if (r == 0) return false; out = l - truncate_real(l / r) * r; return true;
     case 217: out = static_cast<double>(round_to_int64(l) | round_to_int64(r)); return true;
     case 218: out = static_cast<double>(round_to_int64(l) & round_to_int64(r)); return true;
     case 219: out = static_cast<double>(round_to_int64(l) ^ round_to_int64(r)); return true;

@@ -60,6 +60,8 @@ struct RToken {
     uint8_t access = VA_DYNAMIC;
     uint8_t index_count = 0; // variable: number of index expressions
     bool pure = true;     // no call below: evaluating it cannot change any variable
+    const RToken* first = nullptr;  // children[0] and children[1], for quick access
+    const RToken* second = nullptr;
 
     RToken* child(size_t i) const { return children[i].get(); }
     int count() const { return static_cast<int>(children.size()); }

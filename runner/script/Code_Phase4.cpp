@@ -76,6 +76,8 @@ public:
         for (Ptr& c : node->children)
             if (!visit(c)) return false;
         RToken& n = *node;
+        n.first = n.count() > 0 ? n.child(0) : nullptr;
+        n.second = n.count() > 1 ? n.child(1) : nullptr;
         switch (n.kind) {
         case NK_VAR:
             for (const Ptr& c : n.children) {
