@@ -1,9 +1,12 @@
 // tamberlo exec FILE|-: compiles code text as a program and runs it once with a fresh
 // temporary instance as self and other. show_debug_message prints to standard output; a
-// compile or run-time error prints its located message to standard error and exits 1.
+// compile or run-time error prints its located message to standard error and exits 1. Errors
+// that built-in functions report go through the headless error form, which prints them to
+// standard error and lets the code go on (Ignore); they also make the exit status 1.
 #include "tools/tamberlo/Commands.h"
 
 #include "runner/Builtins.h"
+#include "runner/platform/ui.h"
 #include "runner/runtime/Instance_Class.h"
 #include "runner/script/Code_Error.h"
 #include "runner/script/Code_Main.h"
@@ -51,6 +54,7 @@ int command_exec(CommandArgs args) {
         return 1;
     }
     register_builtins();
+    platform::set_ui(platform::make_headless_ui(platform::ErrorChoice::ignore));
     CCode code(text, false);
     if (!code.compile()) {
         print_error(compile_error_message());
@@ -62,5 +66,5 @@ int command_exec(CommandArgs args) {
         print_error(compile_error_message());
         return 1;
     }
-    return 0;
+    return error_occurred() ? 1 : 0;
 }
