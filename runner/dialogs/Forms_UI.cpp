@@ -10,7 +10,12 @@ namespace {
 
 class FormsUI final : public platform::UI {
 public:
-    explicit FormsUI(std::unique_ptr<platform::UI> fallback) : m_fallback(std::move(fallback)) {}
+    explicit FormsUI(std::unique_ptr<platform::UI> fallback) : m_fallback(std::move(fallback))
+    {
+        // Binding to a window that is already shown lets the forms keep every picture it
+        // presents from now on, so the first form is drawn over the game's last picture.
+        platform::forms::available();
+    }
 
     void message(std::string_view text) override
     {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace platform::forms {
@@ -44,6 +45,7 @@ struct Host {
     ImVec2 mouse_pos;
     std::array<bool, 3> mouse_down{};
     std::vector<Backdrop> backdrops; // the overlays' pictures, innermost last
+    Backdrop presented;              // a copy of the picture presented last
     std::map<std::string, ItemRect, std::less<>> items;
     std::function<void()> hook;
     SDL_Cursor* wait_cursor = nullptr;
@@ -102,6 +104,39 @@ void free_backdrop(GLuint texture)
         glDeleteTextures(1, &texture);
 }
 
+// Copies every picture the window presents. A form opening later is drawn over it: reading
+// the front buffer instead is not dependable (it reads black on some X servers).
+void keep_presented()
+{
+    Host& h = host();
+    int width = 0, height = 0;
+    h.window->get_drawable_size(&width, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    GLint read_fbo = 0, read_buffer = 0, texture_2d = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_2d);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    glReadBuffer(GL_BACK);
+    Backdrop& kept = h.presented;
+    if (!kept.texture)
+        glGenTextures(1, &kept.texture);
+    glBindTexture(GL_TEXTURE_2D, kept.texture);
+    if (kept.width != width || kept.height != height) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        kept.width = width;
+        kept.height = height;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glReadBuffer(GLenum(read_buffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read_fbo));
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture_2d));
+}
+
 bool bind()
 {
     Host& h = host();
@@ -126,16 +161,20 @@ bool bind()
     ImGui_ImplOpenGL3_Init("#version 330 core");
     WindowAccess::set_raw_event_hook(*window, take_event);
     WindowAccess::set_destroy_hook(*window, shutdown);
+    WindowAccess::set_present_hook(*window, keep_presented);
     return true;
 }
 
-// Copies what the window shows into a texture. A double-buffered window shows its front
-// buffer; the offscreen driver's single buffer is the back one.
+// What the window shows, as a texture: the copy of the last picture presented since ImGui was
+// bound, else what can be read back. A double-buffered window shows its front buffer; the
+// offscreen driver's single buffer is the back one.
 Backdrop snapshot()
 {
     Host& h = host();
     int width = 0, height = 0;
     h.window->get_drawable_size(&width, &height);
+    if (h.presented.texture && h.presented.width == width && h.presented.height == height)
+        return std::exchange(h.presented, Backdrop{});
     GLint read_fbo = 0, read_buffer = 0, texture_2d = 0;
     GLboolean double_buffered = GL_FALSE;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
@@ -288,12 +327,15 @@ void shutdown()
     for (const Backdrop& backdrop : h.backdrops)
         free_backdrop(backdrop.texture);
     h.backdrops.clear();
+    free_backdrop(h.presented.texture);
+    h.presented = {};
     set_wait_cursor(false);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(h.context);
     WindowAccess::set_raw_event_hook(*h.window, nullptr);
     WindowAccess::set_destroy_hook(*h.window, nullptr);
+    WindowAccess::set_present_hook(*h.window, nullptr);
     h.context = nullptr;
     h.window = nullptr;
     h.injected_mouse = false;

@@ -17,6 +17,7 @@ struct Window::State {
     EventHandler handler;
     RawEventHook raw_hook;
     std::function<void()> destroy_hook;
+    std::function<void()> present_hook;
 };
 
 namespace {
@@ -271,7 +272,12 @@ void Window::warp_mouse(int x, int y) { SDL_WarpMouseInWindow(m->window, x, y); 
 
 void Window::make_current() { SDL_GL_MakeCurrent(m->window, m->context); }
 
-void Window::swap() { SDL_GL_SwapWindow(m->window); }
+void Window::swap()
+{
+    if (m->present_hook)
+        m->present_hook();
+    SDL_GL_SwapWindow(m->window);
+}
 
 bool Window::set_swap_interval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
@@ -339,6 +345,11 @@ void WindowAccess::set_raw_event_hook(Window& window, RawEventHook hook)
 void WindowAccess::set_destroy_hook(Window& window, std::function<void()> hook)
 {
     window.m->destroy_hook = std::move(hook);
+}
+
+void WindowAccess::set_present_hook(Window& window, std::function<void()> hook)
+{
+    window.m->present_hook = std::move(hook);
 }
 
 } // namespace platform

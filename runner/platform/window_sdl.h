@@ -21,6 +21,8 @@ struct WindowAccess {
     static void set_raw_event_hook(Window& window, RawEventHook hook);
     // Runs first in the window's destructor, while its GL context still exists.
     static void set_destroy_hook(Window& window, std::function<void()> hook);
+    // Runs in swap() just before the back buffer is presented.
+    static void set_present_hook(Window& window, std::function<void()> hook);
 };
 
 } // namespace platform

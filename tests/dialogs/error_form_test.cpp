@@ -17,7 +17,7 @@ const std::string kOneError = "\n___________________________________________\n"
 
 } // namespace
 
-TEST_F(forms, ErrorFormAnswersClicksAndKeys)
+TEST_F(dialogs_forms, ErrorFormAnswersClicksAndKeys)
 {
     struct Case {
         const char* what;
@@ -49,7 +49,7 @@ TEST_F(forms, ErrorFormAnswersClicksAndKeys)
     }
 }
 
-TEST_F(forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing)
+TEST_F(dialogs_forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing)
 {
     for (bool fatal : {false, true}) {
         TErrorForm form;
@@ -71,7 +71,7 @@ TEST_F(forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing)
     }
 }
 
-TEST_F(forms, ErrorFormIsDrawnOverTheGamePicture)
+TEST_F(dialogs_forms, ErrorFormIsDrawnOverTheGamePicture)
 {
     show_game_picture(1, 0, 0);
     TErrorForm form;
@@ -94,7 +94,7 @@ TEST_F(forms, ErrorFormIsDrawnOverTheGamePicture)
         << "the closed form left the game's picture behind";
 }
 
-TEST_F(forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
+TEST_F(dialogs_forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
 {
     TErrorForm form;
     int before = 0, after = 0;
@@ -126,7 +126,7 @@ TEST_F(forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
     EXPECT_EQ(form.memo(), "other");
 }
 
-TEST_F(forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen)
+TEST_F(dialogs_forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen)
 {
     platform::forms::set_clipboard_text("old");
     TErrorForm form;
@@ -144,14 +144,14 @@ TEST_F(forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen)
     EXPECT_EQ(form.memo(), kOneError);
 }
 
-TEST_F(forms, HeadlessErrorFormThatNobodyAnswersAborts)
+TEST_F(dialogs_forms, HeadlessErrorFormThatNobodyAnswersAborts)
 {
     TErrorForm form;
     EXPECT_EQ(form.show_modal(kOneError, false), ErrorChoice::abort);
     EXPECT_GT(frames, 0);
 }
 
-TEST_F(forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback)
+TEST_F(dialogs_forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback)
 {
     platform::set_ui(make_forms_ui(platform::make_headless_ui(ErrorChoice::ignore)));
     on_frame = [&](int frame) {
@@ -170,4 +170,23 @@ TEST_F(forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback)
     EXPECT_NE(err.find("no window"), std::string::npos);
     EXPECT_EQ(frames, 0);
     platform::set_ui(nullptr);
+}
+
+TEST_F(dialogs_forms, FormIsDrawnOverThePicturePresentedLastNotOverAFrameInTheMaking)
+{
+    ASSERT_TRUE(platform::forms::available());
+    show_game_picture(1, 0, 0);
+    // The game has begun its next frame but not presented it when the form opens.
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    TErrorForm form;
+    Rgb corner;
+    on_frame = [&](int frame) {
+        if (frame == 2) {
+            corner = pixel(2, 2);
+            press(kReturn);
+        }
+    };
+    form.show_modal(kOneError, false);
+    EXPECT_EQ(corner, (Rgb{255, 0, 0}));
 }

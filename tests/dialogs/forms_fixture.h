@@ -27,7 +27,7 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
     return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-struct forms : ::testing::Test {
+struct dialogs_forms : ::testing::Test {
     std::unique_ptr<platform::Window> window;
     std::vector<uint8_t> picture; // RGBA of the last form frame, top row first
     int frames = 0;

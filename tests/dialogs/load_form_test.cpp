@@ -26,17 +26,17 @@ RLoadFormSetup coloured_form(int width, int height)
     return setup;
 }
 
-struct load_form : forms {
+struct dialogs_load_form : dialogs_forms {
     void TearDown() override
     {
         load_form_hide();
-        forms::TearDown();
+        dialogs_forms::TearDown();
     }
 };
 
 } // namespace
 
-TEST_F(load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
+TEST_F(dialogs_load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
 {
     // A 58-pixel image leaves a bar of 58 - 2 × 24 = 10 pixels, so quarters give halves.
     load_form_show(coloured_form(58, 40));
@@ -58,7 +58,7 @@ TEST_F(load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
     EXPECT_EQ(l.label, "Loading sprites");
 }
 
-TEST_F(load_form, BarAndLabelShowAsTheSettingsSay)
+TEST_F(dialogs_load_form, BarAndLabelShowAsTheSettingsSay)
 {
     struct Case {
         bool show_bar, debug, bar, label;
@@ -84,7 +84,7 @@ TEST_F(load_form, BarAndLabelShowAsTheSettingsSay)
     }
 }
 
-TEST_F(load_form, DrawsImageAndBarCentredInTheWindow)
+TEST_F(dialogs_load_form, DrawsImageAndBarCentredInTheWindow)
 {
     show_game_picture(0, 0, 1);
     load_form_show(coloured_form(200, 80));
@@ -111,7 +111,7 @@ TEST_F(load_form, DrawsImageAndBarCentredInTheWindow)
     EXPECT_EQ(pixel(l.left + 24 + 10, bar_y), (Rgb{255, 255, 255}));
 }
 
-TEST_F(load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough)
+TEST_F(dialogs_load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough)
 {
     show_game_picture(0, 0, 1);
     // Green image whose bottom-left corner (and a block at the top left) is magenta.
@@ -137,7 +137,7 @@ TEST_F(load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough)
     EXPECT_EQ(half.b, 0);
 }
 
-TEST_F(load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding)
+TEST_F(dialogs_load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding)
 {
     show_game_picture(0, 0, 1);
     RSettings settings;
@@ -165,7 +165,7 @@ TEST_F(load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding)
     EXPECT_EQ(frames, drawn) << "a hidden form is not drawn";
 }
 
-TEST_F(load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes)
+TEST_F(dialogs_load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes)
 {
     RLoadFormSetup setup;
     setup.image = {'B', 'M', 1, 2, 3};
@@ -178,7 +178,7 @@ TEST_F(load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes)
     EXPECT_GT(detail(item("LoadImage"), 0), 0);
 }
 
-TEST_F(load_form, ErrorFormOpensOverTheLoadingForm)
+TEST_F(dialogs_load_form, ErrorFormOpensOverTheLoadingForm)
 {
     load_form_show(coloured_form(200, 80));
     load_form_progress(58, "Compiling scripts");

@@ -16,7 +16,7 @@ RMessageBox ok_box(const std::string& text)
 
 } // namespace
 
-TEST_F(forms, MessageBoxAnswersClicksAndKeys)
+TEST_F(dialogs_forms, MessageBoxAnswersClicksAndKeys)
 {
     RMessageBox three;
     three.text = "Save the game?";
@@ -49,7 +49,7 @@ TEST_F(forms, MessageBoxAnswersClicksAndKeys)
     }
 }
 
-TEST_F(forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
+TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
 {
     show_game_picture(0, 0, 1);
     RMessageBox three;
@@ -99,7 +99,7 @@ TEST_F(forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
         << one_line_height << " " << wrapped_height;
 }
 
-TEST_F(forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn)
+TEST_F(dialogs_forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn)
 {
     EXPECT_EQ(message_form_show(ok_box("nobody reads this")), 1);
 }
