@@ -5,7 +5,8 @@
 // runtime library is built on top of the script library. So this header holds the record as
 // plain data with inline members only: the script library includes it without linking against
 // the runtime, and the link direction stays runtime -> script. Behaviour that needs resources
-// (sprites, bounding boxes, events) lives in the runtime's .cpp files.
+// (sprites, bounding boxes, events) lives in the runtime's .cpp files: the member functions
+// below are defined in Instance_Class.cpp and only the runtime calls them.
 #include "runner/script/Variable_Class.h"
 
 #include <cstdint>
@@ -24,6 +25,37 @@ public:
         m_x = m_xstart = m_xprevious = x;
         m_y = m_ystart = m_yprevious = y;
     }
+
+    // --- coupled setters: each does nothing when given the value already held ---
+    // Sets object_index and, if the object exists, sprite, mask, depth, solid, visible and
+    // persistent from it; recomputes the bounding box.
+    void set_object(int object);
+    // Sets the sprite; image_index restarts at 0 when the new sprite has too few sub-images.
+    void set_sprite(int sprite);
+    void set_mask(int sprite);
+    void set_position(double x, double y);
+    void set_xscale(double v);
+    void set_yscale(double v);
+    void set_angle(double v);
+    void set_hspeed(double v);
+    void set_vspeed(double v);
+    void set_direction(double v); // reduced to [0, 360)
+    void set_speed(double v);
+    // Adds a motion of this length in this direction (degrees) to the current one.
+    void add_motion(double length, double direction);
+    void set_path_position(double v); // clamped to [0, 1]; NaN gives 0
+    void set_path_positionprevious(double v);
+    int get_alarm(int index) const { return index >= 0 && index < kAlarmCount ? m_alarm[index] : -1; }
+    void set_alarm(int index, int value) {
+        if (index >= 0 && index < kAlarmCount) m_alarm[index] = value;
+    }
+    // Takes every field of another instance verbatim (its id too) and a copy of its variables.
+    void copy_from(const CInstance& other);
+    // Recomputes the bounding box and the precise flag from position, collision sprite,
+    // scales and angle.
+    void compute_bbox();
+    // The sprite used for collisions: mask_index when set, else sprite_index.
+    int collision_sprite() const { return m_mask_index >= 0 ? m_mask_index : m_sprite_index; }
 
     int32_t m_id = 0;
     int32_t m_sprite_index = -1;
