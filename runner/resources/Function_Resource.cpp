@@ -1,20 +1,17 @@
 #include "runner/resources/Function_Resource.h"
 
-#include "runner/script/Code_Constant.h"
-
 // Each kind adds its header here.
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Event_Class.h"
-#include "runner/resources/Object_Class.h"
-#include "runner/resources/Room_Main.h"
-#include "runner/resources/Sprite_Main.h"
-#include "runner/script/Code_Error.h"
-#include "runner/resources/Background_Main.h"
 #include "runner/resources/Font_Class.h"
+#include "runner/resources/Object_Class.h"
 #include "runner/resources/Path_Class.h"
+#include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
-#include "runner/resources/TimeLine_Class.h"
 #include "runner/resources/Sprite_Main.h"
+#include "runner/resources/TimeLine_Class.h"
+#include "runner/script/Code_Constant.h"
+#include "runner/script/Code_Error.h"
 
 void register_resource_functions()
 {
@@ -22,40 +19,37 @@ void register_resource_functions()
     // fonts, objects, rooms.
     register_sprite_functions();
     register_background_functions();
-    register_object_functions();
-    register_room_functions();
-    register_sprite_functions();
-    register_background_functions();
     register_path_functions();
     register_script_functions();
     register_timeline_functions();
     register_font_functions();
+    register_object_functions();
+    register_room_functions();
 }
 
 void install_resource_loaders()
 {
-    // One line per kind: install_<kind>_loader().
+    // One line per kind, in load order: install_<kind>_loader().
     install_sprite_loader();
     install_background_loader();
     install_path_loader();
     install_script_loader();
-    install_timeline_loader();
     install_font_loader();
+    install_timeline_loader();
+    install_object_loader();
+    install_room_loader();
     set_resource_index_lookup(find_resource_index);
+    set_error_names(RErrorNames{event_name, object_name, timeline_name});
 }
 
 bool find_resource_index(std::string_view name, int& index)
 {
-    // The lookups of the kinds, in the order in which names shadow each other.
+    // The lookups of the kinds, in the order in which names shadow each other (sounds join
+    // between sprites and backgrounds).
     using Finder = int (*)(std::string_view);
     static const Finder finders[] = {
-        find_object, find_sprite, find_background, find_room,
-        find_sprite,
-        find_background,
-        find_path,
-        find_font,
-        find_timeline,
-        find_script,
+        find_object, find_sprite, find_background, find_path,
+        find_font,   find_timeline, find_script,   find_room,
     };
     for (Finder find : finders) {
         index = find(name);

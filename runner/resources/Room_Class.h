@@ -31,6 +31,8 @@ struct CBack {
     // Stored flag: the layer is scaled to the room when it is loaded. Kept so a room can be
     // written as it was read.
     bool stretch = false;
+
+    bool operator==(const CBack&) const = default;
 };
 
 struct CView {
@@ -41,6 +43,8 @@ struct CView {
     int32_t hborder = 32, vborder = 32;
     int32_t hspeed = -1, vspeed = -1; // -1: no limit
     int32_t object = -1;              // object to follow
+
+    bool operator==(const CView&) const = default;
 };
 
 struct RTile {

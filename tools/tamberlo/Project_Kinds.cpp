@@ -1,12 +1,26 @@
 #include "tools/tamberlo/Project_Kinds.h"
 
 // Each kind adds its header here.
+#include "tools/tamberlo/Project_Background.h"
+#include "tools/tamberlo/Project_Font.h"
+#include "tools/tamberlo/Project_Object.h"
+#include "tools/tamberlo/Project_Path.h"
+#include "tools/tamberlo/Project_Room.h"
+#include "tools/tamberlo/Project_Script.h"
+#include "tools/tamberlo/Project_Sprite.h"
 
 const std::vector<RProjectKind>& project_kinds()
 {
     // One line per kind, in load order:
     //   {LoadStep::<kind>s, "<kind>s", read_<kind>s, write_<kind>s, dump_<kind>s},
     static const std::vector<RProjectKind> kinds = {
+        {LoadStep::sprites, "sprites", read_sprites, write_sprites, dump_sprites},
+        {LoadStep::backgrounds, "backgrounds", read_backgrounds, write_backgrounds, dump_backgrounds},
+        {LoadStep::paths, "paths", read_paths, write_paths, dump_paths},
+        {LoadStep::scripts, "scripts", read_scripts, write_scripts, dump_scripts},
+        {LoadStep::fonts, "fonts", read_fonts, write_fonts, dump_fonts},
+        {LoadStep::objects, "objects", read_objects, write_objects, dump_objects},
+        {LoadStep::rooms, "rooms", read_rooms, write_rooms, dump_rooms},
     };
     return kinds;
 }
