@@ -8,7 +8,7 @@ using namespace sprite_test;
 
 namespace {
 
-class BackgroundTest : public ::testing::Test {
+class resources_background : public ::testing::Test {
 protected:
     void SetUp() override {
         install_functions();
@@ -18,7 +18,7 @@ protected:
     void TearDown() override { background_clear_all(); }
 };
 
-TEST_F(BackgroundTest, RecordsWithAndWithoutImageReadBack) {
+TEST_F(resources_background, RecordsWithAndWithoutImageReadBack) {
     CBackground with;
     with.m_width = 3;
     with.m_height = 2;
@@ -52,7 +52,7 @@ TEST_F(BackgroundTest, RecordsWithAndWithoutImageReadBack) {
     EXPECT_FALSE(CBackground().read(wrong));
 }
 
-TEST_F(BackgroundTest, ListKeepsDeletedSlots) {
+TEST_F(resources_background, ListKeepsDeletedSlots) {
     backgrounds().set(1, std::make_unique<CBackground>(), "sky");
     backgrounds().resize(4);
     CStream data;
@@ -67,7 +67,7 @@ TEST_F(BackgroundTest, ListKeepsDeletedSlots) {
     EXPECT_EQ(call("background_get_width", {0}).real(), -1);
 }
 
-TEST_F(BackgroundTest, MadeAtRunTime) {
+TEST_F(resources_background, MadeAtRunTime) {
     int c = int(call("background_create_color", {0, 0, 0xFF, 1}).real());
     EXPECT_EQ(background_name(c), "__newbackground0");
     EXPECT_EQ(call("background_get_width", {c}).real(), 0); // keeps the size asked for
@@ -96,7 +96,7 @@ TEST_F(BackgroundTest, MadeAtRunTime) {
     EXPECT_EQ(call("background_get_name", {c}).str(), "<undefined>");
 }
 
-TEST_F(BackgroundTest, ImageFiles) {
+TEST_F(resources_background, ImageFiles) {
     auto dir = test_folder("backgrounds");
     write_png(picture(3, 2, [](int x, int y) { return y == 1 && x == 0 ? 0xFF00FF00u : 0x80FF0000u; }),
               dir / "b.png");
@@ -125,7 +125,7 @@ TEST_F(BackgroundTest, ImageFiles) {
     EXPECT_EQ(saved.pixel(1, 0), 0xFFFF0000u); // 24 bits: the alpha is dropped
 }
 
-TEST_F(BackgroundTest, ErrorsOfMissingBackgrounds) {
+TEST_F(resources_background, ErrorsOfMissingBackgrounds) {
     struct Error {
         const char* function;
         std::vector<Arg> args;

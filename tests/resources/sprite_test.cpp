@@ -21,7 +21,7 @@ CBitmap32 blob(int w, int h, int x1, int y1, int x2, int y2, uint32_t argb = kRe
     });
 }
 
-class SpriteTest : public ::testing::Test {
+class resources_sprite : public ::testing::Test {
 protected:
     void SetUp() override {
         install_functions();
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(SpriteTest, RecordWrittenAndReadBackKeepsEveryField) {
+TEST_F(resources_sprite, RecordWrittenAndReadBackKeepsEveryField) {
     CSprite s;
     s.m_width = 4;
     s.m_height = 3;
@@ -83,7 +83,7 @@ TEST_F(SpriteTest, RecordWrittenAndReadBackKeepsEveryField) {
     EXPECT_EQ(again.bytes(), out.bytes());
 }
 
-TEST_F(SpriteTest, RecordFailures) {
+TEST_F(resources_sprite, RecordFailures) {
     CSprite s;
     s.m_images = {blob(2, 2, 0, 0, 0, 0)};
     CStream good;
@@ -106,7 +106,7 @@ TEST_F(SpriteTest, RecordFailures) {
     EXPECT_THROW(CSprite().read(cut), StreamError);
 }
 
-TEST_F(SpriteTest, ListKeepsDeletedSlotsNamesAndItsLength) {
+TEST_F(resources_sprite, ListKeepsDeletedSlotsNamesAndItsLength) {
     add({blob(2, 2, 0, 0, 1, 1)});
     sprites().set(1, std::make_unique<CSprite>(), "b");
     sprites().get(1)->m_xorigin = 3;
@@ -139,7 +139,7 @@ TEST_F(SpriteTest, ListKeepsDeletedSlotsNamesAndItsLength) {
     EXPECT_FALSE(read_sprite_list(wrong));
 }
 
-TEST_F(SpriteTest, BoundingBoxByModeAndTransparency) {
+TEST_F(resources_sprite, BoundingBoxByModeAndTransparency) {
     struct Case {
         const char* what;
         std::vector<CBitmap32> images;
@@ -168,7 +168,7 @@ TEST_F(SpriteTest, BoundingBoxByModeAndTransparency) {
     }
 }
 
-TEST_F(SpriteTest, MasksOnlyForPreciseTransparentSpritesAndAnyAlphaCounts) {
+TEST_F(resources_sprite, MasksOnlyForPreciseTransparentSpritesAndAnyAlphaCounts) {
     CBitmap32 faint = picture(3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0x01000000u : kClear; });
     struct Case {
         bool precise, transparent, with_images, masks;
@@ -195,7 +195,7 @@ TEST_F(SpriteTest, MasksOnlyForPreciseTransparentSpritesAndAnyAlphaCounts) {
     EXPECT_FALSE(s.m_mask_present);
 }
 
-TEST_F(SpriteTest, GettersAndSetters) {
+TEST_F(resources_sprite, GettersAndSetters) {
     int s = add({blob(8, 6, 2, 1, 3, 4)});
     EXPECT_EQ(call("sprite_exists", {double(s)}).real(), 1);
     EXPECT_EQ(call("sprite_exists", {double(s + 1)}).real(), 0);
@@ -224,7 +224,7 @@ TEST_F(SpriteTest, GettersAndSetters) {
     EXPECT_FALSE(sprite_get(s)->m_mask_present);
 }
 
-TEST_F(SpriteTest, DeleteDuplicateAssignMergeAndTheirErrors) {
+TEST_F(resources_sprite, DeleteDuplicateAssignMergeAndTheirErrors) {
     int a = add({blob(4, 4, 0, 0, 1, 1), blob(4, 4, 2, 2, 3, 3)});
     int b = add({blob(2, 2, 0, 0, 1, 1)});
     sprite_get(a)->m_xorigin = 2;
@@ -278,7 +278,7 @@ TEST_F(SpriteTest, DeleteDuplicateAssignMergeAndTheirErrors) {
     }
 }
 
-TEST_F(SpriteTest, SaveWritesTheSubImageAsA24BitBitmap) {
+TEST_F(resources_sprite, SaveWritesTheSubImageAsA24BitBitmap) {
     int s = add({blob(3, 2, 0, 0, 0, 0), blob(3, 2, 1, 1, 1, 1)});
     auto dir = test_folder("save");
     call("sprite_save", {double(s), 1, (dir / "one.bmp").string()});
@@ -292,7 +292,7 @@ TEST_F(SpriteTest, SaveWritesTheSubImageAsA24BitBitmap) {
     EXPECT_EQ(back.pixel(0, 0), 0xFF000000u); // alpha dropped, the colour stays
 }
 
-TEST_F(SpriteTest, AddingAStripCutsItIntoEqualSubImages) {
+TEST_F(resources_sprite, AddingAStripCutsItIntoEqualSubImages) {
     auto dir = test_folder("strip");
     // Lower-left pixel magenta (the key); column 99 is green and belongs to no sub-image.
     CBitmap32 strip = picture(100, 4, [](int x, int y) -> uint32_t {
@@ -340,7 +340,7 @@ TEST_F(SpriteTest, AddingAStripCutsItIntoEqualSubImages) {
     EXPECT_FALSE(sprite_get(s)->m_transparent);
 }
 
-TEST_F(SpriteTest, GifFramesFollowTheDisposalMethod) {
+TEST_F(resources_sprite, GifFramesFollowTheDisposalMethod) {
     // Colours 0 black, 1 red, 2 blue, 3 white.
     const uint8_t palette[12] = {0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
     std::vector<uint8_t> red(16, 1);
