@@ -107,9 +107,14 @@ bool dump_fonts(const fs::path& project, std::string& error) {
         j["italic"] = font->m_italic;
         j["first"] = font->m_first;
         j["last"] = font->m_last;
+        // A font whose sheet is still to be made has an all-zero table: nothing to write.
         json glyphs = json::array();
-        for (const RGlyph& g : font->m_glyphs) glyphs.push_back({g.x, g.y, g.width, g.height, g.advance, g.offset});
-        j["glyphs"] = glyphs;
+        bool any = false;
+        for (const RGlyph& g : font->m_glyphs) {
+            glyphs.push_back({g.x, g.y, g.width, g.height, g.advance, g.offset});
+            any = any || g.x || g.y || g.width || g.height || g.advance || g.offset;
+        }
+        if (any) j["glyphs"] = glyphs;
         if (font->m_sheet_width > 0 && font->m_sheet_height > 0) {
             j["sheet"] = stem + ".png";
             if (!write_sheet(*font, folder / (stem + ".png"))) {
