@@ -273,21 +273,29 @@ void apply_injected_mouse()
         io.MouseDown[i] = h.mouse_down[i];
 }
 
+// Draws the frame into the window. The game's drawing state (target, viewport, clear colour,
+// scissor) is left as it was; ImGui's renderer restores the rest itself.
 void render()
 {
     Host& h = host();
-    GLint draw_fbo = 0;
+    GLint draw_fbo = 0, viewport[4] = {};
     GLfloat clear_color[4] = {};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_color);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     int width = 0, height = 0;
     h.window->get_drawable_size(&width, &height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
     glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw_fbo));
 }
 

@@ -190,3 +190,28 @@ TEST_F(dialogs_forms, FormIsDrawnOverThePicturePresentedLastNotOverAFrameInTheMa
     form.show_modal(kOneError, false);
     EXPECT_EQ(corner, (Rgb{255, 0, 0}));
 }
+
+TEST_F(dialogs_forms, FormLeavesTheGamesDrawingStateAsItWas)
+{
+    glViewport(5, 6, 70, 80);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 3, 4);
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    on_frame = [&](int frame) {
+        if (frame == 2)
+            press(kReturn);
+    };
+    TErrorForm form;
+    form.show_modal(kOneError, false);
+    GLint viewport[4] = {}, scissor[4] = {};
+    GLfloat clear[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ((std::vector<GLint>{viewport, viewport + 4}), (std::vector<GLint>{5, 6, 70, 80}));
+    EXPECT_EQ((std::vector<GLint>{scissor, scissor + 4}), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ((std::vector<GLfloat>{clear, clear + 4}),
+              (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1}));
+    glDisable(GL_SCISSOR_TEST);
+}
