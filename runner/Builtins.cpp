@@ -3,6 +3,8 @@
 #include "runner/datastructures/Function_Data_Structures.h"
 #include "runner/graphics/Function_Graphics.h"
 #include "runner/resources/Function_Resource.h"
+#include "runner/runtime/Instance_Variables.h"
+#include "runner/runtime/Object_Lists.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
 #include "runner/script/Function_Math.h"
@@ -12,12 +14,15 @@
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
 void register_builtins() {
+    register_instance_variables();
     register_language_variables();
+    register_game_variables();
     register_builtin_constants();
     register_math_functions();
     register_code_functions();
     register_data_structure_functions();
     register_graphics_functions();
     register_resource_functions();
+    register_game_functions();
     register_sound_functions();
 }

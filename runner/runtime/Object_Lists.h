@@ -113,6 +113,8 @@ void perform_event_all(int kind, int number);
 // Runs moment `moment` of the time line with the context of a time-line moment.
 void perform_timeline_moment(CInstance* self, CInstance* other, int timeline, int moment);
 
-// Installs the object tree of the resource lists and the hook that rebuilds the event tables
-// when objects change; registers the instance_* and event_* functions.
+// Makes the lists follow the objects of the resource lists and the event tables rebuild after
+// a change of objects, parents or events.
+void install_object_tree();
+// Registers the instance_* and event_* functions (and installs the object tree).
 void register_game_functions();

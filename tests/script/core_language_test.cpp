@@ -223,13 +223,13 @@ TEST(script_core_language, LocalsAndGlobals) {
         {"if (0) { globalvar h; } x = h", RUN, "Unknown variable h"},
         {"global.q = 2; show_debug_message(global.q)", OUT, "2"},
         {"global.q = 2; x = q", RUN, "Unknown variable q"},
-        {"x = 1; var x; x = 2; show_debug_message(self.x); show_debug_message(x)", OUT, "1|2"},
+        {"v = 1; var v; v = 2; show_debug_message(self.v); show_debug_message(v)", OUT, "1|2"},
         {"var a b, c; a = 1; b = 2; c = 3; show_debug_message(self.a)", RUN, "Unknown variable a"},
         {"var v; x = v", RUN, "Unknown variable v"},
         {"local.w = 5; show_debug_message(local.w)", OUT, "5"},
         {"var n; n = 0; n += 2; show_debug_message(n)", OUT, "2"},
         {"var n; n += 2", RUN, "Unknown variable n"},
-        {"var x; x = 1; with (self) x += 1; show_debug_message(x)", OUT, "2"},
+        {"var v; v = 1; with (self) v += 1; show_debug_message(v)", OUT, "2"},
         {"t = local; t.z = 4; show_debug_message(local.z)", OUT, "4"},
         {"var argument0;", COMPILE, "Cannot redeclare a builtin variable."},
         {"globalvar argument_relative;", COMPILE, "Cannot redeclare a builtin variable."},
@@ -314,9 +314,9 @@ TEST(script_core_language, LocatedMessage) {
 TEST(script_core_language, FailedCompoundAssignmentStoresNothing) {
     reset_world();
     CInstance self;
-    RunResult r = run("x = 1; x += \"a\"", &self);
+    RunResult r = run("v = 1; v += \"a\"", &self);
     EXPECT_FALSE(r.ok);
-    const RValue* x = self.m_variables.lookup(variable_id("x"), 0);
+    const RValue* x = self.m_variables.lookup(variable_id("v"), 0);
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(x->is_real());
     EXPECT_EQ(x->real(), 1);
@@ -387,7 +387,7 @@ TEST(script_core_language, ExpressionCodeObjects) {
     EXPECT_TRUE(evaluate_expression_quietly("2 * pi", out));
     EXPECT_EQ(out.real(), 6.283185307179586);
     EXPECT_FALSE(evaluate_expression_quietly("1 +", out));
-    EXPECT_FALSE(evaluate_expression_quietly("y", out));
+    EXPECT_FALSE(evaluate_expression_quietly("undefined_name", out));
     EXPECT_EQ(out.str(), "ERROR");
 }
 
