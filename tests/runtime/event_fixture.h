@@ -5,6 +5,7 @@
 #include "runner/resources/Object_Class.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
+#include "runner/resources/TimeLine_Class.h"
 #include "runner/runtime/Event_Action.h"
 #include "runner/runtime/Instance_Variables.h"
 #include "runner/runtime/Object_Lists.h"
