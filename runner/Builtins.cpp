@@ -5,6 +5,8 @@
 #include "runner/resources/Function_Resource.h"
 #include "runner/runtime/Instance_Variables.h"
 #include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Run_Command.h"
+#include "runner/runtime/Run_Main.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
 #include "runner/script/Function_Math.h"
@@ -24,5 +26,7 @@ void register_builtins() {
     register_graphics_functions();
     register_resource_functions();
     register_game_functions();
+    register_run_functions();
+    register_room_change_functions();
     register_sound_functions();
 }

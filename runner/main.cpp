@@ -1,4 +1,51 @@
-// Program entry of the runner: everything else starts in loading/Runner.
+// Program entry of the runner. Start-up and loading live in loading/Runner; this file joins
+// them to the subsystems above them: the built-in functions, the resource readers, the loading
+// form, and preparing and running the game.
+#include "runner/Builtins.h"
+#include "runner/dialogs/Forms_UI.h"
+#include "runner/dialogs/TLoadForm.h"
+#include "runner/loading/Option_Main.h"
 #include "runner/loading/Runner.h"
+#include "runner/loading/Runner_Load.h"
+#include "runner/platform/ui.h"
+#include "runner/resources/Function_Resource.h"
+#include "runner/runtime/Run_Main.h"
+#include "runner/runtime/Run_Options.h"
+#include "runner/runtime/Run_Prepare.h"
 
-int main(int argc, char** argv) { return runner_main(argc, argv); }
+namespace {
+
+// Right after the settings: the log and scripted input of unattended runs, the forms over
+// the game window, and the loading form.
+bool on_settings_read()
+{
+    std::unique_ptr<platform::UI> ui =
+        headless() ? platform::make_headless_ui(platform::ErrorChoice::ignore)
+                   : make_forms_ui(platform::make_desktop_ui());
+    if (!install_run_options(ui)) return false;
+    platform::set_ui(std::move(ui));
+    if (!open_game_window(headless())) return false;
+    load_form_show(load_form_setup(settings(), game_info().debug_mode));
+    return true;
+}
+
+bool play()
+{
+    const bool ready = prepare_game(headless());
+    load_form_hide();
+    if (ready) run_game_loop();
+    finish_game();
+    return ready;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    register_builtins();
+    install_resource_loaders();
+    set_progress_handler(load_form_progress);
+    set_settings_handler(on_settings_read);
+    set_game_player(play);
+    return runner_main(argc, argv);
+}

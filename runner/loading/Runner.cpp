@@ -21,7 +21,8 @@ constexpr std::string_view kBareRunnerName = "runner";
 
 struct RStartup {
     std::vector<std::string> parameters;
-    bool headless = false;
+    RRunOptions options;
+    GamePlayer player = nullptr;
 };
 
 RStartup& startup()
@@ -30,25 +31,66 @@ RStartup& startup()
     return s;
 }
 
-// Splits argv into the runner's own options and what the game sees.
-void parse_command_line(int argc, char** argv)
+bool parse_frames(std::string_view text, int64_t& frames)
+{
+    if (text.empty() || text.size() > 12) return false;
+    int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    frames = n;
+    return true;
+}
+
+// Splits argv into the runner's own options and what the game sees. False (after a message)
+// when an option lacks its value.
+bool parse_command_line(int argc, char** argv)
 {
     RStartup& s = startup();
+    const GamePlayer player = s.player;
     s = RStartup{};
+    s.player = player;
+    RRunOptions& o = s.options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--headless")
-            s.headless = true;
-        else
+        std::string* value = nullptr;
+        if (arg == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (arg == "--input") value = &o.input;
+        else if (arg == "--screenshot") value = &o.screenshot;
+        else if (arg == "--log") value = &o.log;
+        else if (arg != "--frames") {
             s.parameters.emplace_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "runner: %s needs a value\n", argv[i]);
+            return false;
+        }
+        ++i;
+        if (value) *value = argv[i];
+        else if (!parse_frames(argv[i], o.frames)) {
+            std::fprintf(stderr, "runner: --frames needs a whole number of steps, not '%s'\n", argv[i]);
+            return false;
+        }
     }
+    return true;
 }
 
 void choose_ui()
 {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (startup().headless || !display) startup().headless = true;
-    else platform::set_ui(platform::make_desktop_ui());
+    if (startup().options.headless || !display) {
+        startup().options.headless = true;
+        // Unattended runs go on after a non-fatal error, as a player pressing Ignore would:
+        // the report still reaches standard error and the log.
+        platform::set_ui(platform::make_headless_ui(platform::ErrorChoice::ignore));
+    } else {
+        platform::set_ui(platform::make_desktop_ui());
+    }
 }
 
 std::string hex(const uint8_t* bytes, size_t count)
@@ -62,7 +104,7 @@ std::string hex(const uint8_t* bytes, size_t count)
     return text;
 }
 
-// Until rooms can run, a loaded game is reported instead of played.
+// What was read, printed at the start of a headless run so its output identifies the game.
 void report_loaded_game()
 {
     const RGameInfo& info = game_info();
@@ -85,8 +127,8 @@ bool play_game(const std::string& path)
     if (!open_game_file(path)) return false;
     try {
         platform::set_priority(settings().priority);
-        report_loaded_game();
-        return true;
+        if (startup().options.headless || !startup().player) report_loaded_game();
+        return startup().player ? startup().player() : true;
     } catch (...) {
         platform::ui().message("Unexpected error occured when running the game.");
         return false;
@@ -103,7 +145,8 @@ bool choose_game_file(std::string& path)
     }
     auto& parameters = startup().parameters;
     if (parameters.empty()) {
-        std::fputs("usage: runner GAME [--headless] [PARAMETER...]\n"
+        std::fputs("usage: runner GAME [--headless] [--frames N] [--input FILE] [--screenshot FILE]\n"
+                   "              [--log FILE] [PARAMETER...]\n"
                    "Runs the game written behind a copy of this program.\n",
                    stderr);
         return false;
@@ -117,7 +160,11 @@ bool choose_game_file(std::string& path)
 
 const std::vector<std::string>& game_parameters() { return startup().parameters; }
 
-bool headless() { return startup().headless; }
+bool headless() { return startup().options.headless; }
+
+const RRunOptions& run_options() { return startup().options; }
+
+void set_game_player(GamePlayer player) { startup().player = player; }
 
 bool open_game_file(const std::string& path)
 {
@@ -142,7 +189,7 @@ bool open_game_file(const std::string& path)
 
 int runner_main(int argc, char** argv)
 {
-    parse_command_line(argc, argv);
+    if (!parse_command_line(argc, argv)) return 1;
     choose_ui();
     if (!platform::make_temp_folder())
         platform::ui().message(

@@ -1,6 +1,7 @@
 #pragma once
 // The spine of the runner: start-up, choosing the file that holds the game, handing over to
 // loading and play, and the orderly end of the program with its temp folder.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,23 @@ int runner_main(int argc, char** argv);
 const std::vector<std::string>& game_parameters();
 // True when the runner was asked to run without a visible window.
 bool headless();
+
+// The runner's own options for unattended runs (tests, the demo script). They never reach the
+// game's parameters.
+struct RRunOptions {
+    bool headless = false;
+    int64_t frames = -1;    // --frames N: the game ends after N steps; -1 runs until it ends
+    std::string input;      // --input FILE: timed key and mouse events
+    std::string screenshot; // --screenshot FILE: the last drawn frame as PNG
+    std::string log;        // --log FILE: debug messages and error reports
+};
+const RRunOptions& run_options();
+
+// Prepares and runs the game once its data has been read; false after a failure message.
+// Installed by the program entry, which knows every subsystem; without one the runner only
+// reports what it read.
+using GamePlayer = bool (*)();
+void set_game_player(GamePlayer player);
 
 // Reads the game file and the game data in it. Shows the message of any failure and returns
 // false then; never throws.

@@ -122,6 +122,12 @@ StepReader& reader(LoadStep step)
     return readers[int(step)];
 }
 
+SettingsHandler& settings_handler()
+{
+    static SettingsHandler handler = nullptr;
+    return handler;
+}
+
 ProgressHandler& progress_handler()
 {
     static ProgressHandler handler = nullptr;
@@ -171,6 +177,8 @@ void set_step_reader(LoadStep step, StepReader step_reader) { reader(step) = ste
 
 void set_progress_handler(ProgressHandler handler) { progress_handler() = handler; }
 
+void set_settings_handler(SettingsHandler handler) { settings_handler() = handler; }
+
 void progress(int percent, std::string_view text)
 {
     if (progress_handler()) progress_handler()(percent, text);
@@ -219,6 +227,7 @@ bool read_game_data(CStream& s)
         platform::ui().message(kResourceDataError);
         return false;
     }
+    if (settings_handler() && !settings_handler()()) return false;
     progress(1, "Reading data");
     info.d3dx_name = s.read_string();
     write_d3dx_image(info.d3dx_name, s.read_compressed());

@@ -64,6 +64,10 @@ void set_step_reader(LoadStep step, StepReader reader);
 using ProgressHandler = void (*)(int percent, std::string_view text);
 void set_progress_handler(ProgressHandler handler);
 void progress(int percent, std::string_view text);
+// Called once the settings have been read, before anything else of the game: the runner opens
+// its window and shows the loading form there. False fails the load (it showed its reason).
+using SettingsHandler = bool (*)();
+void set_settings_handler(SettingsHandler handler);
 
 // The list framing shared by the resource kinds: version, count, then per slot an exists flag
 // and, for a resource that exists, its name and its record. record is called for each resource

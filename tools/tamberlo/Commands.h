@@ -8,3 +8,4 @@ using CommandArgs = std::span<char*>; // the arguments after the command name
 int command_build(CommandArgs args);
 int command_exec(CommandArgs args);
 int command_dump(CommandArgs args);
+int command_run(CommandArgs args);

@@ -14,8 +14,9 @@ struct Command {
 
 const Command kCommands[] = {
     {"build", command_build, "build PROJECT_DIR -o GAME   write a runnable game from a project"},
-    {"exec", command_exec, "exec FILE|-                 compile and run code text once"},
+    {"exec", command_exec, "exec [--project DIR] FILE|- compile and run code text once"},
     {"dump", command_dump, "dump GAME DIR               write a game back as a project"},
+    {"run", command_run, "run PROJECT_DIR [OPTIONS]   build a project and run it at once"},
 };
 
 int usage() {
