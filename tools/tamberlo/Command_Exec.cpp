@@ -1,11 +1,17 @@
-// tamberlo exec FILE|-: compiles code text as a program and runs it once with a fresh
-// temporary instance as self and other. show_debug_message prints to standard output; a
+// tamberlo exec [--project DIR] FILE|-: compiles code text as a program and runs it once with a
+// fresh temporary instance as self and other. With a project, its resources are loaded first,
+// so the code can name them, use the game's constants and call its scripts. show_debug_message prints to standard output; a
 // compile or run-time error prints its located message to standard error and exits 1. Errors
 // that built-in functions report go through the headless error form, which prints them to
 // standard error and lets the code go on (Ignore); they also make the exit status 1.
 #include "tools/tamberlo/Commands.h"
 
 #include "runner/Builtins.h"
+#include "runner/resources/Function_Resource.h"
+#include "runner/resources/Script_Main.h"
+#include "runner/script/Code_Constant.h"
+#include "tools/tamberlo/Project_Kinds.h"
+#include "tools/tamberlo/Project_Reader.h"
 #include "runner/platform/ui.h"
 #include "runner/runtime/Instance_Class.h"
 #include "runner/script/Code_Error.h"
@@ -41,11 +47,31 @@ void print_error(const std::string& message) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+// The project's resources, its constants and its compiled scripts.
+bool load_project(const std::string& folder) {
+    RGameProject project;
+    std::string error;
+    install_resource_loaders();
+    if (!read_project(folder, project, error) || !read_project_resources(folder, error)) {
+        std::fprintf(stderr, "tamberlo exec: %s\n", error.c_str());
+        return false;
+    }
+    const RSettings& s = project.settings;
+    for (size_t i = 0; i < s.constant_names.size(); ++i)
+        if (!define_game_constant(s.constant_names[i], s.constant_values[i])) return false;
+    return compile_scripts(); // a failure is reported by the error routine
+}
+
 } // namespace
 
 int command_exec(CommandArgs args) {
+    std::string project;
+    if (args.size() == 3 && std::string_view(args[0]) == "--project") {
+        project = args[1];
+        args = args.subspan(2);
+    }
     if (args.size() != 1) {
-        std::fputs("usage: tamberlo exec FILE|-\n", stderr);
+        std::fputs("usage: tamberlo exec [--project DIR] FILE|-\n", stderr);
         return 2;
     }
     std::string text;
@@ -54,6 +80,7 @@ int command_exec(CommandArgs args) {
         return 1;
     }
     register_builtins();
+    if (!project.empty() && !load_project(project)) return 1;
     platform::set_ui(platform::make_headless_ui(platform::ErrorChoice::ignore));
     CCode code(text, false);
     if (!code.compile()) {
