@@ -8,6 +8,7 @@
 #include "tools/tamberlo/Project_Room.h"
 #include "tools/tamberlo/Project_Script.h"
 #include "tools/tamberlo/Project_Sprite.h"
+#include "tools/tamberlo/Project_TimeLine.h"
 
 const std::vector<RProjectKind>& project_kinds()
 {
@@ -19,6 +20,7 @@ const std::vector<RProjectKind>& project_kinds()
         {LoadStep::paths, "paths", read_paths, write_paths, dump_paths},
         {LoadStep::scripts, "scripts", read_scripts, write_scripts, dump_scripts},
         {LoadStep::fonts, "fonts", read_fonts, write_fonts, dump_fonts},
+        {LoadStep::time_lines, "time_lines", read_timelines, write_timelines, dump_timelines},
         {LoadStep::objects, "objects", read_objects, write_objects, dump_objects},
         {LoadStep::rooms, "rooms", read_rooms, write_rooms, dump_rooms},
     };
