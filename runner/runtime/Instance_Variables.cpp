@@ -231,6 +231,7 @@ void register_game_variables() {
         out = RValue(std::filesystem::current_path(ec).string());
         return true;
     }, nullptr);
+    register_room_variables();
     reg("instance_count", [](CInstance*, int, RValue& out) {
         return read_global(out, [] { return double(instance_lists().active.size()); });
     }, nullptr);

@@ -8,3 +8,5 @@
 void register_instance_variables();
 // Registers the game variables; after the language's own (argument_relative, argument...).
 void register_game_variables();
+// The variables of the running room, its background layers and views (part of the above).
+void register_room_variables();

@@ -109,3 +109,24 @@ TEST_F(runtime_builtin_variables, ErrorVariables) {
     EXPECT_TRUE(run(&inst, "error_occurred = 0.4"));
     EXPECT_FALSE(error_occurred());
 }
+
+TEST_F(runtime_builtin_variables, RoomLayersAndViews) {
+    CInstance inst(100001, 0, 0, -1);
+    EXPECT_EQ(eval(&inst, "room_width + view_xview[3]"), 0); // no room running
+    ASSERT_TRUE(run(&inst, "room_speed = 60; view_xview[2] = 5"));
+    CRoom room;
+    set_current_room(&room);
+    ASSERT_TRUE(run(&inst, "room_speed = 0"));
+    EXPECT_EQ(last_action_error(), "Trying to set the room speed to a value <= 0.");
+    ASSERT_TRUE(run(&inst, "view_xview[2] = 7.5; view_yview[9] = 3; background_visible[1] = 0.6; "
+                           "background_x[1] = 2.5; room_caption = 'hi'; background_showcolor = 0.5"));
+    EXPECT_EQ(room.m_speed, 30);
+    EXPECT_EQ(room.m_views[2].xview, 8);
+    EXPECT_EQ(room.m_views[0].yview, 3); // an index outside 0..7 addresses 0
+    EXPECT_TRUE(room.m_backgrounds[1].visible);
+    EXPECT_EQ(room.m_backgrounds[1].x, 2.5);
+    EXPECT_EQ(room.m_caption, "hi");
+    EXPECT_FALSE(room.m_show_colour);
+    EXPECT_EQ(eval(&inst, "room_width == 640 && background_width[1] == 0"), 1);
+    set_current_room(nullptr);
+}
