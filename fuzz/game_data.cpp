@@ -4,10 +4,13 @@
 //      scrambled and compressed like a real game, so the list readers see the bytes directly;
 //   2: a settings record.
 // Every input must end in a result or a StreamError: never a crash or a read outside a buffer.
+// The resource kinds' readers are installed, so their records are fuzzed too.
+#include "runner/Builtins.h"
 #include "runner/loading/Option_Main.h"
 #include "runner/loading/Runner_Load.h"
 #include "runner/loading/Support_Stream.h"
 #include "runner/platform/ui.h"
+#include "runner/resources/Function_Resource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,8 +54,13 @@ CStream wrap_resources(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silenced = (platform::set_ui(std::make_unique<SilentUI>()), true);
-    (void)silenced;
+    static const bool ready = [] {
+        platform::set_ui(std::make_unique<SilentUI>());
+        register_builtins(); // actions resolve their function names
+        install_resource_loaders();
+        return true;
+    }();
+    (void)ready;
     if (size == 0) return 0;
     const uint8_t mode = data[0] % 3;
     ++data;
