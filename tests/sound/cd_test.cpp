@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(CdAudio, MachineWithoutDrive) {
+TEST(sound_cd, MachineWithoutDrive) {
     set_mci_interpreter(nullptr);
     cd_init();
     EXPECT_FALSE(cd_present());
@@ -24,7 +24,7 @@ TEST(CdAudio, MachineWithoutDrive) {
     EXPECT_EQ(mci_send("sysinfo cdaudio quantity", 255), "");
 }
 
-TEST(CdAudio, NumberAnswers) {
+TEST(sound_cd, NumberAnswers) {
     const struct {
         const char* answer;
         int number;
@@ -33,7 +33,7 @@ TEST(CdAudio, NumberAnswers) {
 }
 
 // A drive with a disc of five tracks that records every command it gets.
-class FakeDrive : public ::testing::Test {
+class sound_cd_fake_drive : public ::testing::Test {
 protected:
     void SetUp() override {
         set_mci_interpreter([this](std::string_view command) -> std::string {
@@ -60,7 +60,7 @@ protected:
     std::string position = "03:02:05:00";
 };
 
-TEST_F(FakeDrive, PlayRanges) {
+TEST_F(sound_cd_fake_drive, PlayRanges) {
     const struct {
         int first, last;
         std::vector<std::string> plays;
@@ -78,7 +78,7 @@ TEST_F(FakeDrive, PlayRanges) {
     }
 }
 
-TEST_F(FakeDrive, Queries) {
+TEST_F(sound_cd_fake_drive, Queries) {
     EXPECT_TRUE(cd_present());
     EXPECT_EQ(cd_number(), 5);
     EXPECT_TRUE(cd_paused()); // "stopped" counts as paused
@@ -94,7 +94,7 @@ TEST_F(FakeDrive, Queries) {
     EXPECT_EQ(commands.back(), "set cdaudio time format tmsf wait");
 }
 
-TEST_F(FakeDrive, Positions) {
+TEST_F(sound_cd_fake_drive, Positions) {
     cd_set_position(65000);
     EXPECT_EQ(plays(), std::vector<std::string>{"seek cdaudio to 65000"});
     commands.clear();
@@ -104,7 +104,7 @@ TEST_F(FakeDrive, Positions) {
     EXPECT_EQ(commands.back(), "set cdaudio time format tmsf");
 }
 
-TEST_F(FakeDrive, AnswersAreCutToTheBuffer) {
+TEST_F(sound_cd_fake_drive, AnswersAreCutToTheBuffer) {
     set_mci_interpreter([](std::string_view) { return std::string(300, 'x'); });
     EXPECT_EQ(mci_send("info cdaudio product", 20).size(), 19u);
     EXPECT_EQ(mci_send("info cdaudio product", 255).size(), 254u);

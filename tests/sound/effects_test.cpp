@@ -5,7 +5,7 @@ using platform::AudioEffect;
 
 namespace {
 
-class Effects : public AudioTest {
+class sound_effects : public AudioTest {
 protected:
     // Renders a fresh tone with the effect flags (and optional parameters) from its start.
     Signal rendered(int flags, void (*configure)(int sample) = nullptr) {
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(Effects, EachEffectChangesTheSignal) {
+TEST_F(sound_effects, EachEffectChangesTheSignal) {
     const Signal dry = rendered(0);
     ASSERT_GT(dry.rms(), 0.1);
     const struct {
@@ -44,7 +44,7 @@ TEST_F(Effects, EachEffectChangesTheSignal) {
     }
 }
 
-TEST_F(Effects, ParametersChangeTheEffect) {
+TEST_F(sound_effects, ParametersChangeTheEffect) {
     const Signal standard = rendered(kEffectEcho);
     const Signal longer = rendered(kEffectEcho, [](int s) {
         sample_effect_parameters(s, AudioEffect::echo, {{50, 50, 100, 100, 0}});
@@ -58,13 +58,13 @@ TEST_F(Effects, ParametersChangeTheEffect) {
     EXPECT_LT(no_wet.difference(dry), 1e-4);
 }
 
-TEST_F(Effects, NoFlagsRemoveEveryEffect) {
+TEST_F(sound_effects, NoFlagsRemoveEveryEffect) {
     const Signal dry = rendered(0);
     const Signal removed = rendered(kEffectEcho | kEffectReverb, [](int s) { sample_set_effects(s, 0); });
     EXPECT_LT(removed.difference(dry), 1e-4);
 }
 
-TEST_F(Effects, ParametersOfAnEffectNotInTheChainDoNothing) {
+TEST_F(sound_effects, ParametersOfAnEffectNotInTheChainDoNothing) {
     const Signal chorus = rendered(kEffectChorus);
     const Signal with_echo_parameters = rendered(kEffectChorus, [](int s) {
         sample_effect_parameters(s, AudioEffect::echo, {{100, 90, 50, 50, 1}});
@@ -72,7 +72,7 @@ TEST_F(Effects, ParametersOfAnEffectNotInTheChainDoNothing) {
     EXPECT_LT(with_echo_parameters.difference(chorus), 1e-4);
 }
 
-TEST_F(Effects, AllEffectsAtOnce) {
+TEST_F(sound_effects, AllEffectsAtOnce) {
     const Signal dry = rendered(0);
     const Signal all = rendered(511);
     EXPECT_GT(all.difference(dry), 0.02 * dry.rms());

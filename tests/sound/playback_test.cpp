@@ -4,10 +4,10 @@ using namespace sound_test;
 
 namespace {
 
-using Playback = AudioTest;
+using sound_playback = AudioTest;
 
 // Every supported file format decodes and sounds.
-TEST_F(Playback, EachFormatPlays) {
+TEST_F(sound_playback, EachFormatPlays) {
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -30,7 +30,7 @@ TEST_F(Playback, EachFormatPlays) {
     }
 }
 
-TEST_F(Playback, UndecodableDataGivesNoSample) {
+TEST_F(sound_playback, UndecodableDataGivesNoSample) {
     const std::vector<uint8_t> junk(1000, 0x5A);
     EXPECT_EQ(sample_load_memory(junk, kSoundNormal), -1);
     EXPECT_EQ(sample_load_memory({}, kSoundNormal), -1);
@@ -39,7 +39,7 @@ TEST_F(Playback, UndecodableDataGivesNoSample) {
     EXPECT_EQ(sample_load_memory(bad_midi, kSoundNormal), -1);
 }
 
-TEST_F(Playback, PlaysStopsAndLoops) {
+TEST_F(sound_playback, PlaysStopsAndLoops) {
     const int once = load(sine_wav(440, 0.2));
     sample_play(once, false);
     EXPECT_GT(render(0.1).rms(), 0.1);
@@ -58,7 +58,7 @@ TEST_F(Playback, PlaysStopsAndLoops) {
     EXPECT_GT(looped.rms(-1, 0.5, 0.7), 0.1);
 }
 
-TEST_F(Playback, NormalSoundsOverlapWhileMusicReplacesMusic) {
+TEST_F(sound_playback, NormalSoundsOverlapWhileMusicReplacesMusic) {
     const int a = load(sine_wav(440, 1)), b = load(sine_wav(660, 1));
     sample_play(a, false);
     const double alone = render(0.1).rms();
@@ -77,7 +77,7 @@ TEST_F(Playback, NormalSoundsOverlapWhileMusicReplacesMusic) {
     EXPECT_NEAR(render(0.1).rms() / alone, 1.0, 0.1);
 }
 
-TEST_F(Playback, VolumeLowersTheLevelByItsDecibels) {
+TEST_F(sound_playback, VolumeLowersTheLevelByItsDecibels) {
     EXPECT_EQ(volume_millibels(0.5), -4800);
     EXPECT_EQ(volume_millibels(0), -9600);
     EXPECT_EQ(global_volume_millibels(1), 1000);
@@ -98,7 +98,7 @@ TEST_F(Playback, VolumeLowersTheLevelByItsDecibels) {
     EXPECT_LT(render(0.1).rms(), 1e-3 * full);
 }
 
-TEST_F(Playback, FadeMovesTheVolumeOverTime) {
+TEST_F(sound_playback, FadeMovesTheVolumeOverTime) {
     const int sample = load(sine_wav(440, 2));
     sample_play(sample, true);
     sample_volume(sample, 1000, 0.5); // to -48 dB over a second
@@ -108,7 +108,7 @@ TEST_F(Playback, FadeMovesTheVolumeOverTime) {
     EXPECT_NEAR(decibels(end / start), -48, 1.0);
 }
 
-TEST_F(Playback, PanMovesEnergyBetweenChannels) {
+TEST_F(sound_playback, PanMovesEnergyBetweenChannels) {
     const int sample = load(sine_wav(440, 1));
     sample_play(sample, true);
     Signal s = render(0.1);
@@ -128,7 +128,7 @@ TEST_F(Playback, PanMovesEnergyBetweenChannels) {
     EXPECT_GT(s.rms(0), 0.3 * s.rms(1));
 }
 
-TEST_F(Playback, StereoSoundsPanToo) {
+TEST_F(sound_playback, StereoSoundsPanToo) {
     const int sample = load(sine_wav(440, 1, 2));
     sample_play(sample, true);
     sample_pan(sample, 1);
@@ -137,7 +137,7 @@ TEST_F(Playback, StereoSoundsPanToo) {
     EXPECT_LT(s.rms(0), 0.1 * s.rms(1));
 }
 
-TEST_F(Playback, GlobalVolumeScalesEverything) {
+TEST_F(sound_playback, GlobalVolumeScalesEverything) {
     const int sample = load(sine_wav(440, 1, 1, 0.1));
     sample_play(sample, true);
     const double normal = render(0.1).rms();
@@ -152,7 +152,7 @@ TEST_F(Playback, GlobalVolumeScalesEverything) {
     EXPECT_NEAR(decibels(render(0.1).rms() / unity), 10, 0.5);
 }
 
-TEST_F(Playback, BackgroundTempoChangesTheMusicSpeed) {
+TEST_F(sound_playback, BackgroundTempoChangesTheMusicSpeed) {
     const int music = load(sine_wav(440, 0.4), kSoundBackground);
     sound_background_tempo(2);
     sample_play(music, false);
@@ -160,7 +160,7 @@ TEST_F(Playback, BackgroundTempoChangesTheMusicSpeed) {
     EXPECT_FALSE(sample_is_playing(music));
 }
 
-TEST_F(Playback, FarThreeDimensionalSoundIsQuieter) {
+TEST_F(sound_playback, FarThreeDimensionalSoundIsQuieter) {
     const int sample = load(sine_wav(440, 1), kSound3D);
     sample_3d_distance(sample, 1, 1000);
     sample_3d_position(sample, 0, 0, 1);
@@ -183,7 +183,7 @@ TEST_F(Playback, FarThreeDimensionalSoundIsQuieter) {
     EXPECT_NEAR(render(0.1).rms(), near, 0.05 * near);
 }
 
-TEST_F(Playback, ConeLowersTheSoundOutsideIt) {
+TEST_F(sound_playback, ConeLowersTheSoundOutsideIt) {
     const int sample = load(sine_wav(440, 1), kSound3D);
     sample_3d_position(sample, 0, 0, 2);
     sample_play(sample, true);
@@ -194,7 +194,7 @@ TEST_F(Playback, ConeLowersTheSoundOutsideIt) {
     EXPECT_NEAR(decibels(render(0.1).rms() / open), -20, 1.0);
 }
 
-TEST_F(Playback, MidiRendersNotes) {
+TEST_F(sound_playback, MidiRendersNotes) {
     const int sample = load(read_file(data_file("tone.mid")));
     sample_play(sample, false);
     const Signal s = render(1.5);
@@ -203,7 +203,7 @@ TEST_F(Playback, MidiRendersNotes) {
     EXPECT_LT(s.rms(-1, 1.3, 1.5), 0.2 * s.rms(-1, 0.05, 0.4));
 }
 
-TEST_F(Playback, PlayerKindPlaysItsFile) {
+TEST_F(sound_playback, PlayerKindPlaysItsFile) {
     const auto file = std::filesystem::temp_directory_path() / "runner_sound_player.wav";
     {
         std::ofstream out(file, std::ios::binary);
@@ -227,7 +227,7 @@ TEST_F(Playback, PlayerKindPlaysItsFile) {
     std::filesystem::remove(file);
 }
 
-TEST_F(Playback, FreedSamplesLeaveTheirSlotToTheNext) {
+TEST_F(sound_playback, FreedSamplesLeaveTheirSlotToTheNext) {
     const int a = load(sine_wav(440, 0.1)), b = load(sine_wav(440, 0.1));
     sample_free(a);
     EXPECT_FALSE(sample_exists(a));
@@ -237,7 +237,7 @@ TEST_F(Playback, FreedSamplesLeaveTheirSlotToTheNext) {
     EXPECT_TRUE(sample_exists(b));
 }
 
-TEST(AudioNull, LoadsFailAndNothingBreaks) {
+TEST(sound_null_backend, LoadsFailAndNothingBreaks) {
     auto audio = platform::make_null_audio();
     EXPECT_FALSE(audio->active());
     EXPECT_EQ(audio->load(sine_wav(440, 0.1), platform::ChannelKind::normal), -1);
