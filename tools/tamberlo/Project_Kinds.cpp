@@ -3,10 +3,12 @@
 // Each kind adds its header here.
 #include "tools/tamberlo/Project_Background.h"
 #include "tools/tamberlo/Project_Font.h"
+#include "tools/tamberlo/Project_Included.h"
 #include "tools/tamberlo/Project_Object.h"
 #include "tools/tamberlo/Project_Path.h"
 #include "tools/tamberlo/Project_Room.h"
 #include "tools/tamberlo/Project_Script.h"
+#include "tools/tamberlo/Project_Sound.h"
 #include "tools/tamberlo/Project_Sprite.h"
 #include "tools/tamberlo/Project_TimeLine.h"
 
@@ -15,6 +17,7 @@ const std::vector<RProjectKind>& project_kinds()
     // One line per kind, in load order:
     //   {LoadStep::<kind>s, "<kind>s", read_<kind>s, write_<kind>s, dump_<kind>s},
     static const std::vector<RProjectKind> kinds = {
+        {LoadStep::sounds, "sounds", read_sounds, write_sounds, dump_sounds},
         {LoadStep::sprites, "sprites", read_sprites, write_sprites, dump_sprites},
         {LoadStep::backgrounds, "backgrounds", read_backgrounds, write_backgrounds, dump_backgrounds},
         {LoadStep::paths, "paths", read_paths, write_paths, dump_paths},
@@ -23,6 +26,7 @@ const std::vector<RProjectKind>& project_kinds()
         {LoadStep::time_lines, "time_lines", read_timelines, write_timelines, dump_timelines},
         {LoadStep::objects, "objects", read_objects, write_objects, dump_objects},
         {LoadStep::rooms, "rooms", read_rooms, write_rooms, dump_rooms},
+        {LoadStep::included_files, "included", read_included_files, write_included_files_step, dump_included_files},
     };
     return kinds;
 }
