@@ -51,7 +51,8 @@ public:
     {
         if (text.size() < m_shown) m_shown = 0; // the form was cleared
         std::string_view added = text.substr(m_shown);
-        while (!added.empty() && (added.front() == '\n' || added.front() == '\r'))
+        // Reports are separated in the form by a line of underscores: not part of a report.
+        while (!added.empty() && (added.front() == '\n' || added.front() == '\r' || added.front() == '_'))
             added.remove_prefix(1);
         log_text(added);
         m_shown = text.size();

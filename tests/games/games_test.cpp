@@ -1,0 +1,150 @@
+// Whole games: project folders built and run headless by `tamberlo run`, checked by what they
+// log and by the last frame they draw.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
+const std::string kGames = TEST_SOURCE_DIR "/tests/games/";
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        std::string name = (fs::temp_directory_path() / "games-test-XXXXXX").string();
+        if (mkdtemp(name.data())) path = name;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::string read_text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs the game in `dir` with these runner options; gives the exit status and the log.
+struct GameRun {
+    int status = -1;
+    std::string log, output;
+};
+
+GameRun run_game(const TempDir& dir, const std::string& game, const std::string& options)
+{
+    const std::string log = (dir.path / "game.log").string();
+    const std::string out = (dir.path / "output.txt").string();
+    const std::string command = "cd " + quoted(dir.path.string()) + " && timeout 120 " +
+                                quoted(kTamberlo) + " run " + quoted(kGames + game) +
+                                " --headless --log " + quoted(log) + " " + options + " > " +
+                                quoted(out) + " 2>&1";
+    GameRun r;
+    const int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.log = read_text(log);
+    r.output = read_text(out);
+    return r;
+}
+
+std::string expected_log(const std::string& game) { return read_text(kGames + "expected/" + game + ".log"); }
+
+} // namespace
+
+TEST(games, EventsArriveInStepOrder)
+{
+    // Room start (creation code, create, game start, room code, room start, first drawing),
+    // then per step begin step, alarms, step, end step, drawing; room end and game end last.
+    TempDir dir;
+    const GameRun r = run_game(dir, "stage_order", "--frames 3");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, expected_log("stage_order"));
+}
+
+TEST(games, PersistentInstancesAndRoomsAcrossRoomChangesAndRestart)
+{
+    // The persistent instance travels between rooms and replaces its own definition copy; the
+    // persistent room keeps its instances and runs no creation code again; the restart starts
+    // over from the first room.
+    TempDir dir;
+    const GameRun r = run_game(dir, "rooms", "--frames 9");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, expected_log("rooms"));
+}
+
+TEST(games, InheritedEventsWithAndOther)
+{
+    TempDir dir;
+    const GameRun r = run_game(dir, "inherit_with", "--frames 1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, expected_log("inherit_with"));
+}
+
+TEST(games, QuickSaveAndLoadGiveBackTheSameStateAndADamagedSaveChangesNothing)
+{
+    TempDir dir;
+    // Passes the version and game checks, then ends in the middle of the first field block.
+    {
+        std::ofstream bad(dir.path / "bad.sav", std::ios::binary);
+        const int32_t words[] = {540, 9003, 5, 5, 5};
+        bad.write(reinterpret_cast<const char*>(words), sizeof words);
+    }
+    const GameRun r = run_game(dir, "save_load",
+                           "--frames 6 --input " + quoted(kGames + "save_load/input.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, expected_log("save_load"));
+    EXPECT_TRUE(fs::exists(dir.path / "_save9003.sav"));
+    // The save was written whole and renamed; no partial file is left behind.
+    EXPECT_FALSE(fs::exists(dir.path / "_save9003.sav.partial"));
+}
+
+TEST(games, ViewFollowsTheInstanceThroughAScaledPort)
+{
+    TempDir dir;
+    const std::string shot = (dir.path / "shot.png").string();
+    const GameRun r = run_game(dir, "views", "--frames 30 --screenshot " + quoted(shot));
+    ASSERT_EQ(r.status, 0) << r.output;
+    int w = 0, h = 0, n = 0, ew = 0, eh = 0;
+    unsigned char* got = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    unsigned char* want = stbi_load((kGames + "expected/views.png").c_str(), &ew, &eh, &n, 4);
+    ASSERT_TRUE(got && want);
+    ASSERT_EQ(w, ew);
+    ASSERT_EQ(h, eh);
+    int differing = 0;
+    for (int i = 0; i < w * h * 4; ++i)
+        if (std::abs(int(got[i]) - int(want[i])) > 8) ++differing;
+    stbi_image_free(got);
+    stbi_image_free(want);
+    // Filtering may differ by a driver; a moved view or sprite changes thousands of values.
+    EXPECT_LT(differing, w * h / 100);
+}
+
+TEST(games, RunnerOptionsAreCheckedBeforeTheGameStarts)
+{
+    TempDir dir;
+    std::ofstream(dir.path / "bad-input.txt") << "3 press\n";
+    const GameRun bad_input = run_game(dir, "stage_order", "--input " + quoted((dir.path / "bad-input.txt").string()));
+    EXPECT_EQ(bad_input.status, 1);
+    EXPECT_NE(bad_input.output.find("line 1"), std::string::npos) << bad_input.output;
+    const GameRun bad_frames = run_game(dir, "stage_order", "--frames many");
+    EXPECT_EQ(bad_frames.status, 1);
+    EXPECT_NE(bad_frames.output.find("--frames"), std::string::npos) << bad_frames.output;
+}
