@@ -2,7 +2,13 @@
 
 #include "runner/resources/Event_Class.h"
 #include "runner/resources/Sprite_Main.h"
+#include "runner/loading/Runner_Load.h"
+#include "runner/platform/paths.h"
+#include "runner/platform/temp_folder.h"
 #include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Room_Draw.h"
+#include "runner/runtime/Run_Command.h"
+#include "runner/runtime/Run_Main.h"
 #include "runner/script/Code_Error.h"
 #include "runner/script/Variable_Main.h"
 
@@ -138,6 +144,30 @@ template <class Fn> bool read_global(RValue& out, Fn fn) {
     return true;
 }
 
+// A global real read through an expression; writes go to the named setter.
+#define READ_GLOBAL(expr) [](CInstance*, int, RValue& out) { out = RValue(double(expr)); return true; }
+#define READ_TEXT(expr) [](CInstance*, int, RValue& out) { out = RValue(expr); return true; }
+#define WRITE_GLOBAL(stmt) [](CInstance*, int, const RValue& v) { stmt; return true; }
+
+int32_t g_transition_steps = 80;
+
+// Taking lives or health from above 0 to 0 or below performs the matching other-event for
+// every instance; a write that does not cross stays quiet.
+bool write_lives(CInstance*, int, const RValue& v) {
+    RGameState& g = game_state();
+    int32_t old = g.lives;
+    g.lives = to_int(v.real());
+    if (old > 0 && g.lives <= 0) perform_event_all(ev_other, 6);
+    return true;
+}
+bool write_health(CInstance*, int, const RValue& v) {
+    RGameState& g = game_state();
+    double old = g.health;
+    g.health = v.real();
+    if (old > 0 && g.health <= 0) perform_event_all(ev_other, 9);
+    return true;
+}
+
 bool read_instance_id(CInstance*, int index, RValue& out) {
     const auto& list = instance_lists().active;
     out = RValue(index >= 0 && size_t(index) < list.size() ? double(list[size_t(index)]->m_id)
@@ -225,17 +255,47 @@ void register_instance_variables() {
         write_real<&CInstance::m_timeline_speed>);
 }
 
+int32_t& transition_steps() { return g_transition_steps; }
+
 void register_game_variables() {
+    reg("room", READ_GLOBAL(game_state().room_index), WRITE_GLOBAL(request_room(to_int(v.real()))));
+    reg("room_first", READ_GLOBAL(first_room()), nullptr);
+    reg("room_last", READ_GLOBAL(last_room()), nullptr);
+    reg("transition_kind", READ_GLOBAL(game_state().transition_kind),
+        WRITE_GLOBAL(game_state().transition_kind = to_int(v.real())));
+    reg("transition_steps", READ_GLOBAL(g_transition_steps),
+        WRITE_GLOBAL(g_transition_steps = std::max(1, to_int(v.real()))));
+    reg("score", READ_GLOBAL(game_state().score), WRITE_GLOBAL(game_state().score = to_int(v.real())));
+    reg("lives", READ_GLOBAL(game_state().lives), write_lives);
+    reg("health", READ_GLOBAL(game_state().health), write_health);
+    reg("game_id", READ_GLOBAL(game_info().game_id), nullptr);
     reg("working_directory", [](CInstance*, int, RValue& out) {
         std::error_code ec;
         out = RValue(std::filesystem::current_path(ec).string());
         return true;
     }, nullptr);
-    register_room_variables();
+    reg("temp_directory", READ_TEXT(platform::temp_folder()), nullptr);
+    reg("program_directory", READ_TEXT(platform::program_directory()), nullptr);
     reg("instance_count", [](CInstance*, int, RValue& out) {
         return read_global(out, [] { return double(instance_lists().active.size()); });
     }, nullptr);
     reg("instance_id", read_instance_id, nullptr);
+    register_room_variables();
+    reg("view_current", READ_GLOBAL(view_current()), nullptr);
+    reg("cursor_sprite", READ_GLOBAL(game_state().cursor_sprite),
+        WRITE_GLOBAL(game_state().cursor_sprite = to_int(v.real())));
+    reg("show_score", READ_GLOBAL(caption_state().show_score), WRITE_GLOBAL({
+        caption_state().show_score = to_bool(v.real());
+        caption_state().show_score_assigned = true;
+    }));
+    reg("show_lives", READ_GLOBAL(caption_state().show_lives),
+        WRITE_GLOBAL(caption_state().show_lives = to_bool(v.real())));
+    reg("show_health", READ_GLOBAL(caption_state().show_health),
+        WRITE_GLOBAL(caption_state().show_health = to_bool(v.real())));
+    reg("caption_score", READ_TEXT(caption_state().caption_score), WRITE_GLOBAL(caption_state().caption_score = v.str()));
+    reg("caption_lives", READ_TEXT(caption_state().caption_lives), WRITE_GLOBAL(caption_state().caption_lives = v.str()));
+    reg("caption_health", READ_TEXT(caption_state().caption_health), WRITE_GLOBAL(caption_state().caption_health = v.str()));
+    reg("fps", READ_GLOBAL(run_state().fps), nullptr);
     reg("current_time", [](CInstance*, int, RValue& out) {
         return read_global(out, [] {
             using namespace std::chrono;

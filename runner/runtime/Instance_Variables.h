@@ -10,3 +10,5 @@ void register_instance_variables();
 void register_game_variables();
 // The variables of the running room, its background layers and views (part of the above).
 void register_room_variables();
+// Steps of a room transition (transition_steps, at least 1).
+int32_t& transition_steps();

@@ -130,3 +130,18 @@ TEST_F(runtime_builtin_variables, RoomLayersAndViews) {
     EXPECT_EQ(eval(&inst, "room_width == 640 && background_width[1] == 0"), 1);
     set_current_room(nullptr);
 }
+
+TEST_F(runtime_builtin_variables, LivesAndHealthPerformTheirEventOnceWhenRunningOut) {
+    int obj = add_object();
+    on(obj, ev_other, 6, "log('lives')");
+    on(obj, ev_other, 9, "log('health')");
+    CInstance* i = instance_append(obj, 0, 0);
+    ASSERT_TRUE(run(i, "score = 2.5; lives = 3; lives = 0; lives = -1; health = 10; health = 0; health = -5"));
+    EXPECT_EQ(runtime_test::log_text(), "lives health ");
+    EXPECT_EQ(eval(i, "lives == -1 && health == -5 && score == 2"), 1);
+    ASSERT_TRUE(run(i, "transition_steps = -4; show_score = 0"));
+    EXPECT_EQ(eval(i, "transition_steps == 1 && show_score == 0"), 1);
+    EXPECT_TRUE(caption_state().show_score_assigned);
+    game_state().score = 0, game_state().lives = -1, game_state().health = 100;
+    caption_state() = RCaptionState{};
+}

@@ -9,6 +9,8 @@
 #include "runner/runtime/Event_Action.h"
 #include "runner/runtime/Instance_Variables.h"
 #include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Room_Draw.h"
+#include "runner/runtime/Run_Command.h"
 #include "runner/script/Code_Error.h"
 #include "runner/script/Code_Function.h"
 #include "runner/script/Code_Main.h"
