@@ -94,7 +94,7 @@ bool execute_applied(const CAction& a, CInstance* self, CInstance* other) {
     if (target == kTargetSelf) {
         answer = execute_one(a, self, other);
     } else if (target == kTargetOther) {
-        answer = execute_one(a, other, self);
+        answer = other && execute_one(a, other, self); // no other instance: nothing runs
     } else if (target >= 0) {
         // Every instance of the object's family, count taken at the start.
         const std::vector<CInstance*>& family = instance_lists().family_of(target);
@@ -199,6 +199,7 @@ void run_library_init_code() {
     for (const std::string& text : g_library_init) {
         if (text.empty()) continue;
         CCode code(text, false);
+        clear_compile_error();
         if (!code.compile()) {
             std::string message = compile_error_message();
             clear_compile_error();

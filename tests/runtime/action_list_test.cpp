@@ -2,6 +2,8 @@
 // relative option.
 #include "tests/runtime/event_fixture.h"
 
+#include "runner/loading/Support_Stream.h"
+
 using runtime_test::World;
 using runtime_test::log_text;
 
@@ -158,4 +160,25 @@ TEST_F(runtime_action_list, ARoomChangeSkipsTheRestOfTheList) {
     CInstance self(100001, 0, 0, -1);
     EXPECT_FALSE(execute_action_list(list, &self, &self));
     EXPECT_EQ(log_text(), "A B ");
+}
+
+TEST_F(runtime_action_list, LibraryInitialisationCode) {
+    CStream s;
+    s.write_int(500);
+    s.write_int(3);
+    s.write_string("log('init')");
+    s.write_string("");
+    s.write_string("log(");
+    s.seek(0);
+    ASSERT_TRUE(load_library_init_code(s));
+    run_library_init_code();
+    EXPECT_EQ(log_text(), "init ");
+    EXPECT_TRUE(error_aborted()); // the compile failure is fatal
+    EXPECT_EQ(error_last().rfind("COMPILATION ERROR in library initialization code\r", 0), 0u);
+    clear_library_init_code();
+
+    CStream wrong;
+    wrong.write_int(499);
+    wrong.seek(0);
+    EXPECT_FALSE(load_library_init_code(wrong));
 }
