@@ -234,8 +234,7 @@ public:
         Channel* c = channel(id);
         if (!c) return;
         c->speed = clampd(factor, 0.01, 100);
-        // OpenAL accepts pitch factors only up to a limit of its own (2 in OpenAL Soft's
-        // resampler at most sample rates); beyond it the request is clamped by OpenAL.
+        // The speed is the voice's pitch factor: faster music also sounds higher.
         for (ALuint v : c->voices) alSourcef(v, AL_PITCH, float(c->speed));
     }
 

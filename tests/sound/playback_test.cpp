@@ -1,3 +1,4 @@
+#include "runner/sound/Sound_Main.h"
 #include "tests/sound/audio_fixture.h"
 
 using namespace sound_test;
@@ -246,6 +247,24 @@ TEST(sound_null_backend, LoadsFailAndNothingBreaks) {
     float out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     audio->render(out, 4);
     for (float v : out) EXPECT_EQ(v, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A headless run hears nothing, but its sounds still end when their time has passed.
+TEST(sound_main, HeadlessStepsMoveSoundsOn) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    sound_start(true);
+    const int sample = sample_load_memory(sine_wav(440, 0.5), kSoundNormal);
+    ASSERT_GE(sample, 0);
+    sample_play(sample, false);
+    sound_step(300000);
+    EXPECT_TRUE(sample_is_playing(sample));
+    sound_step(300000);
+    EXPECT_FALSE(sample_is_playing(sample));
+    sound_end();
 }
 
 } // namespace
