@@ -160,18 +160,18 @@ TEST_F(graphics_draw, PrimitiveBatchesGolden) {
     call("draw_vertex_color", {32, 32, 0xFFFFFF, 1});
     for (int k = 0; k <= 6; ++k) {
         double a = k * 3.14159265358979 * 2 / 6;
-        call("draw_vertex_color", {32 + 28 * std::cos(a), 32 + 28 * std::sin(a), k % 2 ? 0xFF : 0xFF0000, 1});
+        call("draw_vertex_color", {32 + 28 * std::cos(a), 32 + 28 * std::sin(a), k % 2 ? double(0xFF) : double(0xFF0000), 1});
     }
     call("draw_primitive_end", {});
     call("draw_set_color", {0x00FF00});
     call("draw_primitive_begin", {5}); // strip
-    for (int k = 0; k < 8; ++k) call("draw_vertex", {68 + k * 8, k % 2 ? 40 : 24});
+    for (int k = 0; k < 8; ++k) call("draw_vertex", {68.0 + k * 8, k % 2 ? 40.0 : 24.0});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {3}); // line strip
-    for (int k = 0; k < 6; ++k) call("draw_vertex", {68 + k * 10, k % 2 ? 60 : 46});
+    for (int k = 0; k < 6; ++k) call("draw_vertex", {68.0 + k * 10, k % 2 ? 60.0 : 46.0});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {1}); // points
-    for (int k = 0; k < 8; ++k) call("draw_vertex", {68 + k * 4, 4});
+    for (int k = 0; k < 8; ++k) call("draw_vertex", {68.0 + k * 4, 4});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {2}); // line list of 3 vertices: one line
     call("draw_vertex", {68, 10});
