@@ -135,12 +135,7 @@ const RFunctionEntry kWindowFunctions[] = {
     {"window_get_sizeable", HANDLER { result = window_state().sizeable ? 1.0 : 0.0; }, 0},
     {"window_set_caption", HANDLER { if (window()) window()->set_caption(args[0].str()); }, 1},
     {"window_get_caption", HANDLER { result = window() ? window()->caption() : std::string(); }, 0},
-    {"window_set_cursor", HANDLER {
-         RWindowState& w = window_state();
-         w.cursor = int_arg(args, 0);
-         w.cursor_shown = w.cursor != -1; // cr_none
-         if (window()) window()->show_cursor(w.cursor_shown);
-     }, 1},
+    {"window_set_cursor", HANDLER { window_set_cursor(int_arg(args, 0)); }, 1},
     {"window_get_cursor", HANDLER { result = window_state().cursor; }, 0},
     {"window_set_color", HANDLER { window_state().color = int_arg(args, 0); window_paint(); }, 1},
     {"window_get_color", HANDLER { result = window_state().color; }, 0},

@@ -82,8 +82,14 @@ void apply_geometry() {
         g_window->set_size(w.client_width, w.client_height);
         g_window->set_position(w.x, w.y);
     }
-    g_window->show_cursor(w.cursor_shown);
+    g_window->set_cursor_shape(w.cursor);
     w.changing = false;
+}
+
+void window_set_cursor(int cursor) {
+    g_window_state.cursor = cursor;
+    g_window_state.cursor_shown = cursor != -1; // cr_none
+    if (g_window) g_window->set_cursor_shape(cursor);
 }
 
 void window_set_client_size(int width, int height) {

@@ -47,6 +47,8 @@ void apply_geometry();
 void window_set_client_size(int width, int height);
 void window_set_client_position(int x, int y);
 void window_center_on_screen();
+// Records the cr_* cursor (and whether one is shown: not cr_none) and shows it over the window.
+void window_set_cursor(int cursor);
 // Client size = region × scale (region size when scale <= 0), centred on the screen.
 void window_set_default();
 void window_set_region_size(int width, int height, bool adapt);

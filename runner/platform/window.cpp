@@ -18,6 +18,8 @@ struct Window::State {
     RawEventHook raw_hook;
     std::function<void()> destroy_hook;
     std::function<void()> present_hook;
+    // System cursors made on first use, freed with the window.
+    SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
 };
 
 namespace {
@@ -59,6 +61,41 @@ int mouse_button(Uint8 sdl_button)
     case SDL_BUTTON_MIDDLE: return mouse_middle;
     default: return 0;
     }
+}
+
+// The system cursor for each game cursor constant, indexed by minus the constant (cr_default 0
+// down to cr_size_all -22). Shapes SDL has no cursor for (up arrow, drag, help...) show the
+// arrow; -5 is not a game constant. The split cursors move a divider, so they are sizing arrows.
+constexpr SDL_SystemCursor k_system_cursors[] = {
+    SDL_SYSTEM_CURSOR_ARROW,     //   0 cr_default
+    SDL_SYSTEM_CURSOR_ARROW,     //  -1 cr_none (hidden instead)
+    SDL_SYSTEM_CURSOR_ARROW,     //  -2 cr_arrow
+    SDL_SYSTEM_CURSOR_CROSSHAIR, //  -3 cr_cross
+    SDL_SYSTEM_CURSOR_IBEAM,     //  -4 cr_beam
+    SDL_SYSTEM_CURSOR_ARROW,     //  -5
+    SDL_SYSTEM_CURSOR_SIZENESW,  //  -6 cr_size_nesw
+    SDL_SYSTEM_CURSOR_SIZENS,    //  -7 cr_size_ns
+    SDL_SYSTEM_CURSOR_SIZENWSE,  //  -8 cr_size_nwse
+    SDL_SYSTEM_CURSOR_SIZEWE,    //  -9 cr_size_we
+    SDL_SYSTEM_CURSOR_ARROW,     // -10 cr_uparrow
+    SDL_SYSTEM_CURSOR_WAIT,      // -11 cr_hourglass
+    SDL_SYSTEM_CURSOR_ARROW,     // -12 cr_drag
+    SDL_SYSTEM_CURSOR_NO,        // -13 cr_nodrop
+    SDL_SYSTEM_CURSOR_SIZEWE,    // -14 cr_hsplit
+    SDL_SYSTEM_CURSOR_SIZENS,    // -15 cr_vsplit
+    SDL_SYSTEM_CURSOR_ARROW,     // -16 cr_multidrag
+    SDL_SYSTEM_CURSOR_WAITARROW, // -17 cr_sqlwait
+    SDL_SYSTEM_CURSOR_NO,        // -18 cr_no
+    SDL_SYSTEM_CURSOR_WAITARROW, // -19 cr_appstart
+    SDL_SYSTEM_CURSOR_ARROW,     // -20 cr_help
+    SDL_SYSTEM_CURSOR_HAND,      // -21 cr_handpoint
+    SDL_SYSTEM_CURSOR_SIZEALL,   // -22 cr_size_all
+};
+
+SDL_SystemCursor system_cursor(int shape)
+{
+    const int count = static_cast<int>(sizeof k_system_cursors / sizeof k_system_cursors[0]);
+    return shape <= 0 && shape > -count ? k_system_cursors[-shape] : SDL_SYSTEM_CURSOR_ARROW;
 }
 
 // Translates one SDL event of our window into ours; false when it means nothing to the game.
@@ -175,6 +212,9 @@ Window::~Window()
     SDL_GL_MakeCurrent(m->window, nullptr);
     SDL_GL_DeleteContext(m->context);
     SDL_DestroyWindow(m->window);
+    for (SDL_Cursor* cursor : m->cursors)
+        if (cursor)
+            SDL_FreeCursor(cursor);
     stop_video();
     g_open_window = nullptr;
 }
@@ -258,6 +298,22 @@ bool Window::fullscreen() const
 void Window::raise() { SDL_RaiseWindow(m->window); }
 
 void Window::show_cursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void Window::set_cursor_shape(int shape)
+{
+    if (shape == -1) { // cr_none
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    const SDL_SystemCursor id = system_cursor(shape);
+    SDL_Cursor*& cursor = m->cursors[id];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(id);
+    // A driver without system cursors (the offscreen one) keeps the cursor it has.
+    if (cursor)
+        SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+}
 
 void Window::get_mouse(int* x, int* y) const
 {

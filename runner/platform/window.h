@@ -88,6 +88,10 @@ public:
 
     // Cursor over the window: shown or hidden; position in client coordinates.
     void show_cursor(bool shown);
+    // Cursor shape numbered as the game's cursor constants (0 default, -1 none, -2 arrow,
+    // -3 cross, -4 beam ... -22 size all). -1 hides the cursor, any other value shows it; shapes
+    // the system has no cursor for, unknown values included, show the arrow.
+    void set_cursor_shape(int shape);
     void get_mouse(int* x, int* y) const;
     void warp_mouse(int x, int y);
 

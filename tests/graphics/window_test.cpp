@@ -8,6 +8,8 @@
 #include "runner/platform/device.h"
 #include "runner/platform/window.h"
 
+#include <SDL.h>
+
 namespace {
 
 class graphics_window : public GraphicsTest {
@@ -127,6 +129,29 @@ TEST_F(graphics_window, GetpixelReadsThroughTheViewBeingDrawn) {
     EXPECT_EQ(call("draw_getpixel", {-500, 0}).real(), 0) << "outside: 0";
 }
 
+// Every shape is kept as given; only cr_none hides the cursor, and the next shape shows it
+// again. Values that are no cursor constant (or far out of range) show the arrow.
+TEST_F(graphics_window, CursorShapesShowOrHideTheSystemCursor) {
+    const struct {
+        double shape;
+        bool shown;
+    } cases[] = {{-1, false}, {-3, true},  {-1, false}, {0, true},    {-22, true},  {-11, true},
+                 {-5, true},  {-23, true}, {7, true},   {-1, false},  {-2e12, true}, {2e12, true},
+                 {-1, false}, {-21, true}, {0, true}};
+    for (const auto& c : cases) {
+        call("window_set_cursor", {c.shape});
+        EXPECT_EQ(call("window_get_cursor", {}).real(), double(round_to_int(c.shape))) << c.shape;
+        EXPECT_EQ(window_state().cursor_shown, c.shown) << c.shape;
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.shown) << c.shape;
+    }
+    // Applying the geometry puts the recorded cursor back.
+    call("window_set_cursor", {-1});
+    SDL_ShowCursor(SDL_ENABLE);
+    apply_geometry();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    call("window_set_cursor", {0});
+}
+
 TEST_F(graphics_window, RegionAndWindowFunctions) {
     call("window_set_region_scale", {1, 0});
     call("window_set_region_size", {120, 90, 1});
@@ -136,10 +161,6 @@ TEST_F(graphics_window, RegionAndWindowFunctions) {
     EXPECT_EQ(device_width(), 120);
     call("window_set_color", {0x123456});
     EXPECT_EQ(call("window_get_color", {}).real(), double(0x123456));
-    call("window_set_cursor", {-1});
-    EXPECT_EQ(call("window_get_cursor", {}).real(), -1);
-    EXPECT_FALSE(window_state().cursor_shown);
-    call("window_set_cursor", {0});
     call_values("window_set_caption", {RValue("Game")});
     EXPECT_EQ(call("window_get_caption", {}).str(), "Game");
     call("window_set_region_scale", {-1, 0});
