@@ -53,7 +53,8 @@ void draw_button(double x1, double y1, double x2, double y2, bool up);
 void draw_healthbar(double x1, double y1, double x2, double y2, double amount, int32_t back_color,
                     int32_t min_color, int32_t max_color, int direction, bool show_back,
                     bool show_border);
-// A line strip through the points (a path drawn by its owner).
+// A line strip through the points. draw_path is registered with the paths (runner/resources),
+// which compute the points: the paths depend on the drawing, never the other way round.
 void draw_polyline(const double* xy, int points, uint32_t color);
 
 // --- textured quads; a texture index not in use draws nothing ---
