@@ -4,10 +4,13 @@
 #include "runner/Builtins.h"
 #include "runner/dialogs/Forms_UI.h"
 #include "runner/dialogs/TLoadForm.h"
+#include "runner/graphics/Graphics_Window.h"
 #include "runner/loading/Option_Main.h"
 #include "runner/loading/Runner.h"
 #include "runner/loading/Runner_Load.h"
+#include "runner/platform/clock.h"
 #include "runner/platform/ui.h"
+#include "runner/platform/window.h"
 #include "runner/resources/Function_Resource.h"
 #include "runner/runtime/Run_Main.h"
 #include "runner/runtime/Run_Options.h"
@@ -23,8 +26,12 @@ bool on_settings_read()
         headless() ? platform::make_headless_ui(platform::ErrorChoice::ignore)
                    : make_forms_ui(platform::make_desktop_ui());
     if (!install_run_options(ui)) return false;
+    // Headless steps do not wait: the frame clock moves by exactly the time waited.
+    if (headless()) platform::set_clock_backend(platform::make_virtual_clock());
     platform::set_ui(std::move(ui));
     if (!open_game_window(headless())) return false;
+    // On a desktop the forms are drawn in the game window, which must be visible for them.
+    if (!headless()) attached_window()->set_visible(true);
     load_form_show(load_form_setup(settings(), game_info().debug_mode));
     return true;
 }
@@ -47,5 +54,9 @@ int main(int argc, char** argv)
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);
-    return runner_main(argc, argv);
+    const int status = runner_main(argc, argv);
+    // A load that failed after the settings leaves the loading form and the window open.
+    load_form_hide();
+    close_game_window();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include "runner/runtime/Run_Command.h"
 #include "runner/script/Code_Function.h"
 #include "runner/script/Variable_Class.h"
+#include "runner/sound/Sound_Main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,8 @@ void run_game_loop()
             const int64_t frame_time = 1000000 / (room ? room->m_speed : 30);
             const int64_t delay = std::clamp<int64_t>(frame_time - (now - frame_start), 0, 1000000);
             platform::clock_wait(delay);
+            // Sound moves on by the time of the whole frame (the loopback device renders it).
+            sound_step(now + delay - frame_start);
             frame_start = now + delay;
             if (frame_start < second_mark) second_mark = frame_start;
             if (frame_start / 1000000 > second_mark / 1000000) {

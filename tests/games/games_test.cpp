@@ -148,3 +148,13 @@ TEST(games, RunnerOptionsAreCheckedBeforeTheGameStarts)
     EXPECT_EQ(bad_frames.status, 1);
     EXPECT_NE(bad_frames.output.find("--frames"), std::string::npos) << bad_frames.output;
 }
+
+TEST(games, TimeLinesRunTheMomentsPassedInEachStep)
+{
+    // Moments at steps 0, 1 and 3: speed 1 runs one a step, speed 2 two at once, and a
+    // negative speed runs none.
+    TempDir dir;
+    const GameRun r = run_game(dir, "time_lines", "--frames 5");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, expected_log("time_lines"));
+}
