@@ -20,17 +20,8 @@
 
 namespace {
 
-// To the nearest integer, halves to even. Values beyond the 32-bit range (and NaN) would make
-// the conversion undefined, so they are pinned to the range (NaN to 0).
-int32_t to_int(double v) {
-    if (!(v == v)) return 0;
-    double r = std::nearbyint(v);
-    if (r >= double(INT32_MAX)) return INT32_MAX;
-    if (r <= double(INT32_MIN)) return INT32_MIN;
-    return int32_t(r);
-}
 // Booleans are true when the rounded value is 1 or more: 0.5 is false, 0.6 true.
-bool to_bool(double v) { return to_int(v) >= 1; }
+bool to_bool(double v) { return round_to_int(v) >= 1; }
 
 using Real = double CInstance::*;
 using Int = int32_t CInstance::*;
@@ -51,7 +42,7 @@ template <Int F> bool read_int(CInstance* i, int, RValue& out) {
     return true;
 }
 template <Int F> bool write_int(CInstance* i, int, const RValue& v) {
-    if (i) i->*F = to_int(v.real());
+    if (i) i->*F = round_to_int(v.real());
     return true;
 }
 template <Bool F> bool read_bool(CInstance* i, int, RValue& out) {
@@ -69,7 +60,7 @@ template <void (CInstance::*Set)(double)> bool write_setter(CInstance* i, int, c
     return true;
 }
 template <void (CInstance::*Set)(int)> bool write_int_setter(CInstance* i, int, const RValue& v) {
-    if (i) (i->*Set)(to_int(v.real()));
+    if (i) (i->*Set)(round_to_int(v.real()));
     return true;
 }
 
@@ -90,7 +81,7 @@ bool read_alarm(CInstance* i, int index, RValue& out) {
     return true;
 }
 bool write_alarm(CInstance* i, int index, const RValue& v) {
-    if (i) i->m_alarm[alarm_slot(index)] = to_int(v.real());
+    if (i) i->m_alarm[alarm_slot(index)] = round_to_int(v.real());
     return true;
 }
 
@@ -156,7 +147,7 @@ int32_t g_transition_steps = 80;
 bool write_lives(CInstance*, int, const RValue& v) {
     RGameState& g = game_state();
     int32_t old = g.lives;
-    g.lives = to_int(v.real());
+    g.lives = round_to_int(v.real());
     if (old > 0 && g.lives <= 0) perform_event_all(ev_other, 6);
     return true;
 }
@@ -258,14 +249,14 @@ void register_instance_variables() {
 int32_t& transition_steps() { return g_transition_steps; }
 
 void register_game_variables() {
-    reg("room", READ_GLOBAL(game_state().room_index), WRITE_GLOBAL(request_room(to_int(v.real()))));
+    reg("room", READ_GLOBAL(game_state().room_index), WRITE_GLOBAL(request_room(round_to_int(v.real()))));
     reg("room_first", READ_GLOBAL(first_room()), nullptr);
     reg("room_last", READ_GLOBAL(last_room()), nullptr);
     reg("transition_kind", READ_GLOBAL(game_state().transition_kind),
-        WRITE_GLOBAL(game_state().transition_kind = to_int(v.real())));
+        WRITE_GLOBAL(game_state().transition_kind = round_to_int(v.real())));
     reg("transition_steps", READ_GLOBAL(g_transition_steps),
-        WRITE_GLOBAL(g_transition_steps = std::max(1, to_int(v.real()))));
-    reg("score", READ_GLOBAL(game_state().score), WRITE_GLOBAL(game_state().score = to_int(v.real())));
+        WRITE_GLOBAL(g_transition_steps = std::max(1, round_to_int(v.real()))));
+    reg("score", READ_GLOBAL(game_state().score), WRITE_GLOBAL(game_state().score = round_to_int(v.real())));
     reg("lives", READ_GLOBAL(game_state().lives), write_lives);
     reg("health", READ_GLOBAL(game_state().health), write_health);
     reg("game_id", READ_GLOBAL(game_info().game_id), nullptr);
@@ -283,7 +274,7 @@ void register_game_variables() {
     register_room_variables();
     reg("view_current", READ_GLOBAL(view_current()), nullptr);
     reg("cursor_sprite", READ_GLOBAL(game_state().cursor_sprite),
-        WRITE_GLOBAL(game_state().cursor_sprite = to_int(v.real())));
+        WRITE_GLOBAL(game_state().cursor_sprite = round_to_int(v.real())));
     reg("show_score", READ_GLOBAL(caption_state().show_score), WRITE_GLOBAL({
         caption_state().show_score = to_bool(v.real());
         caption_state().show_score_assigned = true;

@@ -12,14 +12,7 @@
 
 namespace {
 
-int32_t to_int(double v) {
-    if (!(v == v)) return 0;
-    double r = std::nearbyint(v);
-    if (r >= double(INT32_MAX)) return INT32_MAX;
-    if (r <= double(INT32_MIN)) return INT32_MIN;
-    return int32_t(r);
-}
-bool to_bool(double v) { return to_int(v) >= 1; }
+bool to_bool(double v) { return round_to_int(v) >= 1; }
 
 // Array variables address element 0 for an index outside 0..7.
 int layer(int index) { return index >= 0 && index < kRoomBackgrounds ? index : 0; }
@@ -28,7 +21,7 @@ double as_real(double v) { return v; }
 double as_real(int32_t v) { return v; }
 double as_real(bool v) { return v ? 1 : 0; }
 void assign(double& field, double v) { field = v; }
-void assign(int32_t& field, double v) { field = to_int(v); }
+void assign(int32_t& field, double v) { field = round_to_int(v); }
 void assign(bool& field, double v) { field = to_bool(v); }
 
 template <auto F> bool read_room(CInstance*, int, RValue& out) {
@@ -70,7 +63,7 @@ bool write_caption(CInstance*, int, const RValue& v) {
 }
 // A speed of 0 or less would stop the clock: refused, the speed stays.
 bool write_speed(CInstance*, int, const RValue& v) {
-    int32_t speed = to_int(v.real());
+    int32_t speed = round_to_int(v.real());
     if (speed <= 0) {
         action_error("Trying to set the room speed to a value <= 0.", false);
         return true;

@@ -129,7 +129,8 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
             return false;
         }
         std::string name;
-        platform::Event e{platform::EventKind::key_down};
+        platform::Event e;
+        e.kind = platform::EventKind::key_down;
         bool ok = step >= 1 && bool(words >> what);
         if (ok && (what == "press" || what == "down" || what == "up")) {
             ok = bool(words >> name) && (e.key = key_code(name)) > 0;
