@@ -40,22 +40,28 @@ struct platform_x11 : ::testing::Test {
     void TearDown() override { platform::set_ui(nullptr); }
 };
 
-// Presses `key` in the window titled `title` once it appears; gives up after 10 seconds.
+// Presses `key` in the window titled `title` until that window has gone; gives up after about
+// 20 seconds. A key sent before the box is ready, or a focus that never arrives without a window
+// manager, is simply tried again, each try bounded.
 // The window is found through xwininfo: this xdotool does not match UTF-8 window names.
 std::future<void> press_in_window(const std::string& title, const std::string& key)
 {
     return std::async(std::launch::async, [title, key] {
+        bool seen = false;
         for (int i = 0; i < 200; ++i) {
             std::string tree = output_of("xwininfo -root -tree");
             size_t at = tree.find("\"" + title + "\"");
-            if (at != std::string::npos) {
+            if (at == std::string::npos) {
+                if (seen) return; // the box has closed
+            } else {
+                seen = true;
                 // Each line reads: <indent> <window id> "<title>": ...
                 size_t start = tree.find_first_not_of(' ', tree.rfind('\n', at) + 1);
                 std::string id = tree.substr(start, tree.find(' ', start) - start);
-                output_of("xdotool windowfocus --sync " + id + " key --clearmodifiers " + key);
-                return;
+                output_of("timeout 2 xdotool windowfocus --sync " + id + " key --clearmodifiers " +
+                          key);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
 }
