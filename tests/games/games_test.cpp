@@ -4,65 +4,26 @@
 
 #include <stb_image.h>
 
+#include "tests/games/game_run.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using namespace game_run;
 
 namespace {
 
-const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
 const std::string kGames = TEST_SOURCE_DIR "/tests/games/";
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string name = (fs::temp_directory_path() / "games-test-XXXXXX").string();
-        if (mkdtemp(name.data())) path = name;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-std::string read_text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs the game in `dir` with these runner options; gives the exit status and the log.
-struct GameRun {
-    int status = -1;
-    std::string log, output;
-};
-
+// Runs the game in tests/games/<game> with these runner options.
 GameRun run_game(const TempDir& dir, const std::string& game, const std::string& options)
 {
-    const std::string log = (dir.path / "game.log").string();
-    const std::string out = (dir.path / "output.txt").string();
-    const std::string command = "cd " + quoted(dir.path.string()) + " && timeout 120 " +
-                                quoted(kTamberlo) + " run " + quoted(kGames + game) +
-                                " --headless --log " + quoted(log) + " " + options + " > " +
-                                quoted(out) + " 2>&1";
-    GameRun r;
-    const int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.log = read_text(log);
-    r.output = read_text(out);
-    return r;
+    return run_project(dir, kGames + game, options);
 }
 
 std::string expected_log(const std::string& game) { return read_text(kGames + "expected/" + game + ".log"); }
