@@ -6,6 +6,7 @@
 #include "runner/runtime/Instance_Variables.h"
 #include "runner/runtime/Object_Lists.h"
 #include "runner/runtime/Run_Command.h"
+#include "runner/runtime/Run_Handle_Collision.h"
 #include "runner/runtime/Run_Main.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
@@ -26,6 +27,7 @@ void register_builtins() {
     register_graphics_functions();
     register_resource_functions();
     register_game_functions();
+    register_collision_functions();
     register_run_functions();
     register_room_change_functions();
     register_sound_functions();
