@@ -1,7 +1,10 @@
-// The instance_* and event_* functions of the language.
+// The instance_*, event_*, motion_*, move_*, path_start/path_end and mp_linear_* functions of
+// the language.
 #include "runner/resources/Object_Class.h"
 #include "runner/resources/Sprite_Main.h"
+#include "runner/runtime/Instance_Motion.h"
 #include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Run_Main.h"
 #include "runner/script/Code_Error.h"
 #include "runner/script/Code_Function.h"
 #include "runner/script/Variable_Main.h"
@@ -180,9 +183,84 @@ const RFunctionEntry kGameFunctions[] = {
     {"event_inherited", GAME_HANDLER { event_inherited(self, other); }, 0},
 };
 
+// The motion functions act on self; code run without an instance moves nothing.
+#define MOTION_HANDLER(body)                                                                   \
+    [](CInstance * self, CInstance*, int, RValue & result, RValue * args) {                   \
+        (void)result, (void)args;                                                              \
+        if (self) body                                                                         \
+    }
+
+double as_real(bool b) { return b ? 1 : 0; }
+double real_arg(const RValue* args, int i) { return args[i].real(); }
+RFreeTest object_test(const RValue* args, int i) { return {RFreeTest::object, int_arg(args, i)}; }
+
+const RFunctionEntry kMotionFunctions[] = {
+    {"motion_set", MOTION_HANDLER({
+        self->set_direction(real_arg(args, 0));
+        self->set_speed(real_arg(args, 1));
+    }), 2},
+    {"motion_add", MOTION_HANDLER({ self->add_motion(real_arg(args, 1), real_arg(args, 0)); }), 2},
+    {"move_towards_point", MOTION_HANDLER({
+        move_towards_point(*self, real_arg(args, 0), real_arg(args, 1), real_arg(args, 2));
+    }), 3},
+    {"move_random", MOTION_HANDLER({ move_random(*self, real_arg(args, 0), real_arg(args, 1)); }), 2},
+    {"move_snap", MOTION_HANDLER({ move_snap(*self, real_arg(args, 0), real_arg(args, 1)); }), 2},
+    {"place_snapped", MOTION_HANDLER({
+        result = RValue(as_real(place_snapped(*self, real_arg(args, 0), real_arg(args, 1))));
+    }), 2},
+    {"move_contact_solid", MOTION_HANDLER({
+        move_contact(*self, real_arg(args, 0), real_arg(args, 1), free_test_for(false));
+    }), 2},
+    {"move_contact_all", MOTION_HANDLER({
+        move_contact(*self, real_arg(args, 0), real_arg(args, 1), free_test_for(true));
+    }), 2},
+    {"move_contact", MOTION_HANDLER({
+        const RFreeTest solid = free_test_for(false);
+        if (solid(*self, self->m_x, self->m_y)) move_contact(*self, real_arg(args, 0), -1, solid);
+        else move_outside(*self, real_arg(args, 0), -1, solid);
+    }), 1},
+    {"move_outside_solid", MOTION_HANDLER({
+        move_outside(*self, real_arg(args, 0), real_arg(args, 1), free_test_for(false));
+    }), 2},
+    {"move_outside_all", MOTION_HANDLER({
+        move_outside(*self, real_arg(args, 0), real_arg(args, 1), free_test_for(true));
+    }), 2},
+    {"move_bounce_solid", MOTION_HANDLER({ move_bounce(*self, flag_arg(args, 0), free_test_for(false)); }), 1},
+    {"move_bounce_all", MOTION_HANDLER({ move_bounce(*self, flag_arg(args, 0), free_test_for(true)); }), 1},
+    {"move_bounce", MOTION_HANDLER({ move_bounce(*self, flag_arg(args, 0), free_test_for(false)); }), 1},
+    {"move_wrap", MOTION_HANDLER({
+        move_wrap(*self, flag_arg(args, 0), flag_arg(args, 1), real_arg(args, 2));
+    }), 3},
+    {"path_start", MOTION_HANDLER({
+        path_start(*self, int_arg(args, 0), real_arg(args, 1), int_arg(args, 2), flag_arg(args, 3));
+    }), 4},
+    {"path_end", MOTION_HANDLER({ self->m_path_index = -1; }), 0},
+    {"mp_linear_step", MOTION_HANDLER({
+        result = RValue(as_real(mp_linear_step(*self, real_arg(args, 0), real_arg(args, 1),
+                                               real_arg(args, 2), free_test_for(flag_arg(args, 3)))));
+    }), 4},
+    {"mp_linear_step_object", MOTION_HANDLER({
+        result = RValue(as_real(mp_linear_step(*self, real_arg(args, 0), real_arg(args, 1),
+                                               real_arg(args, 2), object_test(args, 3))));
+    }), 4},
+    {"mp_linear_path", MOTION_HANDLER({
+        result = RValue(as_real(mp_linear_path(*self, int_arg(args, 0), real_arg(args, 1), real_arg(args, 2),
+                                               real_arg(args, 3), free_test_for(flag_arg(args, 4)))));
+    }), 5},
+    {"mp_linear_path_object", MOTION_HANDLER({
+        result = RValue(as_real(mp_linear_path(*self, int_arg(args, 0), real_arg(args, 1), real_arg(args, 2),
+                                               real_arg(args, 3), object_test(args, 4))));
+    }), 5},
+};
+
+#undef MOTION_HANDLER
+
 } // namespace
 
 void register_game_functions() {
     install_object_tree();
     register_functions(kGameFunctions);
+    register_functions(kMotionFunctions);
+    // The path stage of the step moves every instance along its path.
+    step_hooks().advance_path = [](CInstance* inst) { return path_advance(*inst); };
 }
