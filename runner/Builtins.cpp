@@ -7,6 +7,7 @@
 #include "runner/runtime/Object_Lists.h"
 #include "runner/runtime/Run_Command.h"
 #include "runner/runtime/Run_Handle_Collision.h"
+#include "runner/runtime/Run_Handle_Interaction.h"
 #include "runner/runtime/Run_Main.h"
 #include "runner/script/Code_Constant.h"
 #include "runner/script/Function_Code.h"
@@ -31,4 +32,5 @@ void register_builtins() {
     register_run_functions();
     register_room_change_functions();
     register_sound_functions();
+    register_input_functions();
 }

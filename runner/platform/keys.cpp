@@ -49,4 +49,22 @@ int virtual_key(int sdl_keycode)
     return 0;
 }
 
+int sdl_keycode(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return SDLK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return SDLK_0 + (vk - '0');
+    if (vk >= 112 && vk <= 123)
+        return SDLK_F1 + (vk - 112);
+    if (vk >= 97 && vk <= 105)
+        return SDLK_KP_1 + (vk - 97);
+    if (vk == 96)
+        return SDLK_KP_0;
+    for (const KeyPair& pair : key_table)
+        if (pair.vk == vk)
+            return pair.sdl;
+    return 0;
+}
+
 } // namespace platform

@@ -6,5 +6,7 @@ namespace platform {
 
 // The virtual key code of an SDL key code, 0 for keys that have none.
 int virtual_key(int sdl_keycode);
+// An SDL key code giving this virtual key code, 0 for codes no key gives.
+int sdl_keycode(int virtual_key);
 
 } // namespace platform

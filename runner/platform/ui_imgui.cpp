@@ -91,6 +91,11 @@ bool take_event(const SDL_Event& event)
         h.close_requested = true;
         return true;
     case SDL_WINDOWEVENT:
+        // The window's close button closes the form, not the game behind it.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            h.close_requested = true;
+            return true;
+        }
         ImGui_ImplSDL2_ProcessEvent(&event);
         return false;
     default:

@@ -128,9 +128,10 @@ bool translate(const SDL_Event& in, Event* out)
         out->kind = EventKind::wheel;
         out->wheel = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
         return out->wheel != 0;
-    // SDL turns the close button of the only window, and SIGINT/SIGTERM, into one quit event.
+    // With the close button reported as a window event (see create), a quit event comes only
+    // from the system: SIGINT, SIGTERM or the session ending.
     case SDL_QUIT:
-        out->kind = EventKind::close;
+        out->kind = EventKind::quit;
         return true;
     case SDL_WINDOWEVENT:
         switch (in.window.event) {
@@ -142,6 +143,7 @@ bool translate(const SDL_Event& in, Event* out)
         case SDL_WINDOWEVENT_EXPOSED: out->kind = EventKind::exposed; return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = EventKind::focus_gained; return true;
         case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = EventKind::focus_lost; return true;
+        case SDL_WINDOWEVENT_CLOSE: out->kind = EventKind::close; return true;
         default: return false;
         }
     default:
@@ -159,6 +161,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
     set_window_class();
+    // The close button must not end the program by itself: the game decides what it does.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     bool headless = options.headless || !display_available();
     // A desktop that cannot be reached (a stale DISPLAY) still gets a working, invisible window.
     if (!start_video(headless, error)) {
@@ -367,6 +371,42 @@ DisplayMode display_mode()
 void get_global_mouse(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
 
 void warp_global_mouse(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+
+bool key_down_now(int key)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    // Several keys give one code (both Shift keys give 16), so every key down is looked at.
+    for (int scancode = 0; scancode < count; ++scancode)
+        if (state[scancode] &&
+            virtual_key(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode))) == key)
+            return true;
+    return false;
+}
+
+void post_key(int key, bool down)
+{
+    const SDL_Keycode code = sdl_keycode(key);
+    if (!g_open_window || code == 0)
+        return;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(WindowAccess::sdl_window(*g_open_window));
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = code;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    SDL_PushEvent(&event);
+}
+
+bool num_lock() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+
+void set_num_lock(bool on)
+{
+    const SDL_Keymod mods = SDL_GetModState();
+    SDL_SetModState(static_cast<SDL_Keymod>(on ? mods | KMOD_NUM : mods & ~KMOD_NUM));
+}
 
 bool display_available()
 {

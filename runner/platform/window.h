@@ -21,7 +21,8 @@ enum class EventKind {
     mouse_up,     // button, x, y
     mouse_move,   // x, y
     wheel,        // wheel: notches, positive away from the user
-    close,        // the user asks to close the window
+    close,        // the user asks to close the window (its close button)
+    quit,         // the system asks the program to end (a signal, the session ending)
     resized,      // width, height: new client size
     exposed,      // the client area needs repainting
     focus_gained,
@@ -122,6 +123,15 @@ DisplayMode display_mode();
 // Cursor position on the whole screen and moving it there (no effect headless).
 void get_global_mouse(int* x, int* y);
 void warp_global_mouse(int x, int y);
+
+// The keyboard as the system sees it, in virtual key codes.
+// Whether the key is down right now (not as the game's input state has it).
+bool key_down_now(int key);
+// Queues a key-down or key-up of the key for the open window; it arrives later through the
+// event handler like a real one. Keys without an equivalent are ignored.
+void post_key(int key, bool down);
+bool num_lock();
+void set_num_lock(bool on);
 
 // True when a desktop display can be reached (DISPLAY or WAYLAND_DISPLAY is set).
 bool display_available();

@@ -11,6 +11,7 @@
 #include "runner/runtime/Object_Lists.h"
 #include "runner/runtime/Room_Draw.h"
 #include "runner/runtime/Run_Command.h"
+#include "runner/runtime/Run_Handle_Interaction.h"
 #include "runner/script/Code_Function.h"
 #include "runner/script/Variable_Class.h"
 #include "runner/sound/Sound_Main.h"
@@ -33,7 +34,7 @@ bool pending() { return pending_command() != kNoPendingCommand; }
 void function_keys()
 {
     const RSettings& s = settings();
-    int32_t& key = last_key();
+    int32_t& key = input_state().keyboard_lastkey;
     const RStepHooks& h = step_hooks();
     if (s.key_f1_information && key == kKeyF1) {
         key = 0;
@@ -175,19 +176,11 @@ RStepHooks& step_hooks()
     return h;
 }
 
-int32_t& last_key()
-{
-    static int32_t key = 0;
-    return key;
-}
-
 void deliver_window_event(const platform::Event& event)
 {
     if (step_hooks().input_event) step_hooks().input_event(event);
-    if (event.kind == platform::EventKind::key_down) last_key() = event.key;
-    // Closing the window ends the game like Escape does when the setting asks for it, and
-    // always ends it otherwise: a closed window cannot be played.
-    if (event.kind == platform::EventKind::close) pending_command() = kCommandEnd;
+    // The system asks the program to end (a signal): the game ends as by game_end().
+    if (event.kind == platform::EventKind::quit) pending_command() = kCommandEnd;
 }
 
 void set_last_frame_hook(void (*hook)()) { g_last_frame_hook = hook; }

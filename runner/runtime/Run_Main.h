@@ -53,12 +53,8 @@ struct RStepHooks {
 };
 RStepHooks& step_hooks();
 
-// The last key pressed, as the function keys test it. Kept here until the input handling owns
-// it; the input hooks may replace it through last_key().
-int32_t& last_key();
-
-// Delivers one window event: the input hooks first, then what the loop itself needs (the
-// last key pressed, closing the window).
+// Delivers one window event: the input hooks first, then what the loop itself needs (ending
+// when the system asks the program to end).
 void deliver_window_event(const platform::Event& event);
 
 // Runs the game: starts it when not running, loops until it ends or pauses, ends it when it

@@ -122,6 +122,7 @@ TEST(platform_window, EventsReachTheHandlerInGameNumbering)
     ASSERT_TRUE(window);
     std::vector<platform::Event> seen;
     window->set_event_handler([&](const platform::Event& e) { seen.push_back(e); });
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // what earlier windows left behind
 
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
@@ -141,9 +142,15 @@ TEST(platform_window, EventsReachTheHandlerInGameNumbering)
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
 
+    // The close button is a window event; a quit event comes from the system (a signal).
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+
     // The waiting routines reach the window through process_messages().
     platform::process_messages();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].kind, platform::EventKind::key_down);
     EXPECT_EQ(seen[0].key, 37);
     EXPECT_EQ(seen[1].kind, platform::EventKind::mouse_down);
@@ -151,7 +158,8 @@ TEST(platform_window, EventsReachTheHandlerInGameNumbering)
     EXPECT_EQ(seen[1].x, 5);
     EXPECT_EQ(seen[1].y, 7);
     EXPECT_EQ(seen[2].wheel, -2);
-    EXPECT_EQ(seen[3].kind, platform::EventKind::close);
+    EXPECT_EQ(seen[3].kind, platform::EventKind::quit);
+    EXPECT_EQ(seen[4].kind, platform::EventKind::close);
 }
 
 TEST(platform_window, VirtualKeyCodes)
@@ -163,6 +171,10 @@ TEST(platform_window, VirtualKeyCodes)
         {SDLK_SPACE, 32}, {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17}, {SDLK_RALT, 18},
         {SDLK_DOWN, 40}, {SDLK_DELETE, 46}, {SDLK_QUOTE, 222}, {SDLK_F13, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(platform::virtual_key(c.sdl), c.vk) << c.sdl;
+        // Synthesized keys go the other way and must come back as the same code.
+        if (c.vk != 0) EXPECT_EQ(platform::virtual_key(platform::sdl_keycode(c.vk)), c.vk) << c.vk;
+    }
+    EXPECT_EQ(platform::sdl_keycode(7), 0);
 }
