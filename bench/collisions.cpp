@@ -1,0 +1,140 @@
+// Collision events of many moving instances: a child object whose collision event is defined
+// for its parent, so every pair of movers is tested. The instances wander through a room sized
+// so that they cover about 2% of it (most are far apart), bouncing off one another. Each room
+// size runs twice from the same start: with the candidate grid the runtime uses, and with the
+// plain all-pairs order as the peer. Both must perform the same events; the time of the
+// collision stage per step is printed with the ratio and the growth from the first size on.
+//   bench_collisions [instances...]   (default 2000 10000)
+#include "runner/Builtins.h"
+#include "runner/resources/Action_Class.h"
+#include "runner/resources/Event_Class.h"
+#include "runner/resources/Object_Class.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Run_Handle_Collision.h"
+#include "runner/script/Code_Function.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSize = 8;            // sprite width and height
+constexpr double kCoverage = 0.02;  // share of the room covered by instances
+
+int64_t g_hits = 0;
+int g_mover = 0;
+
+void build_objects() {
+    register_builtins();
+    register_function("bench_hit", [](CInstance*, CInstance*, int, RValue&, RValue*) { ++g_hits; }, 0);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_width = sprite->m_height = kSize;
+    sprite->m_bbox_right = sprite->m_bbox_bottom = kSize - 1;
+    sprite->m_precise = false;
+    sprite->m_images.resize(1);
+    const int spr = sprites().append(std::move(sprite), "spr_mover");
+
+    object_set(0, std::make_unique<CObject>(), "obj_parent");
+    auto mover = std::make_unique<CObject>();
+    mover->m_parent = 0;
+    mover->m_sprite = spr;
+    object_set(1, std::move(mover), "obj_mover");
+    g_mover = 1;
+    CAction& bounce = object_get(g_mover)->make_event_slot(ev_collision, 0)->actions.emplace_back(
+        CAction::code_action("bench_hit(); hspeed = -hspeed; vspeed = -vspeed;"));
+    if (!bounce.compile()) {
+        std::fprintf(stderr, "the collision event does not compile\n");
+        std::exit(1);
+    }
+    prepare_event_tables();
+}
+
+// The same room every time for a count: positions and speeds from a fixed seed.
+double fill_room(int count) {
+    instance_lists_clear();
+    last_instance_id() = kFirstInstanceId;
+    const double side = std::sqrt(count * double(kSize * kSize) / kCoverage);
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> place(0, side), speed(-3, 3);
+    for (int k = 0; k < count; ++k) {
+        CInstance* i = instance_append(g_mover, std::floor(place(random)), std::floor(place(random)));
+        i->set_hspeed(speed(random));
+        i->set_vspeed(speed(random));
+    }
+    return side;
+}
+
+// Moves every instance by its speed, wrapping around the room, as the step's motion does.
+void move_all(double side) {
+    for (CInstance* i : instance_lists().active) {
+        i->m_xprevious = i->m_x, i->m_yprevious = i->m_y;
+        double x = i->m_x + i->m_hspeed, y = i->m_y + i->m_vspeed;
+        x -= side * std::floor(x / side);
+        y -= side * std::floor(y / side);
+        i->set_position(x, y);
+    }
+}
+
+struct Result {
+    double ms_per_step;
+    int64_t hits;
+    double checksum; // of the final positions: both orders must end alike
+};
+
+Result run(int count, int steps, bool grid) {
+    const double side = fill_room(count);
+    g_hits = 0;
+    Clock::duration spent{};
+    for (int s = 0; s < steps; ++s) {
+        move_all(side);
+        const auto start = Clock::now();
+        handle_collision_events(grid);
+        spent += Clock::now() - start;
+    }
+    double checksum = 0;
+    for (const CInstance* i : instance_lists().active) checksum += i->m_x * 3 + i->m_y * 7 + i->m_hspeed;
+    return {std::chrono::duration<double, std::milli>(spent).count() / steps, g_hits, checksum};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int a = 1; a < argc; ++a) counts.push_back(std::max(2, std::atoi(argv[a])));
+    if (counts.empty()) counts = {2000, 10000};
+    build_objects();
+
+    std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% of the room covered\n",
+                kCoverage * 100);
+    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid ms/step", "all-pairs ms/step", "ratio", "events/step");
+    double first_grid = 0, first_plain = 0;
+    for (size_t c = 0; c < counts.size(); ++c) {
+        const int n = counts[c];
+        // Fewer steps where all pairs take long; the same steps for both, so they end alike.
+        const int steps = std::max(3, int(2e8 / (double(n) * n)));
+        const Result grid = run(n, steps, true);
+        const Result plain = run(n, steps, false);
+        if (grid.hits != plain.hits || grid.checksum != plain.checksum) {
+            std::printf("the grid and the all-pairs order disagree at %d instances\n", n);
+            return 1;
+        }
+        std::printf("%10d %14.3f %18.3f %7.1fx %14.1f\n", n, grid.ms_per_step, plain.ms_per_step,
+                    plain.ms_per_step / grid.ms_per_step, double(grid.hits) / steps);
+        if (c == 0) first_grid = grid.ms_per_step, first_plain = plain.ms_per_step;
+        else
+            std::printf("  growth from %d to %d instances (x%.1f): grid x%.1f, all-pairs x%.1f\n", counts[0], n,
+                        double(n) / counts[0], grid.ms_per_step / first_grid, plain.ms_per_step / first_plain);
+    }
+    instance_lists_clear();
+    return 0;
+}
