@@ -16,6 +16,14 @@ constexpr int32_t kFontRecordVersion = 540;
 constexpr int32_t kFontListVersion = 540;
 constexpr int kFontCharacters = 256;
 
+// How a line of text is painted: one colour, or a gradient across each line (c1 top-left,
+// c2 top-right, c3 bottom-right, c4 bottom-left), with one alpha for all.
+struct RTextPaint {
+    int32_t c1 = 0xFFFFFF, c2 = 0xFFFFFF, c3 = 0xFFFFFF, c4 = 0xFFFFFF;
+    double alpha = 1;
+    bool gradient = false;
+};
+
 // Where a character's glyph lies in the sheet and how it is placed when drawn.
 struct RGlyph {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -37,6 +45,33 @@ public:
     // Frees the texture held; a font that is not a sprite font and has a system font name gets
     // a new texture from its alpha map (white, the map as alpha).
     void make_texture();
+    // Frees the texture and puts every field back to its default.
+    void clear();
+
+    // Becomes a font built from an installed system font: the range clamped to 0..255 and the
+    // glyph sheet rasterised (no texture yet: see make_texture). False when no system font
+    // could be opened; the font then has an empty sheet and draws nothing.
+    bool build_from_system(const std::string& name, int size, bool bold, bool italic,
+                           int first, int last, std::string* error = nullptr);
+    // Becomes a font whose glyphs are the sub-images of a sprite, from character `first` on.
+    // Proportional glyphs advance by their opaque width plus the separation, others by the
+    // sprite width plus the separation. False when the sprite does not exist.
+    bool build_from_sprite(int sprite, int first, bool proportional, int separation);
+
+    // The range as it can index the glyph table (a damaged record may hold anything).
+    int first_char() const;
+    int last_char() const;
+    bool in_range(unsigned char c) const { return c >= first_char() && c <= last_char(); }
+    // The advance of c; a character outside the range moves by the space (when 32 is in the
+    // range) or else by the first character.
+    int char_advance(unsigned char c) const;
+    int line_height() const { return m_glyphs[size_t(first_char())].height; }
+    int line_width(std::string_view line) const;
+
+    // Draws a line of text with the pen starting at (x, y), moving along the angle (degrees,
+    // anticlockwise) with the glyphs scaled; characters outside the range are skipped.
+    void draw_line(std::string_view line, double x, double y, double xscale, double yscale,
+                   double angle, const RTextPaint& paint) const;
 
     std::string m_name;   // system font name
     int32_t m_size = 12;  // point size
@@ -68,5 +103,6 @@ void install_font_loader();
 // Makes the textures of every font (graphics preparation).
 void prepare_fonts();
 
-// The font_* functions about the record: exists, names and fields, delete.
+// The font_* functions: exists, names and fields, adding and replacing from system fonts
+// and sprites, delete.
 void register_font_functions();
