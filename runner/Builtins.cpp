@@ -2,6 +2,7 @@
 
 #include "runner/datastructures/Function_Data_Structures.h"
 #include "runner/graphics/Function_Graphics.h"
+#include "runner/graphics/Graphics_Text.h"
 #include "runner/resources/Function_Resource.h"
 #include "runner/runtime/Instance_Variables.h"
 #include "runner/runtime/Object_Lists.h"
@@ -33,4 +34,5 @@ void register_builtins() {
     register_room_change_functions();
     register_sound_functions();
     register_input_functions();
+    register_text_functions();
 }
