@@ -294,3 +294,13 @@ TEST_F(runtime_input_window, KeyboardWaitReturnsOnTheNextKeyOrWhenTheProgramMust
     EXPECT_EQ(polls, 1);
     platform::set_message_pump(nullptr);
 }
+
+TEST_F(runtime_input_window, NumLockFollowsItsSetting) {
+    CInstance* self = instance_append(add_object(), 0, 0);
+    ASSERT_TRUE(run(self, "keyboard_set_numlock(1)"));
+    EXPECT_EQ(eval(self, "keyboard_get_numlock()"), 1);
+    ASSERT_TRUE(run(self, "keyboard_set_numlock(1)"));
+    EXPECT_EQ(eval(self, "keyboard_get_numlock()"), 1) << "unchanged when already on";
+    ASSERT_TRUE(run(self, "keyboard_set_numlock(0.4)"));
+    EXPECT_EQ(eval(self, "keyboard_get_numlock()"), 0);
+}
