@@ -4,12 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------- comparing values
 
 double g_ds_precision = kDefaultPrecision;
 
 void ds_set_precision(double precision) { g_ds_precision = std::fabs(precision); }
+
+int ds_compare_reals_slow(double x, double y) {
+    if (x == y) return 0;
+    const bool nx = std::isnan(x), ny = std::isnan(y);
+    if (nx || ny) return nx && ny ? 0 : (nx ? 1 : -1);
+    double tolerance = g_ds_precision;
+    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
+    if (std::fabs(x - y) <= tolerance) return 0;
+    return x < y ? -1 : 1;
+}
 
 int ds_compare_slow(const RValue& a, const RValue& b) {
     if (a.is_string() != b.is_string()) return a.is_string() ? 1 : -1;
@@ -18,14 +29,7 @@ int ds_compare_slow(const RValue& a, const RValue& b) {
         return (c > 0) - (c < 0);
     }
     // Reals of equal value compare equal whatever their string fields hold.
-    const double x = a.real(), y = b.real();
-    if (x == y) return 0;
-    const bool nx = std::isnan(x), ny = std::isnan(y);
-    if (nx || ny) return nx && ny ? 0 : (nx ? 1 : -1);
-    double tolerance = g_ds_precision;
-    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-12, 1e-12);
-    if (std::fabs(x - y) <= tolerance) return 0;
-    return x < y ? -1 : 1;
+    return ds_compare_reals_slow(a.real(), b.real());
 }
 
 bool ds_exact_less(const RValue& a, const RValue& b) {
@@ -212,34 +216,65 @@ bool CDS_List::read(CStream& s) {
 // ---------------------------------------------------------------- map
 
 namespace {
-// Leaves hold up to kLeafMax entries and inner nodes up to kNodeMax children; a node that
-// grows past its limit splits in two halves.
-constexpr size_t kLeafMax = 64;
-constexpr size_t kNodeMax = 32;
+using Node = CDS_Map::Node;
 
-// Number of leading elements for which below() holds (a binary search; any answer of below()
-// keeps it within the range).
-template <class T, class Get, class Below>
-size_t count_below(const std::vector<T>& items, Get get, Below below) {
-    size_t lo = 0, hi = items.size();
+// Number of leading keys of a node for which below(i) holds: a binary search, written so that
+// the compiler can choose between the halves without a branch (the halves are picked at random
+// in a search, so a branch would mostly be mispredicted). Any answer of below() keeps it within
+// the range; on keys that are not in order it lands where the same halving always lands.
+template <class Below> int32_t count_below(const Node* node, Below below) {
+    int32_t lo = 0, hi = node->count;
     while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (below(get(items[mid]))) lo = mid + 1;
-        else hi = mid;
+        const int32_t mid = (lo + hi) / 2;
+        const bool b = below(mid);
+        lo = b ? mid + 1 : lo;
+        hi = b ? hi : mid;
     }
     return lo;
+}
+
+void insert_key(Node* node, int32_t i, double real, int32_t ref) {
+    const size_t after = size_t(node->count - i);
+    std::memmove(node->reals + i + 1, node->reals + i, after * sizeof(double));
+    std::memmove(node->refs + i + 1, node->refs + i, after * sizeof(int32_t));
+    node->reals[i] = real;
+    node->refs[i] = ref;
+    ++node->count;
+}
+
+void erase_key(Node* node, int32_t i) {
+    const size_t after = size_t(node->count - i - 1);
+    std::memmove(node->reals + i, node->reals + i + 1, after * sizeof(double));
+    std::memmove(node->refs + i, node->refs + i + 1, after * sizeof(int32_t));
+    --node->count;
+}
+
+int32_t index_in_parent(const Node* child) {
+    const auto& siblings = child->parent->children;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == child) return int32_t(i);
+    return 0; // not reached: a child is always among its parent's children
+}
+
+// After a node's first key changed, copies it up as far as it is also its ancestors' first.
+void update_first(Node* node) {
+    for (Node* child = node; child->parent; child = child->parent) {
+        const int32_t i = index_in_parent(child);
+        child->parent->reals[i] = child->reals[0];
+        child->parent->refs[i] = child->refs[0];
+        if (i != 0) break;
+    }
 }
 } // namespace
 
 struct CDS_Map::Position {
     Node* leaf = nullptr;
-    size_t index = 0;
+    int32_t index = 0;
     // Moves a position just past a leaf's end to the start of the next leaf.
     Position normalized() const {
-        if (leaf && index == leaf->entries.size()) return {leaf->next, 0};
+        if (leaf && index == leaf->count) return {leaf->next, 0};
         return *this;
     }
-    const Entry* entry() const { return leaf ? &leaf->entries[index] : nullptr; }
 };
 
 CDS_Map::CDS_Map() : m_root(std::make_unique<Node>()) {}
@@ -251,115 +286,187 @@ CDS_Map::CDS_Map(const CDS_Map& other) : CDS_Map() { *this = other; }
 CDS_Map& CDS_Map::operator=(const CDS_Map& other) {
     if (this == &other) return *this;
     clear();
-    other.for_each([this](const Entry& e) { append(e); });
+    other.for_each([this](const Entry& e) { append(e.key, e.value); });
     return *this;
 }
 
 void CDS_Map::clear() {
     m_root = std::make_unique<Node>();
+    m_entries.clear();
+    m_free.clear();
     m_count = 0;
 }
 
 CDS_Map::Node* CDS_Map::leftmost_leaf() const {
     Node* node = m_root.get();
-    while (!node->is_leaf()) node = node->children.front().get();
+    while (!node->leaf) node = node->children.front().get();
     return node;
 }
 
-// Descends to the first entry for which below(key) is false, assuming the keys are ordered: in
-// each inner node into the last child whose first key is below the probe.
-template <class Below> CDS_Map::Position CDS_Map::search(const RValue& probe, Below below) const {
-    auto test = [&](const RValue& key) { return below(ds_compare(key, probe)); };
+CDS_Map::Node* CDS_Map::rightmost_leaf() const {
     Node* node = m_root.get();
-    while (!node->is_leaf()) {
-        const size_t n = count_below(node->firsts, [](const RValue& k) -> const RValue& { return k; }, test);
-        node = node->children[n ? n - 1 : 0].get();
+    while (!node->leaf) node = node->children.back().get();
+    return node;
+}
+
+const CDS_Map::Entry* CDS_Map::entry_at(const Node* node, int32_t i) const {
+    return &pooled(Node::slot(node->refs[i]));
+}
+
+const CDS_Map::Entry* CDS_Map::entry_at(const Position& at) const {
+    return at.leaf ? entry_at(at.leaf, at.index) : nullptr;
+}
+
+// A real key against a real probe compares from the node alone; anything else from the entry.
+int CDS_Map::compare_key(const Node* node, int32_t i, const RValue& probe) const {
+    if (node->refs[i] >= 0 && probe.is_real()) return ds_compare_reals(node->reals[i], probe.real());
+    return ds_compare(entry_at(node, i)->key, probe);
+}
+
+// Descends to the first entry for which below(key) is false, assuming the keys are ordered: in
+// each inner node into the last child whose first key is below the probe. below() gets the
+// result of comparing a key with the probe.
+template <class Below> CDS_Map::Position CDS_Map::search(const RValue& probe, Below below) const {
+    Node* node = m_root.get();
+    for (;;) {
+        const int32_t n = count_below(node, [&](int32_t i) { return below(compare_key(node, i, probe)); });
+        if (node->leaf) return {node, n};
+        node = node->children[size_t(n ? n - 1 : 0)].get();
     }
-    return {node, count_below(node->entries, [](const Entry& e) -> const RValue& { return e.key; }, test)};
+}
+
+// The same descent when the test is a plain bound on real keys: strings (negative refs) are
+// never below a real probe.
+template <class Below> CDS_Map::Position CDS_Map::search_reals(Below below) const {
+    Node* node = m_root.get();
+    for (;;) {
+        const int32_t n = count_below(node, [&](int32_t i) { return (node->refs[i] >= 0) & below(node->reals[i]); });
+        if (node->leaf) return {node, n};
+        node = node->children[size_t(n ? n - 1 : 0)].get();
+    }
+}
+
+// A finite real probe under a nonzero precision p makes "key < probe" the bound key - probe < -p
+// and "key <= probe" the bound key - probe <= p: exactly the answers of the inline comparison,
+// which differ from its full rules only for NaN and infinite differences. A NaN key fails both
+// bounds as it is greater than every real; infinite keys against a finite probe compare as
+// their sign says.
+static bool plain_real_probe(const RValue& probe) {
+    return probe.is_real() && std::isfinite(probe.real()) && ds_precision() > 0;
 }
 
 CDS_Map::Position CDS_Map::lower(const RValue& key) const {
+    if (plain_real_probe(key)) {
+        const double p = key.real(), bound = -ds_precision();
+        return search_reals([p, bound](double k) { return k - p < bound; });
+    }
     return search(key, [](int c) { return c < 0; });
 }
 
 CDS_Map::Position CDS_Map::upper(const RValue& key) const {
+    if (plain_real_probe(key)) {
+        const double p = key.real(), bound = ds_precision();
+        return search_reals([p, bound](double k) { return k - p <= bound; });
+    }
     return search(key, [](int c) { return c <= 0; });
 }
 
-namespace {
-using Node = CDS_Map::Node;
-
-const RValue& first_key(const Node& n) { return n.is_leaf() ? n.entries.front().key : n.firsts.front(); }
-
-size_t index_in_parent(const Node* child) {
-    const auto& siblings = child->parent->children;
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == child) return i;
-    return 0; // not reached: a child is always among its parent's children
-}
-
-// After a node's first key changed, copies it up as far as it is also its ancestors' first.
-void update_first(Node* node) {
-    for (Node* child = node; child->parent; child = child->parent) {
-        const size_t i = index_in_parent(child);
-        child->parent->firsts[i] = first_key(*child);
-        if (i != 0) break;
+int32_t CDS_Map::new_slot(const RValue& key, const RValue& value) {
+    int32_t slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = int32_t(m_entries.size());
+        m_entries.emplace_back();
     }
+    Entry& e = pooled(slot);
+    e.key = key;
+    e.value = value;
+    return slot;
 }
-} // namespace
 
-void CDS_Map::insert_at(const Position& at, Entry entry) {
+// Moves the upper half of a full node into a new right sibling, which joins the parent (a new
+// root when the node was the root). Returns the sibling.
+CDS_Map::Node* CDS_Map::split(Node* node) {
+    auto sibling = std::make_unique<Node>();
+    Node* right = sibling.get();
+    right->leaf = node->leaf;
+    const int32_t half = node->count / 2, moved = node->count - half;
+    std::memcpy(right->reals, node->reals + half, size_t(moved) * sizeof(double));
+    std::memcpy(right->refs, node->refs + half, size_t(moved) * sizeof(int32_t));
+    right->count = moved;
+    node->count = half;
+    if (node->leaf) {
+        right->next = node->next;
+        if (right->next) right->next->prev = right;
+        right->prev = node;
+        node->next = right;
+    } else {
+        right->children.reserve(Node::kMax);
+        for (size_t i = size_t(half); i < node->children.size(); ++i) {
+            node->children[i]->parent = right;
+            right->children.push_back(std::move(node->children[i]));
+        }
+        node->children.resize(size_t(half));
+    }
+    if (!node->parent) { // the root splits: the tree grows one level
+        auto root = std::make_unique<Node>();
+        root->leaf = false;
+        root->children.reserve(Node::kMax);
+        root->reals[0] = node->reals[0];
+        root->refs[0] = node->refs[0];
+        root->count = 1;
+        node->parent = root.get();
+        root->children.push_back(std::move(m_root));
+        m_root = std::move(root);
+    }
+    insert_child(node->parent, index_in_parent(node) + 1, std::move(sibling));
+    return right;
+}
+
+// Inserts child at position at (never 0: a new child always follows its left sibling).
+void CDS_Map::insert_child(Node* parent, int32_t at, std::unique_ptr<Node> child) {
+    if (parent->count == Node::kMax) {
+        Node* right = split(parent);
+        if (at > parent->count) {
+            at -= parent->count;
+            parent = right;
+        }
+    }
+    child->parent = parent;
+    insert_key(parent, at, child->reals[0], child->refs[0]);
+    parent->children.insert(parent->children.begin() + at, std::move(child));
+}
+
+void CDS_Map::insert_at(Position at, int32_t slot) {
     Node* leaf = at.leaf;
-    leaf->entries.insert(leaf->entries.begin() + ptrdiff_t(at.index), std::move(entry));
-    ++m_count;
-    if (at.index == 0) update_first(leaf);
-
-    // Split overfull nodes from the leaf upwards.
-    for (Node* node = leaf; node->entries.size() > kLeafMax || node->children.size() > kNodeMax;) {
-        auto sibling = std::make_unique<Node>();
-        Node* sib = sibling.get();
-        if (node->is_leaf()) {
-            const auto half = node->entries.begin() + ptrdiff_t(node->entries.size() / 2);
-            sib->entries.reserve(kLeafMax + 1); // leaves never move their entries to grow
-            sib->entries.assign(std::make_move_iterator(half), std::make_move_iterator(node->entries.end()));
-            node->entries.erase(half, node->entries.end());
-            sib->next = node->next;
-            if (sib->next) sib->next->prev = sib;
-            sib->prev = node;
-            node->next = sib;
-        } else {
-            const size_t half = node->children.size() / 2;
-            for (size_t i = half; i < node->children.size(); ++i) {
-                node->children[i]->parent = sib;
-                sib->children.push_back(std::move(node->children[i]));
-                sib->firsts.push_back(std::move(node->firsts[i]));
-            }
-            node->children.resize(half);
-            node->firsts.resize(half);
+    int32_t i = at.index;
+    if (leaf->count == Node::kMax) {
+        Node* right = split(leaf);
+        if (i > leaf->count) {
+            i -= leaf->count;
+            leaf = right;
         }
-        if (!node->parent) { // the root splits: the tree grows one level
-            auto root = std::make_unique<Node>();
-            root->firsts = {first_key(*node), first_key(*sib)};
-            node->parent = sib->parent = root.get();
-            root->children.push_back(std::move(m_root));
-            root->children.push_back(std::move(sibling));
-            m_root = std::move(root);
-            break;
-        }
-        Node* parent = node->parent;
-        const size_t i = index_in_parent(node) + 1;
-        sib->parent = parent;
-        parent->firsts.insert(parent->firsts.begin() + ptrdiff_t(i), first_key(*sib));
-        parent->children.insert(parent->children.begin() + ptrdiff_t(i), std::move(sibling));
-        node = parent;
     }
+    const RValue& key = pooled(slot).key;
+    insert_key(leaf, i, key.real(), key.is_string() ? ~slot : slot);
+    ++m_count;
+    if (i == 0) update_first(leaf);
 }
 
 void CDS_Map::erase_at(const Position& at) {
     Node* node = at.leaf;
-    node->entries.erase(node->entries.begin() + ptrdiff_t(at.index));
+    const int32_t slot = Node::slot(node->refs[at.index]);
+    erase_key(node, at.index);
+    pooled(slot) = Entry(); // lets go of its strings at once
+    m_free.push_back(slot);
     --m_count;
-    if (!node->entries.empty()) {
+    if (m_count == 0) {
+        clear();
+        return;
+    }
+    if (node->count > 0) {
         if (at.index == 0) update_first(node);
         return;
     }
@@ -368,68 +475,66 @@ void CDS_Map::erase_at(const Position& at) {
     if (node->next) node->next->prev = node->prev;
     while (node->parent) {
         Node* parent = node->parent;
-        const size_t i = index_in_parent(node);
-        parent->children.erase(parent->children.begin() + ptrdiff_t(i));
-        parent->firsts.erase(parent->firsts.begin() + ptrdiff_t(i));
-        if (!parent->children.empty()) {
+        const int32_t i = index_in_parent(node);
+        erase_key(parent, i);
+        parent->children.erase(parent->children.begin() + i);
+        if (parent->count > 0) {
             if (i == 0) update_first(parent);
             break;
         }
         node = parent;
     }
-    if (m_count == 0) {
-        clear();
-        return;
-    }
     // A root with a single child hands the tree down to it.
-    while (m_root->children.size() == 1) {
+    while (!m_root->leaf && m_root->count == 1) {
         std::unique_ptr<Node> child = std::move(m_root->children.front());
         child->parent = nullptr;
         m_root = std::move(child);
     }
 }
 
-void CDS_Map::append(Entry entry) {
-    Node* node = m_root.get();
-    while (!node->is_leaf()) node = node->children.back().get();
-    insert_at({node, node->entries.size()}, std::move(entry));
+void CDS_Map::append(const RValue& key, const RValue& value) {
+    Node* leaf = rightmost_leaf();
+    insert_at({leaf, leaf->count}, new_slot(key, value));
 }
 
-void CDS_Map::add(const RValue& key, const RValue& value) { insert_at(upper(key), {key, value}); }
+void CDS_Map::add(const RValue& key, const RValue& value) {
+    const Position at = upper(key);
+    insert_at(at, new_slot(key, value));
+}
 
 const CDS_Map::Entry* CDS_Map::find(const RValue& key) const {
-    const Entry* e = lower(key).normalized().entry();
+    const Entry* e = entry_at(lower(key).normalized());
     return e && ds_equal(e->key, key) ? e : nullptr;
 }
 
 void CDS_Map::replace(const RValue& key, const RValue& value) {
-    if (const Entry* e = find(key)) const_cast<Entry*>(e)->value = value;
+    const Position at = lower(key).normalized();
+    if (at.leaf && ds_equal(entry_at(at)->key, key)) pooled(Node::slot(at.leaf->refs[at.index])).value = value;
 }
 
 void CDS_Map::remove(const RValue& key) {
     const Position at = lower(key).normalized();
-    if (at.leaf && ds_equal(at.entry()->key, key)) erase_at(at);
+    if (at.leaf && ds_equal(entry_at(at)->key, key)) erase_at(at);
 }
 
 const CDS_Map::Entry* CDS_Map::find_previous(const RValue& key) const {
     const Position at = lower(key);
-    if (at.index > 0) return &at.leaf->entries[at.index - 1];
-    return at.leaf->prev ? &at.leaf->prev->entries.back() : nullptr;
+    if (at.index > 0) return entry_at(at.leaf, at.index - 1);
+    return at.leaf->prev ? entry_at(at.leaf->prev, at.leaf->prev->count - 1) : nullptr;
 }
 
 const CDS_Map::Entry* CDS_Map::find_next(const RValue& key) const {
-    return upper(key).normalized().entry();
+    return entry_at(upper(key).normalized());
 }
 
 const CDS_Map::Entry* CDS_Map::first() const {
     const Node* leaf = leftmost_leaf();
-    return leaf->entries.empty() ? nullptr : &leaf->entries.front();
+    return leaf->count ? entry_at(leaf, 0) : nullptr;
 }
 
 const CDS_Map::Entry* CDS_Map::last() const {
-    const Node* node = m_root.get();
-    while (!node->is_leaf()) node = node->children.back().get();
-    return node->entries.empty() ? nullptr : &node->entries.back();
+    const Node* leaf = rightmost_leaf();
+    return leaf->count ? entry_at(leaf, leaf->count - 1) : nullptr;
 }
 
 void CDS_Map::write(CStream& s) const {
@@ -446,7 +551,7 @@ bool CDS_Map::read(CStream& s) {
     std::vector<RValue> keys = read_values(s, n);
     std::vector<RValue> values = read_values(s, n);
     clear();
-    for (int32_t i = 0; i < n; ++i) append({std::move(keys[size_t(i)]), std::move(values[size_t(i)])});
+    for (int32_t i = 0; i < n; ++i) append(keys[size_t(i)], values[size_t(i)]);
     return true;
 }
 

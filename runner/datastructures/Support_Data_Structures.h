@@ -20,17 +20,23 @@ constexpr double kDefaultPrecision = 0.00000001;
 extern double g_ds_precision; // set through ds_set_precision
 inline double ds_precision() { return g_ds_precision; }
 void ds_set_precision(double precision);
-// Strings, mixed kinds, NaN and the precision 0.
+// Two reals when the fast test below cannot decide: NaN and the precision 0.
+int ds_compare_reals_slow(double x, double y);
+// Strings and mixed kinds (and reals, through the function above).
 int ds_compare_slow(const RValue& a, const RValue& b);
 // -1, 0 or 1. Two ordinary reals with a nonzero precision are the common case of every search
 // and take the inline path.
-inline int ds_compare(const RValue& a, const RValue& b) {
-    if (a.is_real() && b.is_real() && g_ds_precision > 0) {
-        const double d = a.real() - b.real();
+inline int ds_compare_reals(double x, double y) {
+    if (g_ds_precision > 0) {
+        const double d = x - y;
         if (d > g_ds_precision) return 1;
         if (d < -g_ds_precision) return -1;
         if (d == d) return 0; // NaN falls through to the full rules
     }
+    return ds_compare_reals_slow(x, y);
+}
+inline int ds_compare(const RValue& a, const RValue& b) {
+    if (a.is_real() && b.is_real()) return ds_compare_reals(a.real(), b.real());
     return ds_compare_slow(a, b);
 }
 inline bool ds_equal(const RValue& a, const RValue& b) { return ds_compare(a, b) == 0; }
@@ -114,6 +120,11 @@ private:
 // Keys in ascending order, equal keys in the order they were added. Stored as a B+ tree so that
 // adding and deleting stay logarithmic; entries are found by descending with the same
 // "key < probe" and "key <= probe" tests a binary search over the sorted keys would make.
+//
+// The entries themselves live in a pool and never move while the tree changes shape; the nodes
+// hold only each key's real part and its entry's slot. Reals, the common keys, thus compare
+// straight from a node's array without touching the entries, and an insertion or a split moves
+// plain numbers instead of values.
 class CDS_Map {
 public:
     struct Entry {
@@ -135,7 +146,8 @@ public:
     void replace(const RValue& key, const RValue& value);
     void remove(const RValue& key);
     bool exists(const RValue& key) const { return find(key) != nullptr; }
-    // The first entry whose key equals key, or null.
+    // The first entry whose key equals key, or null. Entry pointers stay valid until the map
+    // next changes.
     const Entry* find(const RValue& key) const;
     const Entry* find_previous(const RValue& key) const; // greatest key < key
     const Entry* find_next(const RValue& key) const;     // smallest key > key
@@ -148,15 +160,28 @@ public:
 
 private:
     struct Position;
+    int compare_key(const Node* node, int32_t i, const RValue& probe) const;
     template <class Below> Position search(const RValue& probe, Below below) const;
+    template <class Below> Position search_reals(Below below) const;
     Position lower(const RValue& key) const; // first key >= key
     Position upper(const RValue& key) const; // just past the last key <= key
-    void insert_at(const Position& at, Entry entry);
+    const Entry* entry_at(const Node* node, int32_t i) const;
+    const Entry* entry_at(const Position& at) const;
+    int32_t new_slot(const RValue& key, const RValue& value);
+    void insert_at(Position at, int32_t slot);
     void erase_at(const Position& at);
-    void append(Entry entry);
+    Node* split(Node* node);
+    void insert_child(Node* parent, int32_t at, std::unique_ptr<Node> child);
+    void append(const RValue& key, const RValue& value);
     Node* leftmost_leaf() const;
+    Node* rightmost_leaf() const;
+
+    const Entry& pooled(int32_t slot) const { return m_entries[size_t(slot)]; }
+    Entry& pooled(int32_t slot) { return m_entries[size_t(slot)]; }
 
     std::unique_ptr<Node> m_root;
+    std::vector<Entry> m_entries; // the pool, indexed by slot
+    std::vector<int32_t> m_free;  // slots of m_entries that hold no entry
     int32_t m_count = 0;
 };
 
@@ -277,18 +302,25 @@ void ds_grid_combine_region(CDS_Grid& dest, const CDS_Grid& source, int32_t x1, 
 // --- the map's tree, defined here so that for_each can walk it inline ---
 
 struct CDS_Map::Node {
-    // A leaf holds entries and links to its neighbours; an inner node holds children and a copy
-    // of each child's first key.
-    std::vector<Entry> entries;
-    std::vector<std::unique_ptr<Node>> children;
-    std::vector<RValue> firsts;
+    // Keys per node: a full node splits in two halves before it takes another.
+    static constexpr int32_t kMax = 64;
+
+    // A leaf holds keys of entries and links to its neighbours; an inner node holds children
+    // and a copy of each child's first key. Key i is reals[i] (the key's real part) with
+    // refs[i]: the entry's slot when the key is a real, ~slot (negative) when it is a string.
+    int32_t count = 0;
+    bool leaf = true;
     Node* parent = nullptr;
     Node* prev = nullptr;
     Node* next = nullptr;
-    bool is_leaf() const { return children.empty(); }
+    double reals[kMax];
+    int32_t refs[kMax];
+    std::vector<std::unique_ptr<Node>> children; // inner nodes: count children
+
+    static int32_t slot(int32_t ref) { return ref < 0 ? ~ref : ref; }
 };
 
 template <class F> void CDS_Map::for_each(F f) const {
     for (const Node* leaf = leftmost_leaf(); leaf; leaf = leaf->next)
-        for (const Entry& e : leaf->entries) f(e);
+        for (int32_t i = 0; i < leaf->count; ++i) f(pooled(Node::slot(leaf->refs[i])));
 }
