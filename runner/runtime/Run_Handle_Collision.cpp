@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +122,43 @@ template <class Set> bool any_pixel(const RPixelRect& r, Set set) {
     return false;
 }
 
+// Without rotation a room column maps to one sprite column whatever the row, and a row to one
+// sprite row: the mapping of pixel_set, split in two.
+double column_of(const RMaskView& v, double px) {
+    return v.direct ? px - v.x + v.ox : std::floor((px - v.x) / v.xscale + v.ox);
+}
+double row_of(const RMaskView& v, double py) {
+    return v.direct ? py - v.y + v.oy : std::floor((py - v.y) / v.yscale + v.oy);
+}
+
+// The last position in [from, last] whose key equals that of `from`. Keys change monotonically
+// (a run never comes back), so a galloping search finds the end of the run.
+template <class Key> double run_end(double from, double last, Key key) {
+    const auto first = key(from);
+    double same = from, step = 1;
+    while (same + step <= last && key(same + step) == first) {
+        same += step;
+        step *= 2;
+    }
+    double differs = std::min(same + step, last + 1);
+    while (differs - same > 1) {
+        const double mid = std::floor((same + differs) / 2);
+        (key(mid) == first ? same : differs) = mid;
+    }
+    return same;
+}
+
+// As any_pixel when `set` depends on the column only through column_key and on the row only
+// through row_key: one pixel per run of equal keys is looked at. Scaled-up sprites then cost
+// their own size, not the size of their box in the room.
+template <class ColumnKey, class RowKey, class Set>
+bool any_pixel_by_runs(const RPixelRect& r, ColumnKey column_key, RowKey row_key, Set set) {
+    for (double x = r.left; x <= r.right; x = run_end(x, r.right, column_key) + 1)
+        for (double y = r.top; y <= r.bottom; y = run_end(y, r.bottom, row_key) + 1)
+            if (set(x, y)) return true;
+    return false;
+}
+
 RPixelRect rounded(double left, double top, double right, double bottom) {
     return {nearest(left), nearest(top), nearest(right), nearest(bottom)};
 }
@@ -178,8 +216,11 @@ bool collide_rectangle(const CInstance& inst, double x1, double y1, double x2, d
     RMaskView v;
     const Stage s = precise_stage(inst, precise, v);
     if (s != Stage::pixels) return s == Stage::hit;
-    return any_pixel(clip_to_box(inst, rounded(left, top, right, bottom)),
-                     [&v](double x, double y) { return pixel_set(v, x, y); });
+    const RPixelRect r = clip_to_box(inst, rounded(left, top, right, bottom));
+    auto set = [&v](double x, double y) { return pixel_set(v, x, y); };
+    if (v.rotated || v.direct) return any_pixel(r, set);
+    return any_pixel_by_runs(r, [&v](double x) { return column_of(v, x); },
+                             [&v](double y) { return row_of(v, y); }, set);
 }
 
 bool collide_ellipse(const CInstance& inst, double x1, double y1, double x2, double y2,
@@ -271,7 +312,11 @@ bool collide_instance(const CInstance& a, const CInstance& b, bool precise) {
     if (!make_view(a, va) || !make_view(b, vb)) return false;
     const RPixelRect overlap = clip_to_box(a, {double(b.m_bbox_left), double(b.m_bbox_top),
                                                double(b.m_bbox_right), double(b.m_bbox_bottom)});
-    return any_pixel(overlap, [&](double x, double y) { return pixel_set(va, x, y) && pixel_set(vb, x, y); });
+    auto set = [&](double x, double y) { return pixel_set(va, x, y) && pixel_set(vb, x, y); };
+    if (va.rotated || vb.rotated || (va.direct && vb.direct)) return any_pixel(overlap, set);
+    return any_pixel_by_runs(
+        overlap, [&](double x) { return std::pair(column_of(va, x), column_of(vb, x)); },
+        [&](double y) { return std::pair(row_of(va, y), row_of(vb, y)); }, set);
 }
 
 // --- place queries ---

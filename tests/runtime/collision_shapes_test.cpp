@@ -221,3 +221,32 @@ TEST_F(runtime_collision_shapes, OutlandishArgumentsEndQuickly) {
     };
     for (const ShapeCase& c : endless) test_shape(box, c);
 }
+
+TEST_F(runtime_collision_shapes, HugelyScaledSpritesCostTheirOwnSize) {
+    // The diagonal scaled up 100000 times covers a box of 400000 x 400000 room pixels; the
+    // precise tests must still answer at once.
+    int diagonal = add_mask_sprite(kDiagonal);
+    int dot = add_mask_sprite({"#"});
+    CInstance huge = placed(diagonal, 0, 0);
+    huge.set_xscale(100000);
+    huge.set_yscale(100000);
+    ASSERT_EQ(huge.m_bbox_right, 399999);
+    struct Case {
+        const char* what;
+        double x1, y1, x2, y2;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"inside sprite pixel (1, 1)", 150000, 150000, 150000, 150000, true},
+        {"inside sprite pixel (2, 1)", 250000, 150000, 250000, 150000, false},
+        {"across the clear upper corner", 100000, 0, 399999, 99999, false},
+        {"across the whole box", 0, 0, 399999, 399999, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(collide_rectangle(huge, c.x1, c.y1, c.x2, c.y2, true), c.expected) << c.what;
+        CInstance other = placed(dot, c.x1, c.y1);
+        other.set_xscale(c.x2 - c.x1 + 1);
+        other.set_yscale(c.y2 - c.y1 + 1);
+        EXPECT_EQ(collide_instance(huge, other, true), c.expected) << c.what << " (instance)";
+    }
+}
