@@ -3,6 +3,8 @@
 // ends) is read from what the games log.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include "tests/games/game_run.h"
 
 #include <fstream>
@@ -18,10 +20,11 @@ namespace {
 const std::string kExamples = TEST_SOURCE_DIR "/examples/";
 
 // Plays the example for `frames` steps with the input script `input` (the lines of an
-// --input file; empty: no input at all).
-GameRun play(const TempDir& dir, const std::string& game, int frames, const std::string& input)
+// --input file; empty: no input at all) and any more runner options.
+GameRun play(const TempDir& dir, const std::string& game, int frames, const std::string& input,
+             const std::string& more_options = "")
 {
-    std::string options = "--frames " + std::to_string(frames);
+    std::string options = "--frames " + std::to_string(frames) + " " + more_options;
     if (!input.empty()) {
         const fs::path file = dir.path / "play.input";
         std::ofstream(file) << input;
@@ -140,12 +143,15 @@ TEST(play, Shooter)
     }
 }
 
-// The demo: its background music is playing from the title on, and the player bouncing across
-// the field picks up coins (a collision event with a sound) that raise the score.
-TEST(play, DemoPlaysMusicAndCollectsCoins)
+// The demo: its background music is playing from the title on, the player bouncing across the
+// field picks up coins (a collision event with a sound) that raise the score, and the score is
+// drawn with the demo's font in the corner of the view: white letters with a black shadow, where
+// the field has only greens.
+TEST(play, DemoPlaysMusicCollectsCoinsAndShowsTheScore)
 {
     TempDir dir;
-    const GameRun r = play(dir, "demo", 200, "");
+    const std::string shot = (dir.path / "demo.png").string();
+    const GameRun r = play(dir, "demo", 200, "", "--screenshot " + quoted(shot));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(lines_starting(r.log, "music playing: "), std::vector<std::string>{"music playing: 1"});
     const std::vector<std::string> reports = lines_starting(r.log, "player at ");
@@ -153,4 +159,19 @@ TEST(play, DemoPlaysMusicAndCollectsCoins)
     std::smatch score;
     ASSERT_TRUE(std::regex_search(reports.back(), score, std::regex("score (\\d+)$"))) << reports.back();
     EXPECT_GT(std::stoi(score[1]), 0) << r.log;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(pixels);
+    int white = 0, black = 0;
+    for (int y = 0; y < 40 && y < h; ++y)
+        for (int x = 0; x < 160 && x < w; ++x) {
+            const unsigned char* p = pixels + (y * w + x) * 4;
+            white += p[0] > 220 && p[1] > 220 && p[2] > 220;
+            black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    stbi_image_free(pixels);
+    // "Score: 40" at twice the size through the view covers about 480 white and 130 black pixels.
+    EXPECT_GT(white, 100);
+    EXPECT_GT(black, 30);
 }
