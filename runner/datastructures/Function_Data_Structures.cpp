@@ -32,10 +32,10 @@ private:
     std::vector<std::unique_ptr<T>> m_slots;
 };
 
-template <class T> CDS_Table<T>& table() {
-    static CDS_Table<T> t;
-    return t;
-}
+// Constant-initialised (an empty vector), so that reaching a table on every call needs no
+// guard for a first-use initialisation.
+template <class T> constinit CDS_Table<T> g_table;
+template <class T> CDS_Table<T>& table() { return g_table<T>; }
 
 int32_t int_arg(const RValue& v) { return round_to_int(v.real()); }
 

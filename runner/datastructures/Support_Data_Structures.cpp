@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // ---------------------------------------------------------------- comparing values
 
@@ -335,12 +336,12 @@ template <class Below> CDS_Map::Position CDS_Map::search(const RValue& probe, Be
     }
 }
 
-// The same descent when the test is a plain bound on real keys: strings (negative refs) are
-// never below a real probe.
+// The same descent when the test is a plain bound on real keys, which string keys fail through
+// their NaN.
 template <class Below> CDS_Map::Position CDS_Map::search_reals(Below below) const {
     Node* node = m_root.get();
     for (;;) {
-        const int32_t n = count_below(node, [&](int32_t i) { return (node->refs[i] >= 0) & below(node->reals[i]); });
+        const int32_t n = count_below(node, [&](int32_t i) { return below(node->reals[i]); });
         if (node->leaf) return {node, n};
         node = node->children[size_t(n ? n - 1 : 0)].get();
     }
@@ -349,8 +350,9 @@ template <class Below> CDS_Map::Position CDS_Map::search_reals(Below below) cons
 // A finite real probe under a nonzero precision p makes "key < probe" the bound key - probe < -p
 // and "key <= probe" the bound key - probe <= p: exactly the answers of the inline comparison,
 // which differ from its full rules only for NaN and infinite differences. A NaN key fails both
-// bounds as it is greater than every real; infinite keys against a finite probe compare as
-// their sign says.
+// bounds as it is greater than every real, and so does a string key (whose real part the nodes
+// hold as NaN) as it is greater than every real; infinite keys against a finite probe compare
+// as their sign says.
 static bool plain_real_probe(const RValue& probe) {
     return probe.is_real() && std::isfinite(probe.real()) && ds_precision() > 0;
 }
@@ -450,7 +452,8 @@ void CDS_Map::insert_at(Position at, int32_t slot) {
         }
     }
     const RValue& key = pooled(slot).key;
-    insert_key(leaf, i, key.real(), key.is_string() ? ~slot : slot);
+    if (key.is_string()) insert_key(leaf, i, std::numeric_limits<double>::quiet_NaN(), ~slot);
+    else insert_key(leaf, i, key.real(), slot);
     ++m_count;
     if (i == 0) update_first(leaf);
 }

@@ -306,8 +306,8 @@ struct CDS_Map::Node {
     static constexpr int32_t kMax = 64;
 
     // A leaf holds keys of entries and links to its neighbours; an inner node holds children
-    // and a copy of each child's first key. Key i is reals[i] (the key's real part) with
-    // refs[i]: the entry's slot when the key is a real, ~slot (negative) when it is a string.
+    // and a copy of each child's first key. Key i is reals[i] (the key's value, NaN for a
+    // string) with refs[i]: the entry's slot for a real, ~slot (negative) for a string.
     int32_t count = 0;
     bool leaf = true;
     Node* parent = nullptr;
