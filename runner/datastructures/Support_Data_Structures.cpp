@@ -165,8 +165,9 @@ int32_t CDS_List::find_index(const RValue& v) const {
     return -1;
 }
 
-RValue CDS_List::find_value(int32_t pos) const {
-    return pos >= 0 && pos < size() ? m_items[size_t(pos)] : RValue();
+const RValue& CDS_List::find_value(int32_t pos) const {
+    static const RValue zero;
+    return pos >= 0 && pos < size() ? m_items[size_t(pos)] : zero;
 }
 
 // The list sorts as a step-by-step insertion sort would: ascending swaps neighbours while the

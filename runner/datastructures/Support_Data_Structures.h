@@ -106,7 +106,7 @@ public:
     void replace(int32_t pos, const RValue& v); // ignored unless 0 <= pos < size
     void remove(int32_t pos);                   // ignored unless 0 <= pos < size
     int32_t find_index(const RValue& v) const;  // first equal, -1 if none
-    RValue find_value(int32_t pos) const;       // the real 0 out of range
+    const RValue& find_value(int32_t pos) const; // the real 0 out of range
     void sort(bool ascending);
     void shuffle();
     void write(CStream& s) const;
