@@ -99,17 +99,17 @@ void CFont::clear() {
     m_alpha.clear();
 }
 
-bool CFont::build_from_system(const std::string& name, int size, bool bold, bool italic,
+bool CFont::build_from_system(std::string name, int size, bool bold, bool italic,
                               int first, int last, std::string* error) {
     clear();
-    m_name = name;
+    m_name = std::move(name);
     m_size = size;
     m_bold = bold;
     m_italic = italic;
     m_first = std::clamp(first, 0, 255);
     m_last = std::clamp(last, 0, 255);
     platform::GlyphSheet sheet;
-    const platform::SystemFontRequest request{name, size, bold, italic, m_first, m_last};
+    const platform::SystemFontRequest request{m_name, size, bold, italic, m_first, m_last};
     if (!platform::build_glyph_sheet(request, sheet, error)) return false;
     for (int c = 0; c < kFontCharacters; ++c) {
         const platform::SheetGlyph& g = sheet.glyphs[size_t(c)];

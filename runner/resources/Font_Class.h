@@ -50,8 +50,9 @@ public:
 
     // Becomes a font built from an installed system font: the range clamped to 0..255 and the
     // glyph sheet rasterised (no texture yet: see make_texture). False when no system font
-    // could be opened; the font then has an empty sheet and draws nothing.
-    bool build_from_system(const std::string& name, int size, bool bold, bool italic,
+    // could be opened; the font then has an empty sheet and draws nothing. The name is taken
+    // by value: callers may pass the font's own m_name, which clearing empties.
+    bool build_from_system(std::string name, int size, bool bold, bool italic,
                            int first, int last, std::string* error = nullptr);
     // Becomes a font whose glyphs are the sub-images of a sprite, from character `first` on.
     // Proportional glyphs advance by their opaque width plus the separation, others by the

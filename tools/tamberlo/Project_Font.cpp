@@ -49,12 +49,22 @@ std::unique_ptr<CFont> font_from_file(const ResourceFile& file, std::string& nam
     font->m_last = f.take_int("last", font->m_last);
     if (font->m_first < 0 || font->m_first > 255) throw FieldError{"first", "must be from 0 to 255"};
     if (font->m_last < 0 || font->m_last > 255) throw FieldError{"last", "must be from 0 to 255"};
-    if (json glyphs = f.take("glyphs"); !glyphs.is_null()) read_glyphs(glyphs, *font);
-    if (json sheet = f.take("sheet"); !sheet.is_null()) {
+    const json glyphs = f.take("glyphs");
+    const json sheet = f.take("sheet");
+    f.finish();
+    if (!glyphs.is_null()) read_glyphs(glyphs, *font);
+    if (!sheet.is_null()) {
         if (!sheet.is_string()) throw FieldError{"sheet", "must be a file name"};
         read_sheet(file.path.parent_path() / sheet.get<std::string>(), *font);
     }
-    f.finish();
+    // A description without a made sheet is rasterised here, by the same code as fonts added
+    // while a game runs, so the stored sheet looks like the runner's own.
+    if (glyphs.is_null() && sheet.is_null() && !font->m_name.empty()) {
+        std::string why;
+        if (!font->build_from_system(font->m_name, font->m_size, font->m_bold, font->m_italic,
+                                     font->m_first, font->m_last, &why))
+            throw FieldError{"font", why};
+    }
     return font;
 }
 
