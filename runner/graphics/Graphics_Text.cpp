@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -146,7 +147,10 @@ int text_height(std::string_view text, int sep, int wrap_width) {
     const CFont& font = text_current_font();
     const auto lines = split_lines(font, text, wrap_width);
     if (lines.empty()) return 1;
-    return std::max(1, font.line_height() + line_step(font, sep) * (int(lines.size()) - 1));
+    // Wide arithmetic: a script may ask for any line distance.
+    const int64_t height = int64_t(font.line_height()) +
+                           int64_t(line_step(font, sep)) * int64_t(lines.size() - 1);
+    return int(std::clamp<int64_t>(height, 1, INT32_MAX));
 }
 
 // --- drawing ---
@@ -156,8 +160,8 @@ void text_draw(double x, double y, std::string_view text, int sep, int wrap_widt
     const CFont& font = text_current_font();
     const auto lines = split_lines(font, text, wrap_width);
     const int step = line_step(font, sep);
-    const int total = int(lines.size()) * step;
-    if (g_text.valign == kAlignMiddle) y -= total / 2;
+    const double total = double(lines.size()) * step;
+    if (g_text.valign == kAlignMiddle) y -= std::trunc(total / 2); // div: toward zero
     else if (g_text.valign == kAlignBottom) y -= total;
     for (const std::string& line : lines) {
         int offset = 0;

@@ -155,9 +155,10 @@ int CFont::char_advance(unsigned char c) const {
 }
 
 int CFont::line_width(std::string_view line) const {
-    int width = 0;
+    // Summed wide: a damaged glyph table may hold any advances.
+    int64_t width = 0;
     for (unsigned char c : line) width += char_advance(c);
-    return width;
+    return int(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
 }
 
 void CFont::draw_line(std::string_view line, double x, double y, double xscale, double yscale,

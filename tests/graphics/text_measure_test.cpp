@@ -69,6 +69,7 @@ TEST_F(TextTest, MeasuringFunctions) {
         {"string_width", {"A\xC8" "B"}, 15}, // outside the range: the space's advance
         {"string_height_ext", {"A#B#C", 4.0, -1.0}, 18},
         {"string_height_ext", {"A#B", -1.0, -1.0}, 20},
+        {"string_height_ext", {"A#B#C#D#E", 1e9, -1.0}, 2147483647}, // no overflow
         {"string_height_ext", {"A#B", 0.0, -1.0}, 10},
         {"string_height_ext", {"", 4.0, 10.0}, 1},
         {"string_width_ext", {"aaaa bbbb", -1.0, 25.0}, 25},
