@@ -2,6 +2,8 @@
 #include "runner/datastructures/Support_Data_Structures.h"
 #include "tests/datastructures/ds_test_util.h"
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -139,6 +141,46 @@ TEST_F(datastructures, MapAgreesWithASortedArray) {
     }
     const CDS_Map copy = map;
     EXPECT_EQ(map_hex(copy), map_hex(map));
+}
+
+// Infinities, NaN, huge reals and strings next to ordinary keys, each added twice, under the
+// default precision and under precision 0: reals are searched straight from the tree's nodes
+// (strings stand there as NaN), everything else through the full comparison, and both must
+// land where the sorted array does.
+TEST_F(datastructures, MapSpecialKeysAgreeWithASortedArray) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<RValue> keys = {-inf, -1e300, -1.0, 0.0, 1.0, 2.5, 1e300, inf, nan, "", "a", "b"};
+    std::vector<RValue> probes = keys;
+    for (const RValue& p : {RValue(1.000000001), RValue(0.5), RValue(-5.0), RValue(3.0), RValue("ab"), RValue("c")})
+        probes.push_back(p);
+    for (const double precision : {kDefaultPrecision, 0.0}) {
+        ds_set_precision(precision);
+        std::mt19937 rng(5);
+        std::vector<RValue> order = keys;
+        order.insert(order.end(), keys.begin(), keys.end());
+        std::shuffle(order.begin(), order.end(), rng);
+        CDS_Map map;
+        ReferenceMap ref;
+        for (size_t step = 0; step < order.size(); ++step) {
+            const RValue value = double(step);
+            map.add(order[step], value);
+            ref.e.insert(ref.e.begin() + (ref.upper(order[step]) + 1), {order[step], value});
+        }
+        auto value_of = [](const CDS_Map::Entry* e) { return e ? e->value.real() : -1.0; };
+        auto ref_value = [&](int i) { return i >= 0 && i < int(ref.e.size()) ? ref.e[size_t(i)].value.real() : -1.0; };
+        for (const RValue& p : probes) {
+            SCOPED_TRACE(testing::Message() << "precision " << precision << ", probe "
+                                            << (p.is_string() ? p.str() : std::to_string(p.real())));
+            EXPECT_EQ(value_of(map.find(p)), ref_value(ref.find(p)));
+            EXPECT_EQ(value_of(map.find_next(p)), ref_value(ref.upper(p) + 1));
+            EXPECT_EQ(value_of(map.find_previous(p)), ref_value(ref.lower(p) - 1));
+        }
+        // Deleting every key once leaves the second copy of each, in order.
+        for (const RValue& k : keys) map.remove(k);
+        ASSERT_EQ(map.size(), int(keys.size()));
+        for (const RValue& k : keys) EXPECT_NE(map.find(k), nullptr);
+    }
 }
 
 TEST_F(datastructures, GridCellsAndCombining) {
