@@ -2,7 +2,9 @@
 //
 // Each program exists twice: bench/script/NAME.gml (compiled and run in this process, as
 // `tamberlo exec` does) and bench/lua/NAME.lua (run by Debian's lua5.4 binary). Both print one
-// number, which must agree. Times are the best of a few runs; the ratio is ours over Lua's.
+// number, which must agree. Times are CPU seconds (user and system), the best of a few runs;
+// the ratio is ours over Lua's. CPU time rather than wall time because the machines that run
+// this are shared: waiting for a core says nothing about either interpreter.
 #include "runner/Builtins.h"
 #include "runner/runtime/Instance_Class.h"
 #include "runner/script/Code_Error.h"
@@ -10,11 +12,12 @@
 #include "runner/script/Function_Code.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -37,13 +40,19 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
 // Compiles and runs the program once; the time includes the compilation, as Lua's does.
 double run_ours(const std::string& text, std::string& printed) {
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     CCode code(text, false);
     CInstance self;
     RValue result;
@@ -51,7 +60,7 @@ double run_ours(const std::string& text, std::string& printed) {
         std::fprintf(stderr, "%s\n", compile_error_message().c_str());
         return -1;
     }
-    double t = seconds_since(start);
+    double t = cpu_seconds() - start;
     printed = g_printed;
     g_printed.clear();
     return t;
@@ -67,7 +76,6 @@ double run_lua(const std::string& path, std::string& printed) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = "lua5.4";
     char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
-    auto start = std::chrono::steady_clock::now();
     pid_t pid;
     int rc = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -78,9 +86,10 @@ double run_lua(const std::string& path, std::string& printed) {
     while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) printed.append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status))
+    rusage usage{};
+    if (rc != 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status))
         return -1;
-    double t = seconds_since(start);
+    double t = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
     return t;
 }
@@ -91,7 +100,7 @@ int main() {
     register_builtins();
     set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
     std::printf("sizeof(RValue) = %zu bytes\n", sizeof(RValue));
-    std::printf("%-12s %10s %10s %8s\n", "program", "ours (s)", "lua (s)", "ratio");
+    std::printf("%-12s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "ratio");
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
     for (const char* name : kPrograms) {
@@ -111,7 +120,7 @@ int main() {
         }
         bool agree = our_out == lua_out;
         all_ok = all_ok && agree;
-        std::printf("%-12s %10.3f %10.3f %7.2fx%s\n", name, ours, theirs, ours / theirs,
+        std::printf("%-12s %12.3f %12.3f %7.2fx%s\n", name, ours, theirs, ours / theirs,
                     agree ? "" : "  (results differ!)");
     }
     return all_ok ? 0 : 1;

@@ -95,6 +95,11 @@ bool compile_error_set() { return state().compile_error; }
 
 const std::string& compile_error_message() { return state().compile_message; }
 
+void prefix_compile_error(std::string_view prefix) {
+    ErrorState& s = state();
+    if (s.compile_error) s.compile_message.insert(0, prefix);
+}
+
 void compile_error(std::string_view source, bool expression, int position,
                    std::string_view message) {
     ErrorState& s = state();

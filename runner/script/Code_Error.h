@@ -12,6 +12,9 @@ const std::string& compile_error_message();
 // source: the plain source text of the code object; expression: an expression code object.
 void compile_error(std::string_view source, bool expression, int position,
                    std::string_view message);
+// Puts a prefix in front of the recorded message, so a failure inside a called script reads
+// outermost first ("In script a:\rIn script b:\r..."). Nothing happens when no error is set.
+void prefix_compile_error(std::string_view prefix);
 
 // --- the current event context (set by event dispatch and the action runner) ---
 constexpr int kTimeLineEventType = 100000;

@@ -94,8 +94,19 @@ int eval_real(const RToken* n, Context& c, double& out);
 // ---------------------------------------------------------------------------------------------
 // Variables
 
-// The execution's local with this id; created when `create` is set.
-RVariable* local_variable(Context& c, const RToken* n, bool create) {
+RVariable* other_local_variable(Context& c, const RToken* n, bool create);
+
+// The execution's local with this id; created when `create` is set. A node with a fixed
+// local target names its slot; the rest goes out of line.
+inline RVariable* local_variable(Context& c, const RToken* n, bool create) {
+    if (n->access == VA_LOCAL) {
+        RVariable& v = c.locals[n->slot];
+        if (v.id >= 0) return &v;
+    }
+    return other_local_variable(c, n, create);
+}
+
+RVariable* other_local_variable(Context& c, const RToken* n, bool create) {
     int id = n->code;
     int slot = n->access == VA_LOCAL ? n->slot : c.code->local_slot_of(id);
     if (slot >= 0) {
@@ -113,6 +124,15 @@ RVariable* local_variable(Context& c, const RToken* n, bool create) {
     return create ? &c.extra_locals->ensure(id) : c.extra_locals->find(id);
 }
 
+// An element to write: the scalar and existing elements of the first row inline, the rest
+// (growing the rows) through the variable's own accessor.
+inline RValue& element_for_write(RVariable& v, int index) {
+    if (index > 0 && index < kArrayDimension && !v.rows.empty() &&
+        static_cast<size_t>(index) < v.rows[0].size())
+        return v.rows[0][static_cast<size_t>(index)];
+    return v.element_for_write(index);
+}
+
 // The list behind a target whose variables are plain storage (not a built-in handler and not
 // a target of several instances); null otherwise.
 CVariableList* plain_list(Context& c, int target, int id) {
@@ -128,11 +148,17 @@ CVariableList* plain_list(Context& c, int target, int id) {
     }
 }
 
-bool variable_target(const RToken* n, Context& c, int& target) {
+bool dynamic_target(const RToken* n, Context& c, int& target);
+
+inline bool variable_target(const RToken* n, Context& c, int& target) {
     if (n->access != VA_DYNAMIC) {
         target = n->target;
         return true;
     }
+    return dynamic_target(n, c, target);
+}
+
+bool dynamic_target(const RToken* n, Context& c, int& target) {
     RValue tmp;
     const RToken* t = n->child(0);
     const RValue* v = eval_ref(t, c, tmp);
@@ -142,12 +168,72 @@ bool variable_target(const RToken* n, Context& c, int& target) {
     return true;
 }
 
-bool array_index(const RToken* n, Context& c, int& index) {
+// A real constant or an existing plain local holding a real, read without a call; false
+// leaves the node to eval_real.
+inline bool scalar_real(const RToken* n, Context& c, double& out) {
+    if (n->kind == NK_CONSTANT) {
+        if (!n->value.is_real()) return false;
+        out = n->value.real();
+        return true;
+    }
+    if (n->access != VA_LOCAL || n->index_count != 0) return false; // only variables get VA_LOCAL
+    const RVariable& v = c.locals[n->slot];
+    if (v.id < 0 || !v.value.is_real()) return false;
+    out = v.value.real();
+    return true;
+}
+
+// An index that rounds into 0 .. kArrayDimension - 1 (NaN fails too).
+inline bool index_in_range(double d) { return d >= 0 && d < kArrayDimension - 0.5; }
+
+bool general_array_index(const RToken* n, Context& c, int& index);
+
+// The combined index of one or two index expressions that are constants or locals holding a
+// real in range, read inline; false when any is something else (nothing is reported).
+inline bool leaf_index(const RToken* n, Context& c, int& index) {
+    double i, j;
+    if (n->index_count != 1 && n->index_count != 2) return false;
+    if (!scalar_real(n->second, c, i) || !index_in_range(i)) return false;
+    if (n->index_count == 1) {
+        index = round_to_int(i);
+        return true;
+    }
+    if (!scalar_real(n->child(2), c, j) || !index_in_range(j)) return false;
+    index = round_to_int(i) * kArrayDimension + round_to_int(j);
+    return true;
+}
+
+// The combined index of a variable node's index expressions. Leaf indexes are read inline;
+// anything else (including every error) goes the general way, which may read them again.
+[[gnu::always_inline]] inline bool array_index(const RToken* n, Context& c, int& index) {
+    return leaf_index(n, c, index) || general_array_index(n, c, index);
+}
+
+bool element_real(const RToken* n, Context& c, double& out);
+
+// A scalar leaf, or an existing element of a local array holding a real with scalar leaves
+// as indexes (a[i], g[i, j]); false leaves the node to eval_real.
+inline bool leaf_real(const RToken* n, Context& c, double& out) {
+    if (scalar_real(n, c, out)) return true;
+    return n->access == VA_LOCAL && n->index_count != 0 && element_real(n, c, out);
+}
+
+bool element_real(const RToken* n, Context& c, double& out) {
+    int index;
+    if (!leaf_index(n, c, index)) return false;
+    const RVariable& v = c.locals[n->slot];
+    const RValue* e = v.id >= 0 ? v.element(index) : nullptr;
+    if (!e || !e->is_real()) return false;
+    out = e->real();
+    return true;
+}
+
+bool general_array_index(const RToken* n, Context& c, int& index) {
     index = 0;
     for (int k = 1; k <= n->index_count; ++k) {
         const RToken* e = n->child(static_cast<size_t>(k));
         double d;
-        int fast = e->pure ? eval_real(e, c, d) : 0;
+        int fast = scalar_real(e, c, d) ? 1 : e->pure ? eval_real(e, c, d) : 0;
         if (fast < 0) return false;
         if (fast == 0) {
             RValue tmp;
@@ -266,17 +352,19 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // (0) when the general path must do it (a string, a zero divisor, a compound operator on a
 // missing element); pure values may be evaluated again there. 1 when done, -1 on an error.
 int assign_local_real(const RToken* a, Context& c, int op, int index) {
-    const RToken* n = a->child(0);
+    const RToken* n = a->first;
     double d;
-    int k = eval_real(a->child(1), c, d);
-    if (k != 1) return k;
+    if (!leaf_real(a->second, c, d)) {
+        int k = eval_real(a->second, c, d);
+        if (k != 1) return k;
+    }
     RVariable* local = local_variable(c, n, !op);
     if (!local) return 0;
-    RValue* dst = op ? const_cast<RValue*>(local->element(index)) : &local->element_for_write(index);
+    RValue* dst =
+        op ? const_cast<RValue*>(local->element(index)) : &element_for_write(*local, index);
     if (!dst) return 0;
     if (!op) {
-        dst->set_real(d);
-        if (!dst->str().empty()) dst->str_mut().clear(); // a fresh real carries no text
+        *dst = RValue(d); // a fresh real carries no text
     } else {
         double result;
         if (!dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
@@ -364,7 +452,7 @@ bool call_code(CCode& code, const std::string& prefix, CInstance* self, CInstanc
         if (i < count) arguments[i] = std::move(args[i]);
     }
     bool ok = execute_code(self, other, code, result);
-    if (!ok) prefix_error_message(prefix);
+    if (!ok) prefix_compile_error(prefix);
     for (int i = 0; i < kScriptArgumentCount; ++i) arguments[i] = std::move(saved[i]);
     return ok;
 }
@@ -393,10 +481,7 @@ public:
         m_args = s_frames[s_depth++].data();
     }
     ~ArgumentFrame() {
-        for (int i = 0; i < m_used; ++i) {
-            m_args[i].set_real(0);
-            m_args[i].str_mut().clear();
-        }
+        for (int i = 0; i < m_used; ++i) m_args[i] = RValue();
         --s_depth;
     }
     ArgumentFrame(const ArgumentFrame&) = delete;
@@ -424,8 +509,7 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
         if (!eval(n->child(static_cast<size_t>(i)), c, args[i])) return false;
     const int f = n->code;
     if (f < kScriptFunctionBase) {
-        out.set_real(0);
-        out.str_mut().clear();
+        out = RValue();
         function_entry(f).handler(c.self, c.other, argc, out, args);
         return true;
     }
@@ -437,21 +521,6 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
-
-// A real constant or an existing plain local holding a real, read without a call; false
-// leaves the node to eval_real.
-inline bool leaf_real(const RToken* n, Context& c, double& out) {
-    if (n->kind == NK_CONSTANT) {
-        if (!n->value.is_real()) return false;
-        out = n->value.real();
-        return true;
-    }
-    if (n->access != VA_LOCAL || n->index_count != 0) return false; // only variables get VA_LOCAL
-    const RVariable& v = c.locals[n->slot];
-    if (v.id < 0 || !v.value.is_real()) return false;
-    out = v.value.real();
-    return true;
-}
 
 int eval_real_variable(const RToken* n, Context& c, double& out) {
     RValue tmp;
@@ -575,8 +644,24 @@ bool eval(const RToken* n, Context& c, RValue& out) {
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-// Evaluates a condition; false (after reporting `message`) when it is a string.
-bool condition(const RToken* e, Context& c, const char* message, double& value) {
+bool general_condition(const RToken* e, Context& c, const char* message, double& value);
+
+// Evaluates a condition; false (after reporting `message`) when it is a string. A leaf, or
+// two leaves and an operator, are decided inline.
+[[gnu::always_inline]] inline bool condition(const RToken* e, Context& c, const char* message,
+                                             double& value) {
+    double l, r;
+    if (e->kind == NK_BINARY) {
+        if (leaf_real(e->first, c, l) && leaf_real(e->second, c, r) &&
+            binary_reals(e->code, l, r, value))
+            return true;
+    } else if (leaf_real(e, c, value)) {
+        return true;
+    }
+    return general_condition(e, c, message, value);
+}
+
+bool general_condition(const RToken* e, Context& c, const char* message, double& value) {
     if (e->pure) {
         int k = eval_real(e, c, value);
         if (k != 0) return k == 1;
@@ -596,6 +681,21 @@ int exec_with_slot(const RToken* s, Context& c, RValue& slot) {
     int r = exec(s, c);
     c.result = saved;
     return r;
+}
+
+// The usual step of a `for` loop, a local scalar holding a real moved by a leaf (i += 1,
+// j -= k), done inline; false leaves it to exec_with_slot. Nothing reads the result slot of
+// a step, so it is not written.
+inline bool simple_step(const RToken* s, Context& c) {
+    if (s->kind != NK_ASSIGN) return false;
+    if (s->code != TK_PLUS_ASSIGN && s->code != TK_MINUS_ASSIGN) return false;
+    const RToken* n = s->first;
+    double d;
+    if (n->access != VA_LOCAL || n->index_count != 0 || !leaf_real(s->second, c, d)) return false;
+    RVariable& v = c.locals[n->slot];
+    if (v.id < 0 || !v.value.is_real()) return false;
+    v.value.set_real(s->code == TK_PLUS_ASSIGN ? v.value.real() + d : v.value.real() - d);
+    return true;
 }
 
 // The instances a `with` statement visits for target t, looked up afresh on every turn
@@ -739,6 +839,7 @@ int exec(const RToken* n, Context& c) {
             if (!condition(n->child(1), c, "Expression expected", v)) return kStatementError;
             if (v < 0.5) return kStatementNormal;
             if (loop_ends(exec(n->child(3), c), result)) return result;
+            if (simple_step(n->child(2), c)) continue;
             result = exec_with_slot(n->child(2), c, slot);
             if (result != kStatementNormal) return result;
         }
@@ -818,9 +919,3 @@ void set_step_budget(int64_t steps) {
     g_steps_left = steps;
 }
 
-// The error record offers no setter for its message; it is ours to amend while the flag
-// stays set, since only the first error of an execution is kept.
-void prefix_error_message(std::string_view prefix) {
-    auto& message = const_cast<std::string&>(compile_error_message());
-    message.insert(0, prefix);
-}

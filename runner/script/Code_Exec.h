@@ -21,6 +21,3 @@ bool script_call(int index, CInstance* self, CInstance* other, RValue& result, R
 // A step budget for the fuzzer and tests: every loop iteration and every call costs one step;
 // when none is left the running code fails. Negative: no budget (the default).
 void set_step_budget(int64_t steps);
-
-// Puts a prefix in front of the recorded error message (nested failures read outermost first).
-void prefix_error_message(std::string_view prefix);

@@ -2,6 +2,41 @@
 
 namespace {
 
+// Recycled string bodies, per thread (values never cross threads, but nothing stops a thread
+// from making some). Address sanitizer builds keep none, so that a reference into a released
+// body is reported rather than silently reading a recycled one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kMaxFreeBodies = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kMaxFreeBodies = 0;
+#else
+constexpr size_t kMaxFreeBodies = 4096;
+#endif
+#else
+constexpr size_t kMaxFreeBodies = 4096;
+#endif
+// A recycled body keeps its buffer up to this size; a longer text is given back.
+constexpr size_t kMaxKeptCapacity = 256;
+
+struct FreeBodies {
+    RStringBody* head;
+    size_t count;
+};
+// Plain data without a destructor: values in static storage may be released after the
+// thread's destructors ran. Bodies left here at exit stay reachable through it.
+thread_local FreeBodies t_free_bodies;
+
+RStringBody* acquire_body() {
+    FreeBodies& f = t_free_bodies;
+    RStringBody* b = f.head;
+    if (!b) return new RStringBody;
+    f.head = b->next_free;
+    --f.count;
+    b->refs = 1;
+    return b;
+}
+
 // Lists up to this size are scanned; beyond it a hash index keeps lookups constant-time.
 constexpr size_t kScanLimit = 8;
 
@@ -10,6 +45,49 @@ size_t hash_slot(int id, size_t mask) {
 }
 
 } // namespace
+
+void RValue::release_body(RStringBody* b) {
+    FreeBodies& f = t_free_bodies;
+    if (f.count >= kMaxFreeBodies) {
+        delete b;
+        return;
+    }
+    if (b->text.capacity() > kMaxKeptCapacity) std::string().swap(b->text);
+    else b->text.clear();
+    b->next_free = f.head;
+    f.head = b;
+    ++f.count;
+}
+
+RStringBody* RValue::own_body() {
+    RStringBody* b = acquire_body();
+    if (RStringBody* old = body()) b->text = old->text;
+    drop();
+    m_bits = reinterpret_cast<uintptr_t>(b) | (m_bits & kKindBit);
+    return b;
+}
+
+// The text may lie in the body being replaced: it is copied before that body is dropped.
+void RValue::replace_text(std::string_view s) {
+    RStringBody* b = nullptr;
+    if (!s.empty()) {
+        b = acquire_body();
+        b->text.assign(s.data(), s.size());
+    }
+    drop();
+    m_bits = reinterpret_cast<uintptr_t>(b) | (m_bits & kKindBit);
+}
+
+void RValue::replace_text(std::string&& s) {
+    RStringBody* b = nullptr;
+    if (!s.empty()) {
+        b = acquire_body();
+        b->text = std::move(s);
+    }
+    drop();
+    m_bits = reinterpret_cast<uintptr_t>(b) | (m_bits & kKindBit);
+}
+
 
 bool& uninitialised_variables_are_zero() {
     static bool value = false;

@@ -7,49 +7,117 @@
 #include <utility>
 #include <vector>
 
+// The text of a string value. Copies of a value share one body, counted by refs; a change
+// through str_mut() or a set_ call first takes a body of its own when the text is shared
+// (copy on write), so copying a value never copies its text. Bodies are recycled through a
+// free list so short strings do not reach the allocator.
+struct RStringBody {
+    std::string text;
+    uint32_t refs = 1;
+    RStringBody* next_free = nullptr;
+};
+
+// The text every value without a body reads.
+inline const std::string g_empty_text;
+
 // The language's one value type: a real or a byte string. Both fields exist in every value
 // (numeric parameters of built-ins read the real field, text parameters the string field),
 // and copying copies both. Touch it only through these accessors so the layout can change.
-// Short strings live inside the value (the library's small-string buffer), so reals and short
-// strings never allocate.
+// The layout is 16 bytes, like a Lua value: the real, and the string body's address with the
+// kind in its lowest bit (bodies are aligned, so that bit is free). No body means the empty
+// text, so reals never allocate.
 class RValue {
 public:
     enum Kind : int32_t { kReal = 0, kString = 1 };
 
     RValue() = default;
     RValue(double r) : m_real(r) {}
-    RValue(std::string s) : m_kind(kString), m_string(std::move(s)) {}
-    RValue(std::string_view s) : m_kind(kString), m_string(s) {}
-    RValue(const char* s) : m_kind(kString), m_string(s) {}
-    RValue(const RValue&) = default;
-    RValue(RValue&&) noexcept = default;
-    RValue& operator=(RValue&&) noexcept = default;
-    // Copying a real over a real is the hot case: skip the string call when both are empty.
-    RValue& operator=(const RValue& o) {
-        m_kind = o.m_kind;
-        m_real = o.m_real;
-        if (!o.m_string.empty() || !m_string.empty()) m_string = o.m_string;
+    RValue(std::string s) { set_string(std::move(s)); }
+    RValue(std::string_view s) { set_string(s); }
+    RValue(const char* s) { set_string(std::string_view(s)); }
+    RValue(const RValue& o) : m_real(o.m_real), m_bits(o.m_bits) {
+        if (RStringBody* b = body()) ++b->refs;
+    }
+    // A moved-from value keeps its kind and real and loses its text.
+    RValue(RValue&& o) noexcept : m_real(o.m_real), m_bits(o.m_bits) { o.m_bits &= kKindBit; }
+    RValue& operator=(RValue&& o) noexcept {
+        if (this != &o) {
+            drop();
+            m_real = o.m_real;
+            m_bits = o.m_bits;
+            o.m_bits &= kKindBit;
+        }
         return *this;
     }
+    // Copying a real over a real is the hot case: two words, no body to count.
+    RValue& operator=(const RValue& o) {
+        m_real = o.m_real;
+        if ((m_bits | o.m_bits) > kKindBit) {
+            if (RStringBody* b = o.body()) ++b->refs; // before drop(): o may share our body
+            drop();
+        }
+        m_bits = o.m_bits;
+        return *this;
+    }
+    ~RValue() { drop(); }
 
-    Kind kind() const { return m_kind; }
-    bool is_real() const { return m_kind == kReal; }
-    bool is_string() const { return m_kind == kString; }
+    Kind kind() const { return static_cast<Kind>(m_bits & kKindBit); }
+    bool is_real() const { return (m_bits & kKindBit) == 0; }
+    bool is_string() const { return (m_bits & kKindBit) != 0; }
 
     double real() const { return m_real; }
-    const std::string& str() const { return m_string; }
-    std::string& str_mut() { return m_string; }
+    // Valid until the value is next changed or destroyed.
+    const std::string& str() const {
+        const RStringBody* b = body();
+        return b ? b->text : g_empty_text;
+    }
+    // The text to change in place (the kind stays as it is).
+    std::string& str_mut() {
+        RStringBody* b = body();
+        if (!b || b->refs > 1) b = own_body();
+        return b->text;
+    }
 
-    void set_real(double r) { m_kind = kReal; m_real = r; }
-    void set_string(std::string_view s) { m_kind = kString; m_string.assign(s); }
-    void set_string(std::string&& s) { m_kind = kString; m_string = std::move(s); }
+    // The real changes; the text stays (a value carries both).
+    void set_real(double r) {
+        m_bits &= ~kKindBit;
+        m_real = r;
+    }
+    void set_string(std::string_view s) {
+        RStringBody* b = body();
+        if (b && b->refs == 1) b->text.assign(s.data(), s.size());
+        else replace_text(s);
+        m_bits |= kKindBit;
+    }
+    void set_string(std::string&& s) {
+        RStringBody* b = body();
+        if (b && b->refs == 1) b->text = std::move(s);
+        else replace_text(std::move(s));
+        m_bits |= kKindBit;
+    }
     // Raw field writes for stored records that carry all three fields.
-    void set_raw(Kind k, double r, std::string s) { m_kind = k; m_real = r; m_string = std::move(s); }
+    void set_raw(Kind k, double r, std::string s) {
+        set_string(std::move(s));
+        m_real = r;
+        m_bits = (m_bits & ~kKindBit) | static_cast<uintptr_t>(k == kString);
+    }
 
 private:
-    Kind m_kind = kReal;
+    static constexpr uintptr_t kKindBit = 1;
+
+    RStringBody* body() const { return reinterpret_cast<RStringBody*>(m_bits & ~kKindBit); }
+    void drop() {
+        if (RStringBody* b = body())
+            if (--b->refs == 0) release_body(b);
+    }
+    // Out of line: the paths that take a new body (Variable_Class.cpp).
+    RStringBody* own_body();
+    void replace_text(std::string_view s);
+    void replace_text(std::string&& s);
+    static void release_body(RStringBody* b);
+
     double m_real = 0.0;
-    std::string m_string;
+    uintptr_t m_bits = 0; // RStringBody* | kind
 };
 
 // Integers of the language: the nearest integer, halves to the even neighbour. Values below

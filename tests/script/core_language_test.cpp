@@ -159,6 +159,32 @@ TEST(script_core_language, Arrays) {
     });
 }
 
+// Locals declared with var take the executor's short paths (array elements read in place,
+// conditions of two leaves, the usual for step); anything unusual must still end as before.
+TEST(script_core_language, LocalLoopsAndArrays) {
+    check_all({
+        {"var a, i, s; for (i = 0; i < 5; i += 1) a[i] = i * i; s = 0;"
+         "for (i = 4; i >= 0; i -= 1) if (a[i]) s += a[i]; show_debug_message(s)", OUT, "30"},
+        {"var i, n; n = 0; for (i = 0; i < 10; i += 1) { i += 1; n += 1 } show_debug_message(n)",
+         OUT, "5"},
+        {"var i; for (i = 0; i < 3; i += 1) {} show_debug_message(i)", OUT, "3"},
+        {"var i; for (i = 0; i < 3; i += \"x\") {}", RUN, "Wrong type of arguments to +."},
+        {"var i, j; for (j = 0; j < 1; i += 1) j = 1", RUN, "Unknown variable i"},
+        {"var a; a[2] = \"s\"; if (a[2]) x = 1", RUN, "Expression expected"},
+        {"var a; a[2] = 1; if (a[3]) x = 1", RUN,
+         "Unknown variable a or array index out of bounds"},
+        {"var a; a[2] = 1; while (a[1] < a[3]) x = 1", RUN,
+         "Unknown variable a or array index out of bounds"},
+        {"var g, i, j; g[1, 2] = 5; i = 1; j = 2; show_debug_message(g[i, j] + g[1, 2])", OUT,
+         "10"},
+        {"var a, i; i = 31999.5; a[i] = 1", RUN, "Array index >= 32000"},
+        {"var a, i; i = 31999.4; a[i] = 1; show_debug_message(a[31999])", OUT, "1"},
+        {"var a, i; i = -0.4; a[i] = 3; show_debug_message(a)", OUT, "3"},
+        {"var a, i; i = 2.5; a[i] = 1; show_debug_message(a[2])", OUT, "1"},
+        {"var a, i; i = -1; x = a[i]", RUN, "Negative array index"},
+    });
+}
+
 TEST(script_core_language, Statements) {
     check_all({
         {"if (0.5) a = 1 else a = 2; show_debug_message(a)", OUT, "2"},

@@ -60,6 +60,84 @@ std::vector<int32_t> kinds_of(const char* text) {
 
 } // namespace
 
+// Copies share their text until one of them changes it; every change leaves the others alone.
+TEST(script_core_values, CopiesOfAValueAreIndependent) {
+    RValue a("hello");
+    RValue b = a;
+    RValue c;
+    c = a;
+    b.str_mut() += " world";
+    c.set_string(std::string_view("bye"));
+    EXPECT_EQ(a.str(), "hello");
+    EXPECT_EQ(b.str(), "hello world");
+    EXPECT_EQ(c.str(), "bye");
+
+    // A real keeps the text it carried, and copies carry both fields.
+    RValue d("text");
+    d.set_real(2.5);
+    RValue e = d;
+    EXPECT_TRUE(e.is_real());
+    EXPECT_EQ(e.real(), 2.5);
+    EXPECT_EQ(e.str(), "text");
+    e.str_mut() = "other";
+    EXPECT_EQ(d.str(), "text");
+    EXPECT_TRUE(e.is_real()); // str_mut changes the text, not the kind
+
+    // A value without text reads the empty string and gets text on demand.
+    RValue f(1.0);
+    EXPECT_EQ(f.str(), "");
+    f.str_mut() = "grown";
+    EXPECT_TRUE(f.is_real());
+    EXPECT_EQ(f.str(), "grown");
+}
+
+// Text that comes from the value itself (or from a copy sharing it) survives being set back.
+TEST(script_core_values, SettingAValueFromItsOwnText) {
+    RValue a("abcdef");
+    a.set_string(std::string_view(a.str()).substr(2));
+    EXPECT_EQ(a.str(), "cdef");
+
+    RValue shared("xyz");
+    RValue copy = shared;
+    copy.set_string(std::string_view(copy.str()).substr(1));
+    EXPECT_EQ(copy.str(), "yz");
+    EXPECT_EQ(shared.str(), "xyz");
+
+    RValue self("same");
+    const RValue& alias = self;
+    self = alias;
+    EXPECT_EQ(self.str(), "same");
+    self.str_mut() += self.str();
+    EXPECT_EQ(self.str(), "samesame");
+
+    RValue raw;
+    raw.set_raw(RValue::kString, 3.0, "r");
+    EXPECT_TRUE(raw.is_string());
+    EXPECT_EQ(raw.real(), 3.0);
+    EXPECT_EQ(raw.str(), "r");
+    raw.set_raw(RValue::kReal, 4.0, "");
+    EXPECT_TRUE(raw.is_real());
+    EXPECT_EQ(raw.str(), "");
+}
+
+// A moved-from value keeps its kind and real and loses only its text.
+TEST(script_core_values, MovedFromValuesStayUsable) {
+    RValue a("moved");
+    a.set_real(7);
+    a.set_string(std::string_view("moved"));
+    RValue b = std::move(a);
+    EXPECT_EQ(b.str(), "moved");
+    EXPECT_TRUE(a.is_string());
+    EXPECT_EQ(a.real(), 7);
+    EXPECT_EQ(a.str(), "");
+    a = std::move(b);
+    EXPECT_EQ(a.str(), "moved");
+    std::vector<RValue> many(100, RValue("row"));
+    many.resize(1000); // reallocation moves every value
+    EXPECT_EQ(many[99].str(), "row");
+    EXPECT_EQ(many[999].str(), "");
+}
+
 TEST(script_core_values, ListsKeepOrderAndFindByIdWhenLarge) {
     CVariableList list;
     for (int i = 0; i < 50; ++i) list.set(100000 + (i * 7919) % 50, 0, RValue(double(i)));
