@@ -284,6 +284,17 @@ TEST_F(runtime_input_window, KeyboardWaitReturnsOnTheNextKeyOrWhenTheProgramMust
     EXPECT_EQ(input_state().keyboard_lastkey, kB);
     EXPECT_EQ(polls, 1);
 
+    // mouse_wait waits for a new click, whatever the last button was.
+    input_state().mouse_lastbutton = 1;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&click);
+    polls = 0;
+    ASSERT_TRUE(run(self, "mouse_wait()"));
+    EXPECT_EQ(input_state().mouse_lastbutton, 2);
+    EXPECT_EQ(polls, 1);
+
     // A quit from the system while waiting for a click.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
