@@ -158,7 +158,7 @@ int CFont::line_width(std::string_view line) const {
     // Summed wide: a damaged glyph table may hold any advances.
     int64_t width = 0;
     for (unsigned char c : line) width += char_advance(c);
-    return int(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
+    return int(std::clamp<int64_t>(width, -INT32_MAX, INT32_MAX)); // negating stays defined
 }
 
 void CFont::draw_line(std::string_view line, double x, double y, double xscale, double yscale,
