@@ -1,9 +1,12 @@
 #include "runner/resources/Event_Class.h"
 
+#include "runner/loading/Support_Stream.h"
 #include "runner/resources/Object_Class.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,4 +100,44 @@ std::string event_name(int kind, int number)
     case ev_keyrelease: return "Key Release Event for " + key_name(number) + " Key";
     default: return "<Unknown Event>";
     }
+}
+
+void read_event(CStream& s, CEvent& event)
+{
+    event.actions.clear();
+    if (s.read_int() != kEventVersion) return;
+    const int32_t count = s.read_int();
+    // An action record takes at least its version word.
+    if (count > 0 && size_t(count) > s.remaining() / 4) throw StreamError("action count");
+    event.actions.resize(size_t(std::max(count, 0)));
+    for (CAction& action : event.actions) action.read(s);
+}
+
+void write_event(CStream& s, const CEvent& event)
+{
+    s.write_int(kEventVersion);
+    s.write_int(int32_t(event.actions.size()));
+    for (const CAction& action : event.actions) action.write(s);
+}
+
+namespace {
+
+int g_running_lists = 0;
+std::vector<std::shared_ptr<void>> g_freed_later;
+
+} // namespace
+
+RActionListRun::RActionListRun() { ++g_running_lists; }
+
+RActionListRun::~RActionListRun()
+{
+    if (--g_running_lists > 0) return;
+    // Freeing may run destructors that change the list; take it out first.
+    std::vector<std::shared_ptr<void>> freed;
+    freed.swap(g_freed_later);
+}
+
+void free_when_no_actions_run(std::shared_ptr<void> storage)
+{
+    if (g_running_lists > 0) g_freed_later.push_back(std::move(storage));
 }

@@ -32,18 +32,6 @@ void objects_changed()
     if (change_hook()) change_hook()();
 }
 
-bool read_event(CStream& s, CEvent& event)
-{
-    event.actions.clear();
-    if (s.read_int() != kEventVersion) return true; // stays empty
-    const int32_t count = s.read_int();
-    // An action record takes at least its version word.
-    if (count > 0 && size_t(count) > s.remaining() / 4) throw StreamError("action count");
-    event.actions.resize(size_t(std::max(count, 0)));
-    for (CAction& action : event.actions) action.read(s);
-    return true;
-}
-
 } // namespace
 
 bool CObject::read(CStream& s)
@@ -62,7 +50,7 @@ bool CObject::read(CStream& s)
     for (int kind = 0; kind <= last_kind; ++kind) {
         for (int32_t number = s.read_int(); number >= 0; number = s.read_int()) {
             if (number >= kMaxEventNumber) return false;
-            if (!read_event(s, *make_event_slot(kind, number))) return false;
+            read_event(s, *make_event_slot(kind, number));
         }
     }
     return true;
@@ -79,13 +67,11 @@ void CObject::write(CStream& s) const
     s.write_int(m_parent);
     s.write_int(m_mask);
     s.write_int(kEventKindCount - 1);
-    for (const std::vector<CEvent>& events : m_events) {
+    for (const std::deque<CEvent>& events : m_events) {
         for (size_t number = 0; number < events.size(); ++number) {
             if (!events[number].present()) continue;
             s.write_int(int32_t(number));
-            s.write_int(kEventVersion);
-            s.write_int(int32_t(events[number].actions.size()));
-            for (const CAction& action : events[number].actions) action.write(s);
+            write_event(s, events[number]);
         }
         s.write_int(-1);
     }
@@ -94,7 +80,7 @@ void CObject::write(CStream& s) const
 CEvent* CObject::event(int kind, int number)
 {
     if (kind < 0 || kind >= kEventKindCount || number < 0) return nullptr;
-    std::vector<CEvent>& events = m_events[size_t(kind)];
+    std::deque<CEvent>& events = m_events[size_t(kind)];
     if (size_t(number) >= events.size() || !events[size_t(number)].present()) return nullptr;
     return &events[size_t(number)];
 }
@@ -102,7 +88,7 @@ CEvent* CObject::event(int kind, int number)
 CEvent* CObject::make_event_slot(int kind, int number)
 {
     if (kind < 0 || kind >= kEventKindCount || number < 0) return nullptr;
-    std::vector<CEvent>& events = m_events[size_t(kind)];
+    std::deque<CEvent>& events = m_events[size_t(kind)];
     if (size_t(number) >= events.size()) events.resize(size_t(number) + 1);
     return &events[size_t(number)];
 }
@@ -116,9 +102,9 @@ bool CObject::compile(int index)
 {
     REventContext& context = event_context();
     for (int kind = 0; kind < kEventKindCount; ++kind) {
-        std::vector<CEvent>& events = m_events[size_t(kind)];
+        std::deque<CEvent>& events = m_events[size_t(kind)];
         for (size_t number = 0; number < events.size(); ++number) {
-            std::vector<CAction>& actions = events[number].actions;
+            CActionList& actions = events[number].actions;
             for (size_t a = 0; a < actions.size(); ++a) {
                 context = REventContext{index, kind, int32_t(number), int32_t(a)};
                 if (!actions[a].compile()) return false;
@@ -146,7 +132,7 @@ int object_add()
     return index;
 }
 
-void object_delete(int index) { objects().remove(index); }
+void object_delete(int index) { free_when_no_actions_run(objects().take(index)); }
 void object_list_clear() { objects().clear(); }
 
 bool object_is_ancestor(int object, int a)
@@ -265,6 +251,7 @@ void event_clear(const RValue* args)
     CObject* o = object_get(int_arg(args, 0));
     CEvent* event = o ? o->event(int_arg(args, 1), int_arg(args, 2)) : nullptr;
     if (!event) return;
+    free_when_no_actions_run(std::make_shared<CActionList>(std::move(event->actions)));
     event->actions.clear();
     objects_changed();
 }

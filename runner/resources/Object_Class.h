@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ public:
     bool m_persistent = false;
     int32_t m_parent = -1;
     int32_t m_mask = -1;
-    std::array<std::vector<CEvent>, kEventKindCount> m_events;
+    // Deques: adding an event slot never moves the others (their actions may be running).
+    std::array<std::deque<CEvent>, kEventKindCount> m_events;
 };
 
 // --- the object list: one object and one name per slot ---
@@ -58,7 +60,8 @@ int find_object(std::string_view name);
 void object_set(int index, std::unique_ptr<CObject> object, std::string name);
 // Appends a default object named "__newobject" + its index; returns the index.
 int object_add();
-// Frees the object, empties its slot and clears its name.
+// Empties the slot and clears its name; the object is freed once no action list runs (its
+// own actions may be running).
 void object_delete(int index);
 void object_list_clear();
 

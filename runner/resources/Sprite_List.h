@@ -36,10 +36,12 @@ public:
         set(index, std::move(item), std::move(name));
         return index;
     }
-    void remove(int index) {
-        if (!exists(index)) return;
-        m_items[size_t(index)].reset();
+    void remove(int index) { take(index); }
+    // Empties the slot and hands its resource over (null for an empty or missing slot).
+    std::unique_ptr<T> take(int index) {
+        if (!exists(index)) return nullptr;
         m_names[size_t(index)].clear();
+        return std::move(m_items[size_t(index)]);
     }
     void resize(int slots) {
         m_items.resize(size_t(slots));

@@ -12,28 +12,6 @@
 // ---------------------------------------------------------------------------------------------
 // The record
 
-namespace {
-
-// The event record of a moment: version, action count, actions. Like the events of objects, an
-// event of another version stays empty and nothing more of it is read.
-void read_moment_event(CStream& s, CEvent& event) {
-    event.actions.clear();
-    if (s.read_int() != kEventVersion) return;
-    const int32_t count = s.read_int();
-    // An action record takes at least its version word.
-    if (count > 0 && size_t(count) > s.remaining() / 4) throw StreamError("action count");
-    event.actions.resize(size_t(std::max(count, 0)));
-    for (CAction& action : event.actions) action.read(s);
-}
-
-void write_moment_event(CStream& s, const CEvent& event) {
-    s.write_int(kEventVersion);
-    s.write_int(int32_t(event.actions.size()));
-    for (const CAction& action : event.actions) action.write(s);
-}
-
-} // namespace
-
 bool CTimeLine::read(CStream& s) {
     if (s.read_int() != kTimeLineRecordVersion) return false;
     const int32_t count = s.read_int();
@@ -45,7 +23,7 @@ bool CTimeLine::read(CStream& s) {
         m_moments[i].step = s.read_int();
         // Lookups rely on the order; the tool never stores steps out of order or twice.
         if (i > 0 && m_moments[i].step <= m_moments[i - 1].step) return false;
-        read_moment_event(s, m_moments[i].event);
+        read_event(s, *m_moments[i].event);
     }
     return true;
 }
@@ -55,7 +33,7 @@ void CTimeLine::write(CStream& s) const {
     s.write_int(moment_count());
     for (const RMoment& m : m_moments) {
         s.write_int(m.step);
-        write_moment_event(s, m.event);
+        write_event(s, *m.event);
     }
 }
 
@@ -63,7 +41,7 @@ void CTimeLine::write(CStream& s) const {
 // Moments
 
 CEvent* CTimeLine::moment_event(int i) {
-    return i >= 0 && i < moment_count() ? &m_moments[size_t(i)].event : nullptr;
+    return i >= 0 && i < moment_count() ? m_moments[size_t(i)].event.get() : nullptr;
 }
 
 int32_t CTimeLine::moment_step(int i) const {
@@ -92,14 +70,17 @@ int CTimeLine::add_moment(int32_t step) {
 }
 
 void CTimeLine::clear_moment(int32_t step) {
-    if (const int at = position_of_step(step); at >= 0) m_moments.erase(m_moments.begin() + at);
+    const int at = position_of_step(step);
+    if (at < 0) return;
+    free_when_no_actions_run(std::move(m_moments[size_t(at)].event));
+    m_moments.erase(m_moments.begin() + at);
 }
 
 bool CTimeLine::compile(int index) {
     for (RMoment& m : m_moments) {
-        for (size_t a = 0; a < m.event.actions.size(); ++a) {
+        for (size_t a = 0; a < m.event->actions.size(); ++a) {
             event_context() = REventContext{index, kTimeLineEventType, m.step, int32_t(a)};
-            if (!m.event.actions[a].compile()) return false;
+            if (!m.event->actions[a].compile()) return false;
         }
     }
     return true;
@@ -193,7 +174,7 @@ const RFunctionEntry kTimeLineFunctions[] = {
              action_error("Trying to delete non-existing timeline.", false);
              return;
          }
-         timeline_set(index, nullptr, {});
+         free_when_no_actions_run(g_timelines.take(index)); // its moment may be running
          result.set_real(1);
      }, 1},
     {"timeline_moment_add", HANDLER { moment_add(int_arg(args, 0), int_arg(args, 1), args[2].str()); }, 3},

@@ -14,9 +14,11 @@ class CStream;
 constexpr int32_t kTimeLineRecordVersion = 500;
 constexpr int32_t kTimeLineListVersion = 500;
 
+// The event is held by pointer so that inserting a moment never moves the actions of another,
+// which may be running.
 struct RMoment {
     int32_t step = 0;
-    CEvent event;
+    std::unique_ptr<CEvent> event = std::make_unique<CEvent>();
 };
 
 class CTimeLine {
@@ -37,7 +39,8 @@ public:
     int first_moment_from(double t) const;
     // Inserts an empty moment at its sorted place unless one has this step; returns its position.
     int add_moment(int32_t step);
-    // Removes the moment at this step, if any, with its actions.
+    // Removes the moment at this step, if any, with its actions (freed once no action list
+    // runs).
     void clear_moment(int32_t step);
 
     // Compiles the actions of every moment in order, with the error context naming time line

@@ -111,16 +111,16 @@ bool execute_applied(const CAction& a, CInstance* self, CInstance* other) {
     return answer != a.m_not;
 }
 
-size_t skip(const std::vector<CAction>& list, size_t i);
-size_t execute(const std::vector<CAction>& list, size_t i, CInstance* self, CInstance* other);
+size_t skip(const CActionList& list, size_t i);
+size_t execute(const CActionList& list, size_t i, CInstance* self, CInstance* other);
 
 // Skips from i to the end block matching a begin block before i; returns the position after it.
-size_t skip_block(const std::vector<CAction>& list, size_t i) {
+size_t skip_block(const CActionList& list, size_t i) {
     while (i < list.size() && list[i].m_kind != action_end_block) i = skip(list, i);
     return i < list.size() ? i + 1 : list.size();
 }
 
-size_t skip(const std::vector<CAction>& list, size_t i) {
+size_t skip(const CActionList& list, size_t i) {
     if (i >= list.size()) return kStop;
     const CAction& a = list[i];
     if (a.m_kind == action_begin_block) return skip_block(list, i + 1);
@@ -133,7 +133,7 @@ size_t skip(const std::vector<CAction>& list, size_t i) {
     return i + 1;
 }
 
-size_t execute(const std::vector<CAction>& list, size_t i, CInstance* self, CInstance* other) {
+size_t execute(const CActionList& list, size_t i, CInstance* self, CInstance* other) {
     if (i >= list.size() || command_pending()) return kStop;
     event_context().action = int32_t(i);
     const CAction& a = list[i];
@@ -177,7 +177,8 @@ std::vector<std::string> g_library_init;
 
 } // namespace
 
-bool execute_action_list(const std::vector<CAction>& actions, CInstance* self, CInstance* other) {
+bool execute_action_list(const CActionList& actions, CInstance* self, CInstance* other) {
+    RActionListRun running; // what the actions delete stays alive until the list ends
     size_t i = 0;
     while (i < actions.size()) {
         i = execute(actions, i, self, other);

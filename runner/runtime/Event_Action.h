@@ -4,14 +4,13 @@
 // initialisation code of the action libraries.
 #include "runner/resources/Event_Class.h"
 
-#include <vector>
 
 class CInstance;
 class CStream;
 
 // Runs the list from its first action with the current event context (the action index is
 // recorded in it). Returns false when an exit or a pending command stopped it.
-bool execute_action_list(const std::vector<CAction>& actions, CInstance* self, CInstance* other);
+bool execute_action_list(const CActionList& actions, CInstance* self, CInstance* other);
 inline bool execute_action_list(const CEvent& event, CInstance* self, CInstance* other) {
     return execute_action_list(event.actions, self, other);
 }

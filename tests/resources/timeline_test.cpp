@@ -138,7 +138,7 @@ TEST_F(resources_timeline_functions, MomentsAddedFromCode) {
     CTimeLine* t = timeline_get(0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(steps_of(*t), (std::vector<int>{0, 5}));
-    const std::vector<CAction>& at5 = t->moment_event(1)->actions;
+    const CActionList& at5 = t->moment_event(1)->actions;
     ASSERT_EQ(at5.size(), 2u); // both, in call order, compiled at once
     ASSERT_NE(at5[0].m_program, nullptr);
     ASSERT_NE(at5[1].m_program, nullptr);

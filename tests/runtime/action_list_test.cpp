@@ -36,7 +36,7 @@ CAction repeat(double times) {
 
 struct ListCase {
     const char* name;
-    std::vector<CAction> (*make)();
+    CActionList (*make)();
     const char* expected;
 };
 
@@ -47,42 +47,42 @@ class runtime_action_list : public World {};
 TEST_F(runtime_action_list, StructuredStatements) {
     const ListCase cases[] = {
         {"false question runs the else branch", [] {
-             std::vector<CAction> v; v.push_back(ask(false)); v.push_back(act("A"));
+             CActionList v; v.push_back(ask(false)); v.push_back(act("A"));
              v.push_back(kind(action_else)); v.push_back(act("B")); return v; }, "q B "},
         {"true question skips the else branch", [] {
-             std::vector<CAction> v; v.push_back(ask(true)); v.push_back(act("A"));
+             CActionList v; v.push_back(ask(true)); v.push_back(act("A"));
              v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "q A C "},
         {"not inverts", [] {
-             std::vector<CAction> v; v.push_back(ask(true, true)); v.push_back(act("A")); return v; }, "q "},
+             CActionList v; v.push_back(ask(true, true)); v.push_back(act("A")); return v; }, "q "},
         {"nested question skipped with its else", [] {
-             std::vector<CAction> v; v.push_back(ask(false)); v.push_back(ask(true)); v.push_back(act("A"));
+             CActionList v; v.push_back(ask(false)); v.push_back(ask(true)); v.push_back(act("A"));
              v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "q C "},
         {"repeat asks three times and continues after the else", [] {
-             std::vector<CAction> v; v.push_back(repeat(3)); v.push_back(ask(false)); v.push_back(act("A"));
+             CActionList v; v.push_back(repeat(3)); v.push_back(ask(false)); v.push_back(act("A"));
              v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; },
          "q B q B q B C "},
         {"repeat rounds its count; zero or less runs nothing", [] {
-             std::vector<CAction> v; v.push_back(repeat(1.6)); v.push_back(act("A"));
+             CActionList v; v.push_back(repeat(1.6)); v.push_back(act("A"));
              v.push_back(repeat(-2)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "A A C "},
         {"exit inside a block ends the list", [] {
-             std::vector<CAction> v; v.push_back(kind(action_begin_block)); v.push_back(act("A"));
+             CActionList v; v.push_back(kind(action_begin_block)); v.push_back(act("A"));
              v.push_back(kind(action_exit)); v.push_back(act("B")); v.push_back(kind(action_end_block));
              v.push_back(act("C")); return v; }, "A "},
         {"exit inside a skipped block does nothing", [] {
-             std::vector<CAction> v; v.push_back(ask(false)); v.push_back(kind(action_begin_block));
+             CActionList v; v.push_back(ask(false)); v.push_back(kind(action_begin_block));
              v.push_back(kind(action_begin_block)); v.push_back(kind(action_exit));
              v.push_back(kind(action_end_block)); v.push_back(kind(action_end_block)); v.push_back(act("C")); return v; },
          "q C "},
         {"stray end and else do nothing; an open block runs to the end", [] {
-             std::vector<CAction> v; v.push_back(kind(action_end_block)); v.push_back(kind(action_else));
+             CActionList v; v.push_back(kind(action_end_block)); v.push_back(kind(action_else));
              v.push_back(kind(action_begin_block)); v.push_back(act("A")); return v; }, "A "},
         {"a question past the end and a repeat of nothing", [] {
-             std::vector<CAction> v; v.push_back(act("A")); v.push_back(repeat(2)); return v; }, "A "},
+             CActionList v; v.push_back(act("A")); v.push_back(repeat(2)); return v; }, "A "},
     };
     CInstance self(100001, 0, 0, -1);
     for (const ListCase& c : cases) {
         log_text().clear();
-        std::vector<CAction> list = c.make();
+        CActionList list = c.make();
         execute_action_list(list, &self, &self);
         EXPECT_EQ(log_text(), c.expected) << c.name;
     }
@@ -101,7 +101,7 @@ TEST_F(runtime_action_list, AppliesToSelfOtherAndObjects) {
         x.m_applies_to = target;
         return x;
     };
-    std::vector<CAction> list;
+    CActionList list;
     list.push_back(applied(code("log(id - 100000)"), parent)); // the family, destroyed skipped
     list.push_back(applied(code("log(id - 100000)"), kTargetOther));
     CAction q = code("log(id - 100000); return id == 100001");
@@ -124,7 +124,7 @@ TEST_F(runtime_action_list, RelativeOnlyWhenTheActionMayBeRelative) {
     f.m_execution = exec_function;
     f.m_function = function_index("log_relative");
     f.m_relative = true;
-    std::vector<CAction> list;
+    CActionList list;
     list.push_back(std::move(f));
     CInstance self(100001, 0, 0, -1);
     execute_action_list(list, &self, &self);
@@ -141,7 +141,7 @@ TEST_F(runtime_action_list, CodeActionsSeeTheirArgumentsAndRestoreTheCallers) {
     a.m_argument_count = 2;
     a.m_argument_values[0] = RValue(3.0);
     a.m_argument_values[1] = RValue("four");
-    std::vector<CAction> list;
+    CActionList list;
     list.push_back(std::move(a));
     CInstance self(100001, 0, 0, -1);
     execute_action_list(list, &self, &self);
@@ -154,7 +154,7 @@ TEST_F(runtime_action_list, ARoomChangeSkipsTheRestOfTheList) {
         register_function("request_stop", [](CInstance*, CInstance*, int, RValue&, RValue*) {
             pending_command() = 2;
         }, 0);
-    std::vector<CAction> list;
+    CActionList list;
     list.push_back(code("log('A'); request_stop(); log('B')")); // running code finishes
     list.push_back(act("C"));
     CInstance self(100001, 0, 0, -1);
