@@ -165,10 +165,14 @@ void global_mouse(int number) { perform_for_list(ev_mouse, number); }
 
 // Processes messages every 50 ms until `value` is no longer 0. A program asked to end by the
 // system stops waiting too: nothing could ever arrive.
+void (*g_input_wait_hook)() = nullptr;
+
 void wait_for(const int32_t& value)
 {
     for (;;) {
         platform::process_messages();
+        if (value != 0 || pending()) return;
+        if (g_input_wait_hook) g_input_wait_hook();
         if (value != 0 || pending()) return;
         platform::clock_wait(kWaitPoll);
     }
@@ -566,6 +570,8 @@ void mouse_events()
     if (s.wheel_up) global_mouse(60);
     if (s.wheel_down) global_mouse(61);
 }
+
+void set_input_wait_hook(void (*hook)()) { g_input_wait_hook = hook; }
 
 void register_input_functions()
 {

@@ -62,6 +62,10 @@ void keyboard_events();
 void joystick_events();
 void mouse_events();
 
+// Called while keyboard_wait or mouse_wait find no input yet. A headless run has no one at the
+// keyboard: its hook hands over the next scripted event, or ends the game when none is left.
+void set_input_wait_hook(void (*hook)());
+
 // Registers the input functions and variables and installs the input stages and handlers
 // into the step loop.
 void register_input_functions();

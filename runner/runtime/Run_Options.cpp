@@ -4,6 +4,8 @@
 #include "runner/loading/Runner.h"
 #include "runner/loading/Support_File.h"
 #include "runner/platform/ui.h"
+#include "runner/runtime/Object_Lists.h"
+#include "runner/runtime/Run_Handle_Interaction.h"
 #include "runner/runtime/Run_Main.h"
 #include "runner/script/Function_Code.h"
 
@@ -100,6 +102,19 @@ void deliver_scripted(int64_t step)
 {
     while (g_next_event < g_events.size() && g_events[g_next_event].step <= step)
         deliver_window_event(g_events[g_next_event++].event);
+}
+
+// keyboard_wait or mouse_wait in an unattended run: the next scripted event comes now, whatever
+// step it was meant for; with none left no input can ever come, so the game ends rather than
+// wait for ever.
+void deliver_while_waiting()
+{
+    if (g_next_event < g_events.size()) {
+        deliver_window_event(g_events[g_next_event++].event);
+        return;
+    }
+    log_text("No scripted input is left for the wait: the game ends.");
+    pending_command() = kCommandEnd;
 }
 
 void take_screenshot()
@@ -212,6 +227,7 @@ bool install_run_options(std::unique_ptr<platform::UI>& ui)
             return false;
         }
     }
+    if (headless()) set_input_wait_hook(deliver_while_waiting);
     run_state().step_limit = o.frames;
     if (!o.screenshot.empty()) set_last_frame_hook(take_screenshot);
     return true;

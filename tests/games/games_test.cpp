@@ -119,3 +119,15 @@ TEST(games, TimeLinesRunTheMomentsPassedInEachStep)
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.log, expected_log("time_lines"));
 }
+
+TEST(games, AHeadlessWaitTakesTheNextScriptedEventOrEndsTheGame)
+{
+    // Nobody is at the keyboard of a headless run: a wait takes the next scripted event at
+    // once, and with none left the game ends instead of waiting for ever.
+    TempDir dir;
+    const GameRun r = run_game(dir, "waits", "--input " + quoted(kGames + "waits/input.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    // The code after the last wait still runs; no event runs after it but the game's end.
+    EXPECT_EQ(r.log, "key 65\nbutton 1\nNo scripted input is left for the wait: the game ends.\n"
+                     "key 0\nbutton 0\ngame end\n");
+}
