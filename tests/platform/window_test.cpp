@@ -174,7 +174,7 @@ TEST(platform_window, VirtualKeyCodes)
     for (const Case& c : cases) {
         EXPECT_EQ(platform::virtual_key(c.sdl), c.vk) << c.sdl;
         // Synthesized keys go the other way and must come back as the same code.
-        if (c.vk != 0) EXPECT_EQ(platform::virtual_key(platform::sdl_keycode(c.vk)), c.vk) << c.vk;
+        if (c.vk != 0) { EXPECT_EQ(platform::virtual_key(platform::sdl_keycode(c.vk)), c.vk) << c.vk; }
     }
     EXPECT_EQ(platform::sdl_keycode(7), 0);
 }

@@ -39,7 +39,7 @@ TEST_F(resources_background, RecordsWithAndWithoutImageReadBack) {
         EXPECT_EQ((std::vector<int>{r.m_width, r.m_height, r.m_transparent, r.m_smooth, r.m_preload}),
                   (std::vector<int>{b->m_width, b->m_height, b->m_transparent, b->m_smooth, b->m_preload}));
         EXPECT_EQ(r.m_image.exists(), b->m_image.exists());
-        if (r.m_image.exists()) EXPECT_EQ(r.m_image.pixel(2, 1), 0xFF000021u);
+        if (r.m_image.exists()) { EXPECT_EQ(r.m_image.pixel(2, 1), 0xFF000021u); }
         CStream again;
         r.write(again);
         EXPECT_EQ(again.bytes(), out.bytes());

@@ -37,7 +37,7 @@ class resources_included : public resource_test::CodeTest {
 protected:
     void SetUp() override {
         CodeTest::SetUp();
-        if (platform::temp_folder().empty()) ASSERT_TRUE(platform::make_temp_folder());
+        if (platform::temp_folder().empty()) { ASSERT_TRUE(platform::make_temp_folder()); }
         m_previous = fs::current_path();
         m_work = fs::temp_directory_path() / ("runner_included_" + std::to_string(getpid()));
         fs::remove_all(m_work);
@@ -107,7 +107,7 @@ TEST_F(resources_included, ExportKinds) {
         CDataFile f = data_file("k" + std::to_string(c.kind) + ".txt", c.kind);
         f.folder = "deep\\er";
         EXPECT_EQ(f.export_file(), c.result) << c.kind;
-        if (!c.written.empty()) EXPECT_EQ(read_text(c.written), "hello") << c.kind;
+        if (!c.written.empty()) { EXPECT_EQ(read_text(c.written), "hello") << c.kind; }
         fs::remove(c.written.empty() ? fs::path("none") : c.written);
     }
     EXPECT_FALSE(fs::exists("k0.txt"));

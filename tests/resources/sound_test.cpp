@@ -48,7 +48,7 @@ protected:
         CodeTest::SetUp();
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (platform::temp_folder().empty()) ASSERT_TRUE(platform::make_temp_folder());
+        if (platform::temp_folder().empty()) { ASSERT_TRUE(platform::make_temp_folder()); }
         sound_device_start(platform::AudioOutput::loopback);
         sound_list_clear();
     }

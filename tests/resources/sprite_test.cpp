@@ -274,7 +274,7 @@ TEST_F(resources_sprite, DeleteDuplicateAssignMergeAndTheirErrors) {
         error_last().clear();
         RValue r = call(e.function, e.args);
         EXPECT_NE(error_last().find(e.message), std::string::npos) << e.function << ": " << error_last();
-        if (std::string(e.function) != "sprite_get_texture") EXPECT_EQ(r.real(), 0) << e.function;
+        if (std::string(e.function) != "sprite_get_texture") { EXPECT_EQ(r.real(), 0) << e.function; }
     }
 }
 

@@ -25,6 +25,7 @@ inline std::vector<uint8_t> sine_wav(double frequency, double seconds, int chann
     const uint32_t frames = uint32_t(seconds * rate);
     const uint32_t data_size = frames * uint32_t(channels) * 2;
     std::vector<uint8_t> out;
+    out.reserve(44 + size_t(data_size));
     auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
     auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
     auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
