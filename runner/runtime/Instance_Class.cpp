@@ -18,8 +18,9 @@ double snap(double v) {
     return std::fabs(v - r) < kSnap ? r : v;
 }
 
-// To the nearest integer, halves to even (the current rounding mode).
-int nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+// To the nearest integer, halves to even; clamped, so a huge or undefined position (a game can
+// set any real) gives an edge of the box instead of undefined behaviour.
+int nearest(double v) { return round_to_int(v); }
 
 double reduce_degrees(double d) { return d - 360.0 * std::floor(d / 360.0); }
 

@@ -33,6 +33,25 @@ GameRun play(const TempDir& dir, const std::string& game, int frames, const std:
     return run_project(dir, kExamples + game, options);
 }
 
+// One play of a table: what it shows, how many steps, the input script, the expected log.
+struct PlayCase {
+    const char* what;
+    int frames;
+    const char* input;
+    const char* log;
+};
+
+template <size_t N> void play_cases(const std::string& game, const PlayCase (&cases)[N])
+{
+    for (const PlayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const GameRun r = play(dir, game, c.frames, c.input);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.log, c.log);
+    }
+}
+
 std::vector<std::string> lines_starting(const std::string& log, const std::string& prefix)
 {
     std::vector<std::string> found;
@@ -48,13 +67,7 @@ std::vector<std::string> lines_starting(const std::string& log, const std::strin
 // (key press), walls are solid, a fall through a pit costs a life and restarts the room.
 TEST(play, Platformer)
 {
-    struct Case {
-        const char* what;
-        int frames;
-        const char* input;
-        const char* log;
-    };
-    const Case cases[] = {
+    const PlayCase cases[] = {
         {"walking left stops touching the outer wall (move_contact_solid after place_free fails)",
          20, "1 down left\n", "end: player at 16,192 score 0 lives 3\n"},
         {"walking right stops touching the block; nothing falls while standing", 40,
@@ -84,13 +97,7 @@ TEST(play, Platformer)
          "game over with score 30\n"
          "game over room\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        const GameRun r = play(dir, "platformer", c.frames, c.input);
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.log, c.log);
-    }
+    play_cases("platformer", cases);
 }
 
 // The shooter: the arrow keys move the ship (keyboard_check in its step), space held fires every
@@ -98,13 +105,7 @@ TEST(play, Platformer)
 // scores, an enemy shot that meets the ship costs a life (then the ship is safe for a while).
 TEST(play, Shooter)
 {
-    struct Case {
-        const char* what;
-        int frames;
-        const char* input;
-        const char* log;
-    };
-    const Case cases[] = {
+    const PlayCase cases[] = {
         {"a ship that never moves is hit three times; Enter on the game-over screen starts over",
          340, "320 press enter\n",
          "wave 1\n"
@@ -134,13 +135,7 @@ TEST(play, Shooter)
          "enemy down at 264,50, score 700\n"
          "end: ship at 264,216 score 700 lives 3 wave 2\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        const GameRun r = play(dir, "shooter", c.frames, c.input);
-        EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.log, c.log);
-    }
+    play_cases("shooter", cases);
 }
 
 // The demo: its background music is playing from the title on, the player bouncing across the
