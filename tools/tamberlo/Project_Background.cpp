@@ -44,17 +44,11 @@ bool read_backgrounds(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "backgrounds", files, slots, error)) return false;
     backgrounds().resize(slots);
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto background = background_from_file(file, name);
-            backgrounds().set(file.index, std::move(background), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    return read_resource_files(files, error, [](const ResourceFile& file) {
+        std::string name;
+        auto background = background_from_file(file, name);
+        backgrounds().set(file.index, std::move(background), std::move(name));
+    });
 }
 
 void write_backgrounds(CStream& out) { write_background_list(out); }

@@ -82,17 +82,11 @@ bool read_fonts(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "fonts", files, slots, error)) return false;
     if (slots > 0) font_set(slots - 1, nullptr, {});
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto font = font_from_file(file, name);
-            font_set(file.index, std::move(font), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    return read_resource_files(files, error, [](const ResourceFile& file) {
+        std::string name;
+        auto font = font_from_file(file, name);
+        font_set(file.index, std::move(font), std::move(name));
+    });
 }
 
 void write_fonts(CStream& out) { write_font_list(out); }

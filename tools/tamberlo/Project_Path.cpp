@@ -49,17 +49,11 @@ bool read_paths(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "paths", files, slots, error)) return false;
     if (slots > 0) path_set(slots - 1, nullptr, {});
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto path = path_from_file(file, name);
-            path_set(file.index, std::move(path), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    return read_resource_files(files, error, [](const ResourceFile& file) {
+        std::string name;
+        auto path = path_from_file(file, name);
+        path_set(file.index, std::move(path), std::move(name));
+    });
 }
 
 void write_paths(CStream& out) { write_path_list(out); }

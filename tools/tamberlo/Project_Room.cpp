@@ -178,17 +178,13 @@ bool read_rooms(const fs::path& project, std::string& error)
     int slots = 0;
     if (!list_resource_files(project / "rooms", files, slots, error)) return false;
     if (slots > 0) room_set(slots - 1, nullptr, {});
-    for (const ResourceFile& file : files) {
-        try {
-            auto room = std::make_unique<CRoom>();
-            read_room(file, *room);
-            Fields names(file.fields);
-            room_set(file.index, std::move(room), names.take_string("name", file.stem));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
+    const bool read = read_resource_files(files, error, [](const ResourceFile& file) {
+        auto room = std::make_unique<CRoom>();
+        read_room(file, *room);
+        Fields names(file.fields);
+        room_set(file.index, std::move(room), names.take_string("name", file.stem));
+    });
+    if (!read) return false;
     assign_ids();
     return true;
 }

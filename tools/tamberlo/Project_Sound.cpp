@@ -75,17 +75,11 @@ bool read_sounds(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "sounds", files, slots, error)) return false;
     if (slots > 0) sound_set(slots - 1, nullptr, {});
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto sound = sound_from_file(file, name);
-            sound_set(file.index, std::move(sound), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    return read_resource_files(files, error, [](const ResourceFile& file) {
+        std::string name;
+        auto sound = sound_from_file(file, name);
+        sound_set(file.index, std::move(sound), std::move(name));
+    });
 }
 
 void write_sounds(CStream& out) { write_sound_list(out); }

@@ -254,17 +254,11 @@ bool read_sprites(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "sprites", files, slots, error)) return false;
     sprites().resize(slots);
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto sprite = sprite_from_file(file, name);
-            sprites().set(file.index, std::move(sprite), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    return read_resource_files(files, error, [](const ResourceFile& file) {
+        std::string name;
+        auto sprite = sprite_from_file(file, name);
+        sprites().set(file.index, std::move(sprite), std::move(name));
+    });
 }
 
 void write_sprites(CStream& out) { write_sprite_list(out); }

@@ -59,6 +59,21 @@ struct ResourceFile {
 // count (which may include empty slots at the end, from slots.txt) goes to slot_count.
 bool list_resource_files(const std::filesystem::path& folder, std::vector<ResourceFile>& files,
                          int& slot_count, std::string& error);
+// Calls read(file) for each file in order; the first FieldError stops it, with
+// "<file>: <field>: <reason>" in error.
+template <class Read>
+bool read_resource_files(const std::vector<ResourceFile>& files, std::string& error, Read read)
+{
+    for (const ResourceFile& file : files) {
+        try {
+            read(file);
+        } catch (const FieldError& e) {
+            error = file.path.string() + ": " + e.field + ": " + e.reason;
+            return false;
+        }
+    }
+    return true;
+}
 // Writes slots.txt when the list has empty slots after its last resource.
 void write_slot_count(const std::filesystem::path& folder, int slot_count, int used_slots);
 
