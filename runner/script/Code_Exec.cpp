@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,9 +39,12 @@ uintptr_t compute_stack_limit() {
     return reinterpret_cast<uintptr_t>(base) + reserve;
 }
 
+// Constant-initialised, so reading it costs no per-thread set-up check on every call.
+constinit thread_local uintptr_t t_stack_limit = UINTPTR_MAX; // not yet computed
+
 bool stack_exhausted() {
-    thread_local const uintptr_t limit = compute_stack_limit();
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < limit;
+    if (t_stack_limit == UINTPTR_MAX) t_stack_limit = compute_stack_limit();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,36 +173,38 @@ bool dynamic_target(const RToken* n, Context& c, int& target) {
 
 // A real constant or an existing plain local holding a real, read without a call; false
 // leaves the node to eval_real.
-inline bool scalar_real(const RToken* n, Context& c, double& out) {
-    if (n->kind == NK_CONSTANT) {
-        if (!n->value.is_real()) return false;
-        out = n->value.real();
-        return true;
-    }
-    if (n->access != VA_LOCAL || n->index_count != 0) return false; // only variables get VA_LOCAL
+[[gnu::always_inline]] inline bool local_real(const RToken* n, Context& c, double& out) {
     const RVariable& v = c.locals[n->slot];
     if (v.id < 0 || !v.value.is_real()) return false;
     out = v.value.real();
     return true;
 }
+[[gnu::always_inline]] inline bool scalar_real(const RToken* n, Context& c, double& out) {
+    if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
+    if (n->leaf != LEAF_REAL) return false;
+    out = n->value.real();
+    return true;
+}
 
-// An index that rounds into 0 .. kArrayDimension - 1 (NaN fails too).
-inline bool index_in_range(double d) { return d >= 0 && d < kArrayDimension - 0.5; }
+// A scalar leaf holding a real that rounds into 0 .. kArrayDimension - 1 (NaN fails too).
+// In that range rounding needs no clamping.
+[[gnu::always_inline]] inline bool small_index(const RToken* e, Context& c, int& i) {
+    double d;
+    if (!scalar_real(e, c, d) || !(d >= 0 && d < kArrayDimension - 0.5)) return false;
+    i = static_cast<int>(round_half_even_below_2_51(d));
+    return true;
+}
 
 bool general_array_index(const RToken* n, Context& c, int& index);
 
 // The combined index of one or two index expressions that are constants or locals holding a
 // real in range, read inline; false when any is something else (nothing is reported).
-inline bool leaf_index(const RToken* n, Context& c, int& index) {
-    double i, j;
-    if (n->index_count != 1 && n->index_count != 2) return false;
-    if (!scalar_real(n->second, c, i) || !index_in_range(i)) return false;
-    if (n->index_count == 1) {
-        index = round_to_int(i);
-        return true;
-    }
-    if (!scalar_real(n->child(2), c, j) || !index_in_range(j)) return false;
-    index = round_to_int(i) * kArrayDimension + round_to_int(j);
+[[gnu::always_inline]] inline bool leaf_index(const RToken* n, Context& c, int& index) {
+    if (n->index_count == 1) return small_index(n->second, c, index);
+    int i, j;
+    if (n->index_count != 2 || !small_index(n->second, c, i) || !small_index(n->child(2), c, j))
+        return false;
+    index = i * kArrayDimension + j;
     return true;
 }
 
@@ -209,20 +214,30 @@ inline bool leaf_index(const RToken* n, Context& c, int& index) {
     return leaf_index(n, c, index) || general_array_index(n, c, index);
 }
 
-bool element_real(const RToken* n, Context& c, double& out);
-
-// A scalar leaf, or an existing element of a local array holding a real with scalar leaves
-// as indexes (a[i], g[i, j]); false leaves the node to eval_real.
-inline bool leaf_real(const RToken* n, Context& c, double& out) {
-    if (scalar_real(n, c, out)) return true;
-    return n->access == VA_LOCAL && n->index_count != 0 && element_real(n, c, out);
+// An existing element of an existing local array (a LEAF_ELEMENT node) when its indexes are
+// in range; null otherwise.
+[[gnu::always_inline]] inline RValue* local_element(const RToken* n, Context& c) {
+    RVariable& v = c.locals[n->slot];
+    int index;
+    if (v.id < 0 || !leaf_index(n, c, index)) return nullptr;
+    if (index < kArrayDimension) { // the first row, the common case
+        if (index == 0) return &v.value;
+        if (v.rows.empty() || static_cast<size_t>(index) >= v.rows[0].size()) return nullptr;
+        return &v.rows[0][static_cast<size_t>(index)];
+    }
+    return const_cast<RValue*>(v.element(index));
 }
 
-bool element_real(const RToken* n, Context& c, double& out) {
-    int index;
-    if (!leaf_index(n, c, index)) return false;
-    const RVariable& v = c.locals[n->slot];
-    const RValue* e = v.id >= 0 ? v.element(index) : nullptr;
+// Any leaf holding a real: a scalar leaf or an existing element of a local array with scalar
+// leaves as indexes (a[i], g[i, j]); false leaves the node to eval_real.
+[[gnu::always_inline]] inline bool leaf_real(const RToken* n, Context& c, double& out) {
+    if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
+    if (n->leaf == LEAF_REAL) {
+        out = n->value.real();
+        return true;
+    }
+    if (n->leaf != LEAF_ELEMENT) return false;
+    const RValue* e = local_element(n, c);
     if (!e || !e->is_real()) return false;
     out = e->real();
     return true;
@@ -374,8 +389,35 @@ int assign_local_real(const RToken* a, Context& c, int op, int index) {
     return 1;
 }
 
+// The hottest statement: an existing local scalar, or an existing element at leaf indexes,
+// gets a leaf holding a real (i = j, a[i] = 0, g[i, j] += k). False leaves the statement to
+// assign, unchanged: leaves have no side effects, so it reads them again.
+[[gnu::always_inline]] inline bool assign_leaf(const RToken* a, Context& c) {
+    const RToken* n = a->first;
+    RValue* dst;
+    if (n->leaf == LEAF_LOCAL) {
+        RVariable& v = c.locals[n->slot];
+        if (v.id < 0) return false;
+        dst = &v.value;
+    } else if (n->leaf != LEAF_ELEMENT || !(dst = local_element(n, c))) {
+        return false;
+    }
+    double d;
+    if (!leaf_real(a->second, c, d)) return false;
+    if (a->code == TK_ASSIGN) {
+        dst->reset_real(d);
+    } else {
+        double r;
+        if (!dst->is_real() || !binary_reals(compound_operator(a->code), dst->real(), d, r))
+            return false;
+        dst->set_real(r);
+    }
+    *c.result = *dst;
+    return true;
+}
+
 // assignment -> variable op value: target and index first, then the value, then the store.
-bool assign(const RToken* a, Context& c) {
+[[gnu::noinline]] bool assign(const RToken* a, Context& c) {
     const RToken* n = a->child(0);
     const int op = compound_operator(a->code);
     RValue value;
@@ -471,14 +513,15 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
     return true;
 }
 
-// Argument slots of calls in progress, one frame of sixteen per nesting level, reused so a call
-// does not build and destroy sixteen values. Frames are kept fresh (every slot the real 0):
-// a call clears the slots it used when it ends.
+// Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
+// call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
+// 0, as handlers may look past the arguments they were given): a call clears the slots it used
+// when it ends. Process-wide like the script arguments: scripts run on one thread.
 class ArgumentFrame {
 public:
-    ArgumentFrame() {
-        if (s_depth == s_frames.size()) s_frames.emplace_back();
-        m_args = s_frames[s_depth++].data();
+    explicit ArgumentFrame(int used) : m_used(used) {
+        if (s_depth == s_blocks.size()) s_blocks.push_back(std::make_unique<Block>());
+        m_args = s_blocks[s_depth++]->data();
     }
     ~ArgumentFrame() {
         for (int i = 0; i < m_used; ++i) m_args[i] = RValue();
@@ -487,13 +530,13 @@ public:
     ArgumentFrame(const ArgumentFrame&) = delete;
     ArgumentFrame& operator=(const ArgumentFrame&) = delete;
     RValue* args() { return m_args; }
-    void set_used(int n) { m_used = n; }
 
 private:
-    static inline thread_local std::deque<std::array<RValue, kMaxArguments>> s_frames;
-    static inline thread_local size_t s_depth = 0;
+    using Block = std::array<RValue, kMaxArguments>;
+    static inline std::vector<std::unique_ptr<Block>> s_blocks;
+    static inline size_t s_depth = 0;
     RValue* m_args;
-    int m_used = 0;
+    int m_used;
 };
 
 // call -> function(arguments); a script called as a statement writes the code's own result
@@ -501,16 +544,15 @@ private:
 bool call(const RToken* n, Context& c, RValue& out, bool statement) {
     if (out_of_steps(c, n->position)) return false;
     if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
-    ArgumentFrame frame;
-    RValue* args = frame.args();
     const int argc = n->count();
-    frame.set_used(argc);
+    ArgumentFrame frame(argc);
+    RValue* args = frame.args();
     for (int i = 0; i < argc; ++i)
         if (!eval(n->child(static_cast<size_t>(i)), c, args[i])) return false;
     const int f = n->code;
-    if (f < kScriptFunctionBase) {
+    if (f < kScriptFunctionBase) { // the compiler looked the handler up
         out = RValue();
-        function_entry(f).handler(c.self, c.other, argc, out, args);
+        n->handler(c.self, c.other, argc, out, args);
         return true;
     }
     if (!statement) out = RValue();
@@ -581,7 +623,15 @@ int eval_real(const RToken* n, Context& c, double& out) {
     }
 }
 
+// An existing local scalar (a LEAF_LOCAL node), or null.
+[[gnu::always_inline]] inline const RValue* local_scalar(const RToken* n, Context& c) {
+    const RVariable& v = c.locals[n->slot];
+    return v.id >= 0 ? &v.value : nullptr;
+}
+
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
+    if (n->leaf == LEAF_LOCAL)
+        if (const RValue* v = local_scalar(n, c)) return v;
     switch (n->kind) {
     case NK_CONSTANT: return &n->value;
     case NK_VARIABLE:
@@ -590,53 +640,67 @@ const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
     }
 }
 
-bool eval(const RToken* n, Context& c, RValue& out) {
-    switch (n->kind) {
-    case NK_CONSTANT: out = n->value; return true;
-    case NK_VARIABLE:
-    case NK_FIXED_VARIABLE: {
-        const RValue* v = read_variable(n, c, out);
-        if (!v) return false;
-        if (v != &out) out = *v;
-        return true;
-    }
-    case NK_CALL: return call(n, c, out, false);
-    case NK_UNARY: {
-        const RToken* e = n->child(0);
-        if (!eval(e, c, out)) return false;
-        return unary_operation(*c.code, e->position, n->code, out);
-    }
-    case NK_BINARY: {
-        if (n->pure) {
-            double d;
-            int k = eval_real(n, c, d);
-            if (k == 1) {
-                out.set_real(d);
-                return true;
-            }
-            if (k < 0) return false;
-        }
-        const RToken* left = n->child(0);
-        const RToken* right = n->child(1);
-        RValue tl, tr;
-        const RValue* l = eval_ref(left, c, tl);
-        if (!l) return false;
-        // A call on the right may write the variable that l points into: copy it first.
-        if (!right->pure && l != &tl) {
-            tl = *l;
-            l = &tl;
-        }
-        const RValue* r = eval_ref(right, c, tr);
-        if (!r) return false;
+[[gnu::noinline]] bool eval_variable(const RToken* n, Context& c, RValue& out) {
+    const RValue* v = read_variable(n, c, out);
+    if (!v) return false;
+    if (v != &out) out = *v;
+    return true;
+}
+
+[[gnu::noinline]] bool eval_unary(const RToken* n, Context& c, RValue& out) {
+    const RToken* e = n->first;
+    if (!eval(e, c, out)) return false;
+    return unary_operation(*c.code, e->position, n->code, out);
+}
+
+[[gnu::noinline]] bool eval_binary(const RToken* n, Context& c, RValue& out) {
+    if (n->pure) {
         double d;
-        if (l->is_real() && r->is_real() && binary_reals(n->code, l->real(), r->real(), d)) {
+        int k = eval_real(n, c, d);
+        if (k == 1) {
             out.set_real(d);
             return true;
         }
-        if (l == &tl) out = std::move(tl);
-        else out = *l;
-        return binary_operation(*c.code, right->position, n->code, out, *r);
+        if (k < 0) return false;
     }
+    const RToken* left = n->first;
+    const RToken* right = n->second;
+    RValue tl, tr;
+    const RValue* l = eval_ref(left, c, tl);
+    if (!l) return false;
+    // A call on the right may write the variable that l points into: copy it first.
+    if (!right->pure && l != &tl) {
+        tl = *l;
+        l = &tl;
+    }
+    const RValue* r = eval_ref(right, c, tr);
+    if (!r) return false;
+    double d;
+    if (l->is_real() && r->is_real() && binary_reals(n->code, l->real(), r->real(), d)) {
+        out.set_real(d);
+        return true;
+    }
+    if (l == &tl) out = std::move(tl);
+    else out = *l;
+    return binary_operation(*c.code, right->position, n->code, out, *r);
+}
+
+// Dispatch, with the leaves inline; every other kind has its own routine so that evaluating
+// a leaf or a call costs no saved registers.
+bool eval(const RToken* n, Context& c, RValue& out) {
+    if (n->leaf == LEAF_LOCAL) {
+        if (const RValue* v = local_scalar(n, c)) {
+            out = *v;
+            return true;
+        }
+    }
+    switch (n->kind) {
+    case NK_CONSTANT: out = n->value; return true;
+    case NK_VARIABLE:
+    case NK_FIXED_VARIABLE: return eval_variable(n, c, out);
+    case NK_CALL: return call(n, c, out, false);
+    case NK_UNARY: return eval_unary(n, c, out);
+    case NK_BINARY: return eval_binary(n, c, out);
     default: return fail(c, n->position, "(Sub-)expression expected.");
     }
 }
@@ -691,7 +755,7 @@ inline bool simple_step(const RToken* s, Context& c) {
     if (s->code != TK_PLUS_ASSIGN && s->code != TK_MINUS_ASSIGN) return false;
     const RToken* n = s->first;
     double d;
-    if (n->access != VA_LOCAL || n->index_count != 0 || !leaf_real(s->second, c, d)) return false;
+    if (n->leaf != LEAF_LOCAL || !leaf_real(s->second, c, d)) return false;
     RVariable& v = c.locals[n->slot];
     if (v.id < 0 || !v.value.is_real()) return false;
     v.value.set_real(s->code == TK_PLUS_ASSIGN ? v.value.real() + d : v.value.real() - d);
@@ -716,7 +780,7 @@ int with_body(const RToken* body, Context& c, CInstance* self, CInstance* other)
     return r;
 }
 
-int exec_with(const RToken* n, Context& c) {
+[[gnu::noinline]] int exec_with(const RToken* n, Context& c) {
     RValue tmp;
     const RToken* e = n->child(0);
     const RValue* v = eval_ref(e, c, tmp);
@@ -756,7 +820,7 @@ int exec_with(const RToken* n, Context& c) {
     return kStatementNormal;
 }
 
-int exec_switch(const RToken* n, Context& c) {
+[[gnu::noinline]] int exec_switch(const RToken* n, Context& c) {
     RValue value;
     if (!eval(n->child(0), c, value)) return kStatementError;
     const int count = n->count();
@@ -793,87 +857,115 @@ bool loop_ends(int r, int& result) {
     return true;
 }
 
-int exec(const RToken* n, Context& c) {
-    switch (n->kind) {
-    case NK_BLOCK:
-        for (const auto& s : n->children) {
-            int r = exec(s.get(), c);
-            if (r != kStatementNormal) return r;
-        }
-        return kStatementNormal;
-    case NK_CALL: return call(n, c, *c.result, true) ? kStatementNormal : kStatementError;
-    case NK_ASSIGN: return assign(n, c) ? kStatementNormal : kStatementError;
-    case NK_IF: {
+[[gnu::noinline]] int exec_assign(const RToken* n, Context& c) {
+    return assign_leaf(n, c) || assign(n, c) ? kStatementNormal : kStatementError;
+}
+
+[[gnu::noinline]] int exec_block(const RToken* n, Context& c) {
+    for (const auto& s : n->children) {
+        int r = exec(s.get(), c);
+        if (r != kStatementNormal) return r;
+    }
+    return kStatementNormal;
+}
+
+[[gnu::noinline]] int exec_if(const RToken* n, Context& c) {
+    double v;
+    if (!condition(n->first, c, "Expression expected", v)) return kStatementError;
+    if (v > 0.5) return exec(n->second, c);
+    return n->count() > 2 ? exec(n->child(2), c) : kStatementNormal;
+}
+
+[[gnu::noinline]] int exec_while(const RToken* n, Context& c) {
+    int result;
+    for (;;) {
         double v;
-        if (!condition(n->child(0), c, "Expression expected", v)) return kStatementError;
-        if (v > 0.5) return exec(n->child(1), c);
-        return n->count() > 2 ? exec(n->child(2), c) : kStatementNormal;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        if (!condition(n->first, c, "Boolean expression expected", v)) return kStatementError;
+        if (v < 0.5) return kStatementNormal;
+        if (loop_ends(exec(n->second, c), result)) return result;
     }
-    case NK_WHILE: {
-        int result;
-        for (;;) {
-            double v;
-            if (out_of_steps(c, n->position)) return kStatementError;
-            if (!condition(n->child(0), c, "Boolean expression expected", v)) return kStatementError;
-            if (v < 0.5) return kStatementNormal;
-            if (loop_ends(exec(n->child(1), c), result)) return result;
-        }
+}
+
+[[gnu::noinline]] int exec_do(const RToken* n, Context& c) {
+    int result;
+    for (;;) {
+        double v;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        if (loop_ends(exec(n->first, c), result)) return result;
+        if (!condition(n->second, c, "Boolean expression expected", v)) return kStatementError;
+        if (v >= 0.5) return kStatementNormal;
     }
-    case NK_DO: {
-        int result;
-        for (;;) {
-            double v;
-            if (out_of_steps(c, n->position)) return kStatementError;
-            if (loop_ends(exec(n->child(0), c), result)) return result;
-            if (!condition(n->child(1), c, "Boolean expression expected", v)) return kStatementError;
-            if (v >= 0.5) return kStatementNormal;
-        }
-    }
-    case NK_FOR: {
-        RValue slot;
-        int result = exec_with_slot(n->child(0), c, slot);
+}
+
+[[gnu::noinline]] int exec_for(const RToken* n, Context& c) {
+    RValue slot;
+    int result = exec_with_slot(n->first, c, slot);
+    if (result != kStatementNormal) return result;
+    const RToken* test = n->second;
+    const RToken* step = n->child(2);
+    const RToken* body = n->child(3);
+    for (;;) {
+        double v;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        if (!condition(test, c, "Expression expected", v)) return kStatementError;
+        if (v < 0.5) return kStatementNormal;
+        if (loop_ends(exec(body, c), result)) return result;
+        if (simple_step(step, c)) continue;
+        result = exec_with_slot(step, c, slot);
         if (result != kStatementNormal) return result;
-        for (;;) {
-            double v;
-            if (out_of_steps(c, n->position)) return kStatementError;
-            if (!condition(n->child(1), c, "Expression expected", v)) return kStatementError;
-            if (v < 0.5) return kStatementNormal;
-            if (loop_ends(exec(n->child(3), c), result)) return result;
-            if (simple_step(n->child(2), c)) continue;
-            result = exec_with_slot(n->child(2), c, slot);
-            if (result != kStatementNormal) return result;
-        }
     }
-    case NK_REPEAT: {
-        RValue tmp;
-        const RToken* e = n->child(0);
-        const RValue* v = eval_ref(e, c, tmp);
-        if (!v) return kStatementError;
-        if (!v->is_real()) return fail(c, e->position, "Repeat count must be a number"), kStatementError;
-        int result;
-        for (int64_t i = round_to_int64(v->real()); i > 0; --i) {
-            if (out_of_steps(c, n->position)) return kStatementError;
-            if (loop_ends(exec(n->child(1), c), result)) return result;
-        }
-        return kStatementNormal;
+}
+
+[[gnu::noinline]] int exec_repeat(const RToken* n, Context& c) {
+    RValue tmp;
+    const RToken* e = n->first;
+    const RValue* v = eval_ref(e, c, tmp);
+    if (!v) return kStatementError;
+    if (!v->is_real()) return fail(c, e->position, "Repeat count must be a number"), kStatementError;
+    int result;
+    for (int64_t i = round_to_int64(v->real()); i > 0; --i) {
+        if (out_of_steps(c, n->position)) return kStatementError;
+        if (loop_ends(exec(n->second, c), result)) return result;
     }
+    return kStatementNormal;
+}
+
+[[gnu::noinline]] int exec_globalvar(const RToken* n) {
+    for (const auto& name : n->children) declare_global(name->code);
+    return kStatementNormal;
+}
+
+[[gnu::noinline]] int exec_misplaced(const RToken* n, Context& c) {
+    fail(c, n->position,
+         n->kind == NK_CASE      ? "Case statement only allowed inside switch statement."
+         : n->kind == NK_DEFAULT ? "Default statement only allowed inside switch statement."
+                                 : "Statement expected.");
+    return kStatementError;
+}
+
+// Dispatch only: every statement has its own routine, so running one costs no more than the
+// routine it needs (this function saves no registers of its own). The kinds are sparse
+// numbers, so the commonest are tested first rather than left to a search.
+int exec(const RToken* n, Context& c) {
+    if (n->kind == NK_ASSIGN) return exec_assign(n, c);
+    if (n->kind == NK_BLOCK) return exec_block(n, c);
+    if (n->kind == NK_IF) return exec_if(n, c);
+    switch (n->kind) {
+    case NK_FOR: return exec_for(n, c);
+    case NK_WHILE: return exec_while(n, c);
+    case NK_CALL: return call(n, c, *c.result, true) ? kStatementNormal : kStatementError;
+    case NK_DO: return exec_do(n, c);
+    case NK_REPEAT: return exec_repeat(n, c);
     case NK_WITH: return exec_with(n, c);
     case NK_SWITCH: return exec_switch(n, c);
     case NK_EXIT: return kStatementExit;
-    case NK_RETURN: return eval(n->child(0), c, *c.result) ? kStatementExit : kStatementError;
+    case NK_RETURN: return eval(n->first, c, *c.result) ? kStatementExit : kStatementError;
     case NK_BREAK: return kStatementBreak;
     case NK_CONTINUE: return kStatementContinue;
     case NK_VAR: return kStatementNormal;
-    case NK_GLOBALVAR:
-        for (const auto& name : n->children) declare_global(name->code);
-        return kStatementNormal;
-    case NK_CASE:
-        fail(c, n->position, "Case statement only allowed inside switch statement.");
-        return kStatementError;
-    case NK_DEFAULT:
-        fail(c, n->position, "Default statement only allowed inside switch statement.");
-        return kStatementError;
-    default: fail(c, n->position, "Statement expected."); return kStatementError;
+    case NK_GLOBALVAR: return exec_globalvar(n);
+    default: return exec_misplaced(n, c);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The parser: recursive descent from resolved tokens into the tree that the executor walks.
+#include "runner/script/Code_Function.h"
 #include "runner/script/Code_Phase2.h"
 
 #include <memory>
@@ -45,6 +46,14 @@ enum VariableAccess : uint8_t {
     VA_TARGET,   // any other fixed target
 };
 
+// Nodes the executor reads as a real without a call (set once the tree is final).
+enum LeafKind : uint8_t {
+    LEAF_NONE,
+    LEAF_REAL,    // a real constant
+    LEAF_LOCAL,   // a local scalar (VA_LOCAL, no index)
+    LEAF_ELEMENT, // an element of a local array whose one or two indexes are leaves
+};
+
 // A node of the tree; it owns its children.
 struct RToken {
     int32_t kind = NK_EMPTY;
@@ -59,7 +68,9 @@ struct RToken {
     int32_t slot = 0;     // local slot (VA_LOCAL) or argument number (VA_ARGUMENT)
     uint8_t access = VA_DYNAMIC;
     uint8_t index_count = 0; // variable: number of index expressions
+    uint8_t leaf = LEAF_NONE;
     bool pure = true;     // no call below: evaluating it cannot change any variable
+    FunctionHandler handler = nullptr; // a call of a built-in function: its handler
     const RToken* first = nullptr;  // children[0] and children[1], for quick access
     const RToken* second = nullptr;
 

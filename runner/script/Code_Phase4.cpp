@@ -75,6 +75,25 @@ public:
     bool visit(Ptr& node) {
         for (Ptr& c : node->children)
             if (!visit(c)) return false;
+        if (!finish_node(node)) return false;
+        node->leaf = leaf_kind(*node);
+        return true;
+    }
+
+private:
+    static bool is_scalar_leaf(const RToken* n) { return n->leaf == LEAF_REAL || n->leaf == LEAF_LOCAL; }
+
+    static LeafKind leaf_kind(const RToken& n) {
+        if (n.kind == NK_CONSTANT) return n.value.is_real() ? LEAF_REAL : LEAF_NONE;
+        if ((n.kind != NK_VARIABLE && n.kind != NK_FIXED_VARIABLE) || n.access != VA_LOCAL)
+            return LEAF_NONE;
+        if (n.index_count == 0) return LEAF_LOCAL;
+        for (int k = 1; k <= n.index_count; ++k)
+            if (!is_scalar_leaf(n.child(static_cast<size_t>(k)))) return LEAF_NONE;
+        return LEAF_ELEMENT;
+    }
+
+    bool finish_node(Ptr& node) {
         RToken& n = *node;
         n.first = n.count() > 0 ? n.child(0) : nullptr;
         n.second = n.count() > 1 ? n.child(1) : nullptr;
@@ -89,6 +108,9 @@ public:
             }
             return true;
         case NK_VARIABLE: return variable(n);
+        case NK_CALL:
+            if (n.code >= 0 && n.code < function_count()) n.handler = function_entry(n.code).handler;
+            return true;
         case NK_UNARY:
             if (!is_constant(n.child(0))) return true;
             {
@@ -110,7 +132,6 @@ public:
         }
     }
 
-private:
     bool variable(RToken& n) {
         RToken* target = n.child(0);
         const std::vector<int32_t>& names = m_code.local_names();

@@ -78,6 +78,12 @@ public:
         return b->text;
     }
 
+    // Becomes a fresh real, without text.
+    void reset_real(double r) {
+        drop();
+        m_bits = 0;
+        m_real = r;
+    }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
@@ -124,11 +130,12 @@ private:
 // 2^51 in magnitude are rounded by adding and removing 1.5 * 2^52, which leaves the integer
 // part in the mantissa under the default round-to-nearest-even mode; this avoids a library call
 // on the interpreter's hot paths. Larger values are already integers or saturate; NaN gives 0.
+// Strict IEEE arithmetic (no -ffast-math here) keeps the two steps apart.
+inline double round_half_even_below_2_51(double v) {
+    return (v + 6755399441055744.0) - 6755399441055744.0;
+}
 inline double round_half_even(double v) {
-    if (v > -2251799813685248.0 && v < 2251799813685248.0) {
-        // Strict IEEE arithmetic (no -ffast-math here) keeps the two steps apart.
-        return (v + 6755399441055744.0) - 6755399441055744.0;
-    }
+    if (v > -2251799813685248.0 && v < 2251799813685248.0) return round_half_even_below_2_51(v);
     return v;
 }
 inline int64_t round_to_int64(double v) {
