@@ -28,10 +28,14 @@ double cpu_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Best of three runs, in seconds.
-double best_of_three(const std::function<double()>& run, double& check) {
+// Runs of each workload on each side; the best counts. Shared machines stall a process now and
+// then, so a few more runs than three make the figures repeatable.
+constexpr int kRuns = 7;
+
+// Best of kRuns runs, in seconds.
+double best_of_runs(const std::function<double()>& run, double& check) {
     double best = 1e300;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kRuns; ++k) {
         const double start = cpu_seconds();
         check = run();
         best = std::min(best, cpu_seconds() - start);
@@ -68,7 +72,7 @@ double run_program(const std::string& text, double& check) {
         std::exit(1);
     }
     CInstance instance;
-    return best_of_three(
+    return best_of_runs(
         [&] {
             RValue result;
             execute_code(&instance, &instance, code, result);
@@ -78,7 +82,7 @@ double run_program(const std::string& text, double& check) {
 }
 
 double direct_map(int n, double& check) {
-    return best_of_three(
+    return best_of_runs(
         [n] {
             CDS_Map m;
             for (int i = 0; i < n; ++i) m.add(double(int64_t(i) * 7919 % n), double(i));
@@ -91,7 +95,7 @@ double direct_map(int n, double& check) {
 }
 
 double direct_list(int n, double& check) {
-    return best_of_three(
+    return best_of_runs(
         [n] {
             CDS_List l;
             for (int i = 0; i < n; ++i) l.add(double(i));
@@ -105,7 +109,8 @@ double direct_list(int n, double& check) {
 
 // Runs the Lua script; fills the times of the "map" and "list" lines.
 bool run_lua(int n, double& map_time, double& list_time) {
-    const std::string command = "lua5.4 " BENCH_SOURCE_DIR "/bench/lua/ds_map_list.lua " + std::to_string(n);
+    const std::string command = "lua5.4 " BENCH_SOURCE_DIR "/bench/lua/ds_map_list.lua " +
+                                std::to_string(n) + " " + std::to_string(kRuns);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     char name[16];
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
     }
     double check_script = 0, check_direct = 0;
     const double expected = double(n) * double(n - 1) / 2;
-    std::printf("n = %d; best of 3; processor seconds for n inserts + n lookups + n deletes\n", n);
+    std::printf("n = %d; best of %d; processor seconds for n inserts + n lookups + n deletes\n", n,
+                kRuns);
     std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct", "language/Lua");
     struct Row {
         const char* name;

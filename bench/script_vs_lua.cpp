@@ -28,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
 const char* const kPrograms[] = {"arithmetic", "grid", "sieve", "collatz", "strings", "math"};
 
 std::string g_printed;

@@ -1,6 +1,7 @@
 -- The map and list workloads of bench_ds_vs_lua in plain Lua tables. Prints the best of
--- three times of each workload in seconds: "map <s> <check>" and "list <s> <check>".
+-- `runs` times of each workload in seconds: "map <s> <check>" and "list <s> <check>".
 local n = tonumber(arg[1]) or 100000
+local runs = tonumber(arg[2]) or 3
 
 local function map_work()
   local t = {}
@@ -22,7 +23,7 @@ end
 
 local function best(f)
   local fastest, check = math.huge, 0
-  for _ = 1, 3 do
+  for _ = 1, runs do
     local start = os.clock()
     check = f()
     fastest = math.min(fastest, os.clock() - start)
