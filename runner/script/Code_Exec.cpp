@@ -898,6 +898,48 @@ bool loop_ends(int r, int& result) {
     }
 }
 
+bool is_scalar_leaf(const RToken* n) { return n->leaf == LEAF_LOCAL || n->leaf == LEAF_REAL; }
+
+// The counting loop, `for (...; i < limit; i += step)`: a local compared with a scalar leaf,
+// a local moved by a scalar leaf. The shape is checked once per loop, so a turn only checks
+// values; any surprise (a string, a local not yet written, a zero divisor) hands that part of
+// the turn to the general routines, which report what is wrong.
+bool counting_shape(const RToken* test, const RToken* step) {
+    return test->kind == NK_BINARY && test->first->leaf == LEAF_LOCAL &&
+           is_scalar_leaf(test->second) && step->kind == NK_ASSIGN &&
+           (step->code == TK_PLUS_ASSIGN || step->code == TK_MINUS_ASSIGN) &&
+           step->first->leaf == LEAF_LOCAL && is_scalar_leaf(step->second);
+}
+
+int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
+    const RToken* test = n->second;
+    const RToken* step = n->child(2);
+    const RToken* body = n->child(3);
+    const RVariable& counter = c.locals[test->first->slot];
+    RVariable& moved = c.locals[step->first->slot];
+    const RToken* limit = test->second;
+    const RToken* by = step->second;
+    const int op = test->code;
+    const double sign = step->code == TK_PLUS_ASSIGN ? 1.0 : -1.0; // a - d is a + (-d) exactly
+    int result;
+    for (;;) {
+        double v, bound, d;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        if (!(counter.id >= 0 && counter.value.is_real() && scalar_real(limit, c, bound) &&
+              binary_reals(op, counter.value.real(), bound, v)) &&
+            !condition(test, c, "Expression expected", v))
+            return kStatementError;
+        if (v < 0.5) return kStatementNormal;
+        if (loop_ends(exec(body, c), result)) return result;
+        if (moved.id >= 0 && moved.value.is_real() && scalar_real(by, c, d)) {
+            moved.value.set_real(moved.value.real() + sign * d);
+            continue;
+        }
+        result = exec_with_slot(step, c, slot);
+        if (result != kStatementNormal) return result;
+    }
+}
+
 [[gnu::noinline]] int exec_for(const RToken* n, Context& c) {
     RValue slot;
     int result = exec_with_slot(n->first, c, slot);
@@ -905,6 +947,7 @@ bool loop_ends(int r, int& result) {
     const RToken* test = n->second;
     const RToken* step = n->child(2);
     const RToken* body = n->child(3);
+    if (counting_shape(test, step)) return exec_counting_for(n, c, slot);
     for (;;) {
         double v;
         if (out_of_steps(c, n->position)) return kStatementError;

@@ -108,6 +108,14 @@ private:
             }
             return true;
         case NK_VARIABLE: return variable(n);
+        case NK_BLOCK:
+            // A block of one statement runs as that statement (a case label stays wrapped:
+            // outside the switch's own list it is an error when run).
+            if (n.count() == 1 && n.child(0)->kind != NK_CASE && n.child(0)->kind != NK_DEFAULT) {
+                Ptr only = std::move(n.children[0]);
+                node = std::move(only);
+            }
+            return true;
         case NK_CALL:
             if (n.code >= 0 && n.code < function_count()) n.handler = function_entry(n.code).handler;
             return true;

@@ -182,6 +182,18 @@ TEST(script_core_language, LocalLoopsAndArrays) {
         {"var a, i; i = -0.4; a[i] = 3; show_debug_message(a)", OUT, "3"},
         {"var a, i; i = 2.5; a[i] = 1; show_debug_message(a[2])", OUT, "1"},
         {"var a, i; i = -1; x = a[i]", RUN, "Negative array index"},
+        // Counting loops (local against a leaf, moved by a leaf): values that change kind or
+        // go missing mid-loop end as the general statements would.
+        {"var i, n; n = 0; for (i = 0; i < 3; i += 1) { n += 1; if (n == 2) i = \"s\" }", RUN,
+         "Wrong type of arguments to +."},
+        {"var i, l; l = \"x\"; for (i = 0; i < l; i += 1) {}", RUN, "Cannot compare arguments."},
+        {"var i, k; k = \"a\"; for (i = 1; i < 5; i += k) {}", RUN, "Wrong type of arguments to +."},
+        {"var i, k; k = 0; for (i = 1; i mod k; i += 1) {}", RUN, "Modulo by 0."},
+        {"var i, k, n; k = 2; n = 0; for (i = 10; i > 0; i -= k) n += 1;"
+         "show_debug_message(string(n) + \" \" + string(i))", OUT, "5 0"},
+        {"var i, s; s = 0; for (i = 0; i < 2.5; i += 0.5) s += i; show_debug_message(s)", OUT, "5"},
+        {"var i, n; n = 0; for (i = 0; i < 5; i += 1) { n += 1; if (n == 2) i = 10 }"
+         "show_debug_message(n)", OUT, "2"},
     });
 }
 
