@@ -225,6 +225,9 @@ using Node = CDS_Map::Node;
 // in a search, so a branch would mostly be mispredicted). Any answer of below() keeps it within
 // the range; on keys that are not in order it lands where the same halving always lands.
 template <class Below> int32_t count_below(const Node* node, Below below) {
+    // The halvings load keys that depend on each other; asking for all of the node's key lines
+    // first lets a node that is not in the cache arrive in one wait instead of one per halving.
+    for (int32_t i = 0; i < node->count; i += 8) __builtin_prefetch(node->reals + i);
     int32_t lo = 0, hi = node->count;
     while (lo < hi) {
         const int32_t mid = (lo + hi) / 2;

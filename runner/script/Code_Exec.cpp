@@ -173,6 +173,12 @@ bool dynamic_target(const RToken* n, Context& c, int& target) {
 
 // A real constant or an existing plain local holding a real, read without a call; false
 // leaves the node to eval_real.
+// An existing local scalar (a LEAF_LOCAL node), or null.
+[[gnu::always_inline]] inline const RValue* local_scalar(const RToken* n, Context& c) {
+    const RVariable& v = c.locals[n->slot];
+    return v.id >= 0 ? &v.value : nullptr;
+}
+
 [[gnu::always_inline]] inline bool local_real(const RToken* n, Context& c, double& out) {
     const RVariable& v = c.locals[n->slot];
     if (v.id < 0 || !v.value.is_real()) return false;
@@ -524,7 +530,7 @@ public:
         m_args = s_blocks[s_depth++]->data();
     }
     ~ArgumentFrame() {
-        for (int i = 0; i < m_used; ++i) m_args[i] = RValue();
+        for (int i = 0; i < m_used; ++i) m_args[i].reset_real(0);
         --s_depth;
     }
     ArgumentFrame(const ArgumentFrame&) = delete;
@@ -541,24 +547,31 @@ private:
 
 // call -> function(arguments); a script called as a statement writes the code's own result
 // slot, so a script that writes nothing leaves it as it was.
+[[gnu::noinline]] bool call_code_function(const RToken* n, Context& c, RValue& out, bool statement,
+                                          RValue* args, int argc) {
+    if (!statement) out = RValue();
+    const int f = n->code;
+    if (f < kExtensionFunctionBase)
+        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, argc);
+    return call_extension(n, c, out, args, argc);
+}
+
 bool call(const RToken* n, Context& c, RValue& out, bool statement) {
     if (out_of_steps(c, n->position)) return false;
     if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
     const int argc = n->count();
     ArgumentFrame frame(argc);
     RValue* args = frame.args();
-    for (int i = 0; i < argc; ++i)
-        if (!eval(n->child(static_cast<size_t>(i)), c, args[i])) return false;
-    const int f = n->code;
-    if (f < kScriptFunctionBase) { // the compiler looked the handler up
-        out = RValue();
-        n->handler(c.self, c.other, argc, out, args);
-        return true;
+    for (int i = 0; i < argc; ++i) {
+        const RToken* e = n->child(static_cast<size_t>(i));
+        const RValue* local = e->leaf == LEAF_LOCAL ? local_scalar(e, c) : nullptr;
+        if (local) args[i] = *local;
+        else if (!eval(e, c, args[i])) return false;
     }
-    if (!statement) out = RValue();
-    if (f < kExtensionFunctionBase)
-        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, argc);
-    return call_extension(n, c, out, args, argc);
+    if (n->code >= kScriptFunctionBase) return call_code_function(n, c, out, statement, args, argc);
+    out = RValue();
+    n->handler(c.self, c.other, argc, out, args); // the compiler looked it up
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -621,12 +634,6 @@ int eval_real(const RToken* n, Context& c, double& out) {
     }
     default: return 0;
     }
-}
-
-// An existing local scalar (a LEAF_LOCAL node), or null.
-[[gnu::always_inline]] inline const RValue* local_scalar(const RToken* n, Context& c) {
-    const RVariable& v = c.locals[n->slot];
-    return v.id >= 0 ? &v.value : nullptr;
 }
 
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
@@ -911,7 +918,9 @@ bool counting_shape(const RToken* test, const RToken* step) {
            step->first->leaf == LEAF_LOCAL && is_scalar_leaf(step->second);
 }
 
-int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
+// Op is the test's operator when fixed here (the usual comparisons, which then compile to one
+// instruction), 0 for any operator.
+template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
     const RToken* test = n->second;
     const RToken* step = n->child(2);
     const RToken* body = n->child(3);
@@ -919,7 +928,7 @@ int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
     RVariable& moved = c.locals[step->first->slot];
     const RToken* limit = test->second;
     const RToken* by = step->second;
-    const int op = test->code;
+    const int op = Op ? Op : test->code;
     const double sign = step->code == TK_PLUS_ASSIGN ? 1.0 : -1.0; // a - d is a + (-d) exactly
     int result;
     for (;;) {
@@ -947,7 +956,15 @@ int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
     const RToken* test = n->second;
     const RToken* step = n->child(2);
     const RToken* body = n->child(3);
-    if (counting_shape(test, step)) return exec_counting_for(n, c, slot);
+    if (counting_shape(test, step)) {
+        switch (test->code) {
+        case TK_LESS: return exec_counting_for<TK_LESS>(n, c, slot);
+        case TK_LESS_EQUAL: return exec_counting_for<TK_LESS_EQUAL>(n, c, slot);
+        case TK_GREATER: return exec_counting_for<TK_GREATER>(n, c, slot);
+        case TK_GREATER_EQUAL: return exec_counting_for<TK_GREATER_EQUAL>(n, c, slot);
+        default: return exec_counting_for<0>(n, c, slot);
+        }
+    }
     for (;;) {
         double v;
         if (out_of_steps(c, n->position)) return kStatementError;
