@@ -303,7 +303,7 @@ struct RSavedGame {
     int32_t cursor_sprite = -1, cursor_counter = 0;
     bool automatic_draw = true;
     CVariableList globals;
-    std::vector<bool> global_flags;
+    std::vector<uint8_t> global_flags;
     std::vector<std::unique_ptr<RRoomState>> rooms;
     int32_t last_instance = 0, last_tile = 0;
 };

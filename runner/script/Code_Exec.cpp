@@ -138,7 +138,7 @@ inline RValue& element_for_write(RVariable& v, int index) {
 
 // The list behind a target whose variables are plain storage (not a built-in handler and not
 // a target of several instances); null otherwise.
-CVariableList* plain_list(Context& c, int target, int id) {
+inline CVariableList* plain_list(Context& c, int target, int id) {
     if (id < kUserVariableBase && target != kTargetGlobal) return nullptr;
     switch (target) {
     case kTargetUnqualified:
@@ -149,6 +149,15 @@ CVariableList* plain_list(Context& c, int target, int id) {
     case kTargetOther: return &c.other->m_variables;
     default: return nullptr;
     }
+}
+
+// The stored scalar of an instance or global variable with a fixed target (unqualified, self,
+// other or global; VA_UNQUALIFIED to VA_GLOBAL), or null for any other node and for a variable
+// that does not exist yet.
+inline const RValue* plain_scalar(const RToken* n, Context& c) {
+    if (n->index_count != 0 || n->access < VA_UNQUALIFIED || n->access > VA_GLOBAL) return nullptr;
+    CVariableList* list = plain_list(c, n->target, n->code);
+    return list ? list->lookup(n->code, 0) : nullptr;
 }
 
 bool dynamic_target(const RToken* n, Context& c, int& target);
@@ -324,8 +333,10 @@ const RValue* read_variable(const RToken* n, Context& c, RValue& tmp) {
     int target, index = 0;
     if (!variable_target(n, c, target)) return nullptr;
     if (n->index_count && !array_index(n, c, index)) return nullptr;
-    if (const RValue* v = read_at(n, c, target, index, tmp)) return v;
-    return read_missing(c, n, index, n->position, tmp);
+    const RValue* v;
+    if (CVariableList* list = plain_list(c, target, n->code)) v = list->lookup(n->code, index);
+    else v = read_at(n, c, target, index, tmp);
+    return v ? v : read_missing(c, n, index, n->position, tmp);
 }
 
 bool store_at(const RToken* n, Context& c, int target, int index, const RValue& value) {
@@ -422,6 +433,59 @@ int assign_local_real(const RToken* a, Context& c, int op, int index) {
     return true;
 }
 
+// The same for instance and global variables: a real computed from a pure value into plain
+// storage (same results as assign_local_real).
+// The list is chosen first: evaluating a pure value cannot change which it is.
+int assign_plain_real(const RToken* a, Context& c, int target, int op, int index) {
+    const int id = a->first->code;
+    CVariableList* list = plain_list(c, target, id);
+    if (!list) return 0;
+    double d;
+    if (!leaf_real(a->second, c, d)) {
+        int k = eval_real(a->second, c, d);
+        if (k != 1) return k;
+    }
+    if (!op) {
+        RValue& dst = list->ensure(id).element_for_write(index);
+        dst.reset_real(d);
+        *c.result = dst;
+        return 1;
+    }
+    RVariable* v = list->find(id);
+    RValue* dst = v ? const_cast<RValue*>(v->element(index)) : nullptr;
+    double result;
+    if (!dst || !dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
+    dst->set_real(result);
+    *c.result = *dst;
+    return 1;
+}
+
+// The same for a built-in variable of self or other (x += 1, speed = 4), through its handlers.
+int assign_builtin_real(const RToken* a, Context& c, int target, int op, int index) {
+    const int id = a->first->code;
+    CInstance* inst = target == kTargetOther                                  ? c.other
+                      : target == kTargetSelf || target == kTargetUnqualified ? c.self
+                                                                              : nullptr;
+    if (!inst || id < 0 || id >= builtin_variable_count()) return 0;
+    const RBuiltInVariable& var = builtin_variable(id);
+    if (!var.writable || !var.write) return 0;
+    double d;
+    if (!leaf_real(a->second, c, d)) {
+        int k = eval_real(a->second, c, d);
+        if (k != 1) return k;
+    }
+    if (op) {
+        RValue current;
+        if (!var.read || !var.read(inst, index, current) || !current.is_real() ||
+            !binary_reals(op, current.real(), d, d))
+            return 0;
+    }
+    RValue value(d);
+    if (!var.write(inst, index, value)) return 0; // the general path reports it
+    *c.result = std::move(value);
+    return 1;
+}
+
 // assignment -> variable op value: target and index first, then the value, then the store.
 [[gnu::noinline]] bool assign(const RToken* a, Context& c) {
     const RToken* n = a->child(0);
@@ -438,8 +502,11 @@ int assign_local_real(const RToken* a, Context& c, int op, int index) {
     int target, index = 0;
     if (!variable_target(n, c, target)) return false;
     if (n->index_count && !array_index(n, c, index)) return false;
-    if (target == kTargetLocal && a->child(1)->pure) {
-        int done = assign_local_real(a, c, op, index);
+    if (a->second->pure) {
+        int done = target == kTargetLocal           ? assign_local_real(a, c, op, index)
+                   : n->code < kUserVariableBase &&
+                           target != kTargetGlobal ? assign_builtin_real(a, c, target, op, index)
+                                                   : assign_plain_real(a, c, target, op, index);
         if (done != 0) return done == 1;
     }
     if (!eval(a->child(1), c, value)) return false;
@@ -480,7 +547,7 @@ int assign_local_real(const RToken* a, Context& c, int op, int index) {
         const RValue* cur = read_at(n, c, target, index, tmp);
         if (!cur && !(cur = read_missing(c, n, index, a->position, tmp))) return false;
         RValue current = *cur;
-        if (!binary_operation(*c.code, a->position, op, current, value)) return false;
+        if (!apply_compound(c, a->position, op, current, value)) return false;
         value = std::move(current);
     }
     if (!store_at(n, c, target, index, value)) return fail(c, a->position, "Cannot assign to the variable");
@@ -607,6 +674,10 @@ int eval_real(const RToken* n, Context& c, double& out) {
                 out = e->real();
                 return 1;
             }
+        } else if (const RValue* v = plain_scalar(n, c)) {
+            if (!v->is_real()) return 0;
+            out = v->real();
+            return 1;
         }
         return eval_real_variable(n, c, out);
     case NK_UNARY: {

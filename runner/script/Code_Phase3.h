@@ -38,6 +38,7 @@ enum NodeKind : int32_t {
 enum VariableAccess : uint8_t {
     VA_DYNAMIC,  // target computed at run time
     VA_LOCAL,    // fixed target -7: a slot of the execution's locals
+    // VA_UNQUALIFIED to VA_GLOBAL reach plain variable lists; the executor tests the range.
     VA_UNQUALIFIED, // fixed target -6: global when declared global, else self
     VA_SELF,     // -1
     VA_OTHER,    // -2

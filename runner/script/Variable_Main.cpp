@@ -16,10 +16,11 @@ struct BuiltInRegistry {
     std::unordered_map<std::string, int> ids; // first registration of a name wins
 };
 
-BuiltInRegistry& registry() {
-    static BuiltInRegistry r;
-    return r;
-}
+// Filled from main by the register_ functions. A plain object rather than one made on first
+// use: every read of a built-in variable looks here, and then pays no set-up check.
+BuiltInRegistry g_builtins;
+
+BuiltInRegistry& registry() { return g_builtins; }
 
 // Positions in the room's active list of the two most recently found instance ids.
 struct PositionCache {
@@ -64,10 +65,9 @@ CVariableList& global_variables() {
     return list;
 }
 
-std::vector<bool>& declared_global_flags() {
-    static std::vector<bool> flags(kInitialGlobalFlags, false);
-    return flags;
-}
+std::vector<uint8_t> g_declared_globals(kInitialGlobalFlags, 0);
+
+std::vector<uint8_t>& declared_global_flags() { return g_declared_globals; }
 
 bool global_get(int id, int index, RValue& out) { return global_variables().get(id, index, out); }
 
@@ -75,23 +75,16 @@ void global_set(int id, int index, const RValue& value) { global_variables().set
 
 void declare_global(int id) {
     if (id < kUserVariableBase) return;
-    std::vector<bool>& flags = declared_global_flags();
+    std::vector<uint8_t>& flags = declared_global_flags();
     size_t i = static_cast<size_t>(id - kUserVariableBase);
-    if (i >= flags.size()) flags.resize(i + kGlobalFlagsSlack, false);
-    flags[i] = true;
+    if (i >= flags.size()) flags.resize(i + kGlobalFlagsSlack, 0);
+    flags[i] = 1;
     global_variables().ensure(id);
-}
-
-bool is_declared_global(int id) {
-    if (id < kUserVariableBase) return false;
-    const std::vector<bool>& flags = declared_global_flags();
-    size_t i = static_cast<size_t>(id - kUserVariableBase);
-    return i < flags.size() && flags[i];
 }
 
 void reset_globals() {
     global_variables().clear();
-    declared_global_flags().assign(kInitialGlobalFlags, false);
+    declared_global_flags().assign(kInitialGlobalFlags, 0);
 }
 
 // --- instances and targets ---

@@ -48,7 +48,14 @@ void global_set(int id, int index, const RValue& value);
 // Marks a user id as declared global (ids below kUserVariableBase are ignored) and makes it
 // readable as the real 0.
 void declare_global(int id);
-bool is_declared_global(int id);
+// The declared-global flags by id - kUserVariableBase. Every unqualified access asks, so the
+// test is inline.
+extern std::vector<uint8_t> g_declared_globals;
+inline bool is_declared_global(int id) {
+    // Ids below the base wrap around to positions past the end and read false.
+    const size_t i = static_cast<size_t>(id) - static_cast<size_t>(kUserVariableBase);
+    return i < g_declared_globals.size() && g_declared_globals[i];
+}
 // A new game: an empty global list and 10000 declared-global flags, all false.
 void reset_globals();
 
@@ -70,21 +77,21 @@ CInstance* find_instance(int id, bool for_reading);
 CInstance* first_instance_of(int target);
 
 // --- the stored form of the global store ---
-std::vector<bool>& declared_global_flags();
+std::vector<uint8_t>& declared_global_flags();
 
 template <class Stream> void save_globals(Stream& s) {
     s.write_int(kGlobalsVersion);
     global_variables().save(s);
-    const std::vector<bool>& flags = declared_global_flags();
+    const std::vector<uint8_t>& flags = declared_global_flags();
     s.write_int(static_cast<int32_t>(flags.size()));
-    for (bool f : flags) s.write_bool(f);
+    for (uint8_t f : flags) s.write_bool(f != 0);
 }
 
 template <class Stream> void load_globals(Stream& s) {
     if (s.read_int() != kGlobalsVersion) return;
     global_variables().load(s);
     int32_t n = s.read_int();
-    std::vector<bool> flags;
+    std::vector<uint8_t> flags;
     for (int32_t i = 0; i < n; ++i) flags.push_back(s.read_bool());
     declared_global_flags() = std::move(flags);
 }

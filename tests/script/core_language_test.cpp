@@ -197,6 +197,22 @@ TEST(script_core_language, LocalLoopsAndArrays) {
     });
 }
 
+// Instance, global and built-in variables take their own short paths for real values; the
+// odd cases must end as the general statement does.
+TEST(script_core_language, InstanceGlobalAndBuiltInAssignments) {
+    check_all({
+        {"hp = 1; self.hp += 2; other.hp *= 3; show_debug_message(hp)", OUT, "9"},
+        {"globalvar g; g = 2; g += 1; show_debug_message(global.g)", OUT, "3"},
+        {"global.k = 1; global.k -= 3; show_debug_message(global.k)", OUT, "-2"},
+        {"x = 2; x += x * 2; x |= 1; show_debug_message(x)", OUT, "7"},
+        {"hp += 1", RUN, "Unknown variable hp"},
+        {"hp = \"a\"; hp += 1", RUN, "Wrong type of arguments to +."},
+        {"x += \"a\"", RUN, "Wrong type of arguments to +."},
+        {"x = 3; x /= 0", RUN, "Division by 0."},
+        {"instance_count = 1", RUN, "Cannot assign to the variable"},
+    });
+}
+
 TEST(script_core_language, Statements) {
     check_all({
         {"if (0.5) a = 1 else a = 2; show_debug_message(a)", OUT, "2"},
