@@ -157,7 +157,8 @@ inline CVariableList* plain_list(Context& c, int target, int id) {
 inline const RValue* plain_scalar(const RToken* n, Context& c) {
     if (n->index_count != 0 || n->access < VA_UNQUALIFIED || n->access > VA_GLOBAL) return nullptr;
     CVariableList* list = plain_list(c, n->target, n->code);
-    return list ? list->lookup(n->code, 0) : nullptr;
+    RVariable* v = list ? list->find(n->code, n->hint) : nullptr;
+    return v ? &v->value : nullptr;
 }
 
 bool dynamic_target(const RToken* n, Context& c, int& target);
@@ -334,8 +335,12 @@ const RValue* read_variable(const RToken* n, Context& c, RValue& tmp) {
     if (!variable_target(n, c, target)) return nullptr;
     if (n->index_count && !array_index(n, c, index)) return nullptr;
     const RValue* v;
-    if (CVariableList* list = plain_list(c, target, n->code)) v = list->lookup(n->code, index);
-    else v = read_at(n, c, target, index, tmp);
+    if (CVariableList* list = plain_list(c, target, n->code)) {
+        const RVariable* found = list->find(n->code, n->hint);
+        v = found ? found->element(index) : nullptr;
+    } else {
+        v = read_at(n, c, target, index, tmp);
+    }
     return v ? v : read_missing(c, n, index, n->position, tmp);
 }
 
@@ -445,13 +450,13 @@ int assign_plain_real(const RToken* a, Context& c, int target, int op, int index
         int k = eval_real(a->second, c, d);
         if (k != 1) return k;
     }
+    RVariable* v = list->find(id, a->first->hint);
     if (!op) {
-        RValue& dst = list->ensure(id).element_for_write(index);
+        RValue& dst = (v ? *v : list->ensure(id)).element_for_write(index);
         dst.reset_real(d);
         *c.result = dst;
         return 1;
     }
-    RVariable* v = list->find(id);
     RValue* dst = v ? const_cast<RValue*>(v->element(index)) : nullptr;
     double result;
     if (!dst || !dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
@@ -486,19 +491,25 @@ int assign_builtin_real(const RToken* a, Context& c, int target, int op, int ind
     return 1;
 }
 
-// assignment -> variable op value: target and index first, then the value, then the store.
-[[gnu::noinline]] bool assign(const RToken* a, Context& c) {
-    const RToken* n = a->child(0);
-    const int op = compound_operator(a->code);
+// argumentN through self, other or unqualified.
+[[gnu::noinline]] bool assign_argument(const RToken* a, Context& c, int op) {
     RValue value;
-    if (n->access == VA_ARGUMENT) { // argumentN through self, other or unqualified
-        if (!eval(a->child(1), c, value)) return false;
-        RValue& arg = script_arguments()[n->slot];
-        if (op && !apply_compound(c, a->position, op, arg, value)) return false;
-        if (!op) arg = std::move(value);
-        *c.result = arg;
-        return true;
-    }
+    if (!eval(a->second, c, value)) return false;
+    RValue& arg = script_arguments()[a->first->slot];
+    if (op && !apply_compound(c, a->position, op, arg, value)) return false;
+    if (!op) arg = std::move(value);
+    *c.result = arg;
+    return true;
+}
+
+bool assign_general(const RToken* a, Context& c, int op, int target, int index);
+
+// assignment -> variable op value: target and index first, then the value, then the store.
+// Reals from pure values take the short paths; the rest is assign_general.
+[[gnu::noinline]] bool assign(const RToken* a, Context& c) {
+    const RToken* n = a->first;
+    const int op = compound_operator(a->code);
+    if (n->access == VA_ARGUMENT) return assign_argument(a, c, op);
     int target, index = 0;
     if (!variable_target(n, c, target)) return false;
     if (n->index_count && !array_index(n, c, index)) return false;
@@ -509,7 +520,13 @@ int assign_builtin_real(const RToken* a, Context& c, int target, int op, int ind
                                                    : assign_plain_real(a, c, target, op, index);
         if (done != 0) return done == 1;
     }
-    if (!eval(a->child(1), c, value)) return false;
+    return assign_general(a, c, op, target, index);
+}
+
+[[gnu::noinline]] bool assign_general(const RToken* a, Context& c, int op, int target, int index) {
+    const RToken* n = a->first;
+    RValue value;
+    if (!eval(a->second, c, value)) return false;
 
     RVariable* local = nullptr;
     CVariableList* list = nullptr;
@@ -644,54 +661,43 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
-int eval_real_variable(const RToken* n, Context& c, double& out) {
+// A variable node as a real (see eval_real): locals and plain scalars read in place, anything
+// else through read_variable.
+[[gnu::noinline]] int eval_real_variable(const RToken* n, Context& c, double& out) {
+    const RValue* v;
+    if (n->access == VA_LOCAL) {
+        int index = 0;
+        if (n->index_count && !array_index(n, c, index)) return -1;
+        const RVariable& local = c.locals[n->slot];
+        v = local.id >= 0 ? local.element(index) : nullptr;
+    } else {
+        v = plain_scalar(n, c);
+    }
     RValue tmp;
-    const RValue* v = read_variable(n, c, tmp);
-    if (!v) return -1;
+    if (!v && !(v = read_variable(n, c, tmp))) return -1;
     if (!v->is_real()) return 0;
     out = v->real();
+    return 1;
+}
+
+[[gnu::noinline]] int eval_real_unary(const RToken* n, Context& c, double& out) {
+    int r = eval_real(n->first, c, out);
+    if (r != 1) return r;
+    switch (n->code) {
+    case TK_NOT: out = out < 0.5 ? 1.0 : 0.0; break;
+    case TK_MINUS: out = -out; break;
+    case TK_BIT_NOT: out = static_cast<double>(~round_to_int64(out)); break;
+    default: break;
+    }
     return 1;
 }
 
 // Evaluates a pure subtree as long as every value in it is a real: 1 with the result, 0 when
 // a string (or a zero divisor) turns up and the general path must redo it, -1 on an error.
 // Pure subtrees have no side effects, so redoing them is safe.
+// The kinds are sparse numbers: the common ones are tested first rather than searched for.
 int eval_real(const RToken* n, Context& c, double& out) {
-    switch (n->kind) {
-    case NK_CONSTANT:
-        if (!n->value.is_real()) return 0;
-        out = n->value.real();
-        return 1;
-    case NK_VARIABLE:
-    case NK_FIXED_VARIABLE:
-        if (n->access == VA_LOCAL) { // locals without building a temporary value
-            int index = 0;
-            if (n->index_count && !array_index(n, c, index)) return -1;
-            const RVariable& v = c.locals[n->slot];
-            const RValue* e = v.id >= 0 ? v.element(index) : nullptr;
-            if (e) {
-                if (!e->is_real()) return 0;
-                out = e->real();
-                return 1;
-            }
-        } else if (const RValue* v = plain_scalar(n, c)) {
-            if (!v->is_real()) return 0;
-            out = v->real();
-            return 1;
-        }
-        return eval_real_variable(n, c, out);
-    case NK_UNARY: {
-        int r = eval_real(n->child(0), c, out);
-        if (r != 1) return r;
-        switch (n->code) {
-        case TK_NOT: out = out < 0.5 ? 1.0 : 0.0; break;
-        case TK_MINUS: out = -out; break;
-        case TK_BIT_NOT: out = static_cast<double>(~round_to_int64(out)); break;
-        default: break;
-        }
-        return 1;
-    }
-    case NK_BINARY: {
+    if (n->kind == NK_BINARY) {
         double l, r;
         if (!leaf_real(n->first, c, l)) {
             int k = eval_real(n->first, c, l);
@@ -703,8 +709,13 @@ int eval_real(const RToken* n, Context& c, double& out) {
         }
         return binary_reals(n->code, l, r, out) ? 1 : 0;
     }
-    default: return 0;
+    if (n->kind == NK_VARIABLE || n->kind == NK_FIXED_VARIABLE) return eval_real_variable(n, c, out);
+    if (n->kind == NK_CONSTANT) {
+        if (!n->value.is_real()) return 0;
+        out = n->value.real();
+        return 1;
     }
+    return n->kind == NK_UNARY ? eval_real_unary(n, c, out) : 0;
 }
 
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {

@@ -72,6 +72,9 @@ struct RToken {
     uint8_t leaf = LEAF_NONE;
     bool pure = true;     // no call below: evaluating it cannot change any variable
     FunctionHandler handler = nullptr; // a call of a built-in function: its handler
+    // A variable in an instance or the global list: where it was found last time (the lists of
+    // one object's instances hold their variables in the same order).
+    mutable int32_t hint = 0;
     const RToken* first = nullptr;  // children[0] and children[1], for quick access
     const RToken* second = nullptr;
 

@@ -1,5 +1,7 @@
 #include "runner/script/Variable_Class.h"
 
+#include <algorithm>
+
 namespace {
 
 // Recycled string bodies, per thread (values never cross threads, but nothing stops a thread
@@ -97,11 +99,21 @@ bool& uninitialised_variables_are_zero() {
 void CVariableList::clear() {
     m_vars.clear();
     m_index.clear();
+    m_duplicates = false;
 }
 
 void CVariableList::copy_from(const CVariableList& other) {
     m_vars = other.m_vars;
     m_index = other.m_index;
+    m_duplicates = other.m_duplicates;
+}
+
+void CVariableList::note_duplicates() {
+    std::vector<int32_t> ids;
+    ids.reserve(m_vars.size());
+    for (const RVariable& v : m_vars) ids.push_back(v.id);
+    std::sort(ids.begin(), ids.end());
+    m_duplicates = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
 }
 
 bool CVariableList::get(int id, int index, RValue& out) const {

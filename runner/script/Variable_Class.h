@@ -202,6 +202,16 @@ public:
         return find_indexed(id);
     }
     const RVariable* find(int id) const { return const_cast<CVariableList*>(this)->find(id); }
+    // find() through a remembered position: code that reaches the same variable of many
+    // instances of one object finds it at the same place in each list. The position is only
+    // trusted where ids are unique (a list only gets duplicates from a damaged save).
+    RVariable* find(int id, int32_t& hint) {
+        const size_t at = static_cast<size_t>(hint);
+        if (at < m_vars.size() && m_vars[at].id == id && !m_duplicates) return &m_vars[at];
+        RVariable* v = find(id);
+        if (v) hint = static_cast<int32_t>(v - m_vars.data());
+        return v;
+    }
     // The entry with this id, appended (scalar the real 0, no rows) when missing.
     RVariable& ensure(int id) {
         RVariable* v = find(id);
@@ -227,8 +237,10 @@ private:
     RVariable* find_indexed(int id);
     void index_insert(int id, int32_t position);
     void rebuild_index();
+    void note_duplicates();
 
     std::vector<RVariable> m_vars;
+    bool m_duplicates = false; // some id appears twice (only a loaded list)
     std::vector<int32_t> m_index; // open addressing: position in m_vars, -1 empty
 };
 
@@ -284,4 +296,5 @@ template <class Stream> void CVariableList::load(Stream& s) {
         m_vars.push_back(std::move(v));
     }
     rebuild_index();
+    note_duplicates();
 }

@@ -183,6 +183,37 @@ TEST(script_core_values, ListRoundTripsThroughItsStoredForm) {
     EXPECT_THROW(back.load(truncated), std::runtime_error);
 }
 
+// Code remembers where it found a variable; the remembered place must never hide the newest
+// entry of an id that a damaged save stored twice, nor survive the list being refilled.
+TEST(script_core_values, RememberedPositionsFollowTheList) {
+    MemoryStream s;
+    s.write_int(kVariableListVersion);
+    s.write_int(2);
+    for (double value : {1.0, 2.0}) { // id 100001 twice, the later entry holding 2
+        s.write_int(100001);
+        save_value(s, RValue(value));
+        s.write_int(0);
+    }
+    CVariableList list;
+    list.load(s);
+    int32_t hint = 0; // points at the older entry
+    ASSERT_NE(list.find(100001, hint), nullptr);
+    EXPECT_EQ(list.find(100001, hint)->value.real(), 2);
+
+    CVariableList plain;
+    plain.set(100001, 0, RValue(5.0));
+    plain.set(100002, 0, RValue(6.0));
+    hint = 0;
+    EXPECT_EQ(plain.find(100002, hint)->value.real(), 6);
+    EXPECT_EQ(hint, 1);
+    EXPECT_EQ(plain.find(100002, hint)->value.real(), 6); // through the hint
+    plain.clear();
+    plain.set(100002, 0, RValue(7.0));
+    EXPECT_EQ(plain.find(100002, hint)->value.real(), 7); // hint past the end: searched again
+    EXPECT_EQ(hint, 0);
+    EXPECT_EQ(plain.find(100001, hint), nullptr);
+}
+
 TEST(script_core_values, GlobalsRoundTripWithTheirFlags) {
     reset_world();
     declare_global(variable_id("saved_g"));
