@@ -29,7 +29,7 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
-const char* const kPrograms[] = {"arithmetic", "grid", "sieve", "collatz", "strings", "math"};
+const char* const kPrograms[] = {"arithmetic", "grid", "sieve", "collatz", "strings", "math", "instance"};
 
 std::string g_printed;
 

@@ -92,7 +92,13 @@ bool out_of_steps(Context& c, int position) {
 bool eval(const RToken* n, Context& c, RValue& out);
 const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp);
 int exec(const RToken* n, Context& c);
+int exec_assign(const RToken* n, Context& c);
 int eval_real(const RToken* n, Context& c, double& out);
+
+// Runs a statement; the commonest kind is called straight from the statements that hold others.
+[[gnu::always_inline]] inline int run(const RToken* s, Context& c) {
+    return s->kind == NK_ASSIGN ? exec_assign(s, c) : exec(s, c);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Variables
@@ -863,7 +869,7 @@ int with_body(const RToken* body, Context& c, CInstance* self, CInstance* other)
     CInstance* saved_other = c.other;
     c.self = self;
     c.other = other;
-    int r = exec(body, c);
+    int r = run(body, c);
     c.self = saved_self;
     c.other = saved_other;
     return r;
@@ -952,7 +958,7 @@ bool loop_ends(int r, int& result) {
 
 [[gnu::noinline]] int exec_block(const RToken* n, Context& c) {
     for (const auto& s : n->children) {
-        int r = exec(s.get(), c);
+        int r = run(s.get(), c);
         if (r != kStatementNormal) return r;
     }
     return kStatementNormal;
@@ -961,8 +967,8 @@ bool loop_ends(int r, int& result) {
 [[gnu::noinline]] int exec_if(const RToken* n, Context& c) {
     double v;
     if (!condition(n->first, c, "Expression expected", v)) return kStatementError;
-    if (v > 0.5) return exec(n->second, c);
-    return n->count() > 2 ? exec(n->child(2), c) : kStatementNormal;
+    if (v > 0.5) return run(n->second, c);
+    return n->count() > 2 ? run(n->child(2), c) : kStatementNormal;
 }
 
 [[gnu::noinline]] int exec_while(const RToken* n, Context& c) {
@@ -972,7 +978,7 @@ bool loop_ends(int r, int& result) {
         if (out_of_steps(c, n->position)) return kStatementError;
         if (!condition(n->first, c, "Boolean expression expected", v)) return kStatementError;
         if (v < 0.5) return kStatementNormal;
-        if (loop_ends(exec(n->second, c), result)) return result;
+        if (loop_ends(run(n->second, c), result)) return result;
     }
 }
 
@@ -981,7 +987,7 @@ bool loop_ends(int r, int& result) {
     for (;;) {
         double v;
         if (out_of_steps(c, n->position)) return kStatementError;
-        if (loop_ends(exec(n->first, c), result)) return result;
+        if (loop_ends(run(n->first, c), result)) return result;
         if (!condition(n->second, c, "Boolean expression expected", v)) return kStatementError;
         if (v >= 0.5) return kStatementNormal;
     }
@@ -1021,7 +1027,7 @@ template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Conte
             !condition(test, c, "Expression expected", v))
             return kStatementError;
         if (v < 0.5) return kStatementNormal;
-        if (loop_ends(exec(body, c), result)) return result;
+        if (loop_ends(run(body, c), result)) return result;
         if (moved.id >= 0 && moved.value.is_real() && scalar_real(by, c, d)) {
             moved.value.set_real(moved.value.real() + sign * d);
             continue;
@@ -1052,7 +1058,7 @@ template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Conte
         if (out_of_steps(c, n->position)) return kStatementError;
         if (!condition(test, c, "Expression expected", v)) return kStatementError;
         if (v < 0.5) return kStatementNormal;
-        if (loop_ends(exec(body, c), result)) return result;
+        if (loop_ends(run(body, c), result)) return result;
         if (simple_step(step, c)) continue;
         result = exec_with_slot(step, c, slot);
         if (result != kStatementNormal) return result;
@@ -1068,7 +1074,7 @@ template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Conte
     int result;
     for (int64_t i = round_to_int64(v->real()); i > 0; --i) {
         if (out_of_steps(c, n->position)) return kStatementError;
-        if (loop_ends(exec(n->second, c), result)) return result;
+        if (loop_ends(run(n->second, c), result)) return result;
     }
     return kStatementNormal;
 }
