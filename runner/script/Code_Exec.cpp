@@ -1022,11 +1022,14 @@ template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Conte
     for (;;) {
         double v, bound, d;
         if (out_of_steps(c, n->position)) return kStatementError;
-        if (!(counter.id >= 0 && counter.value.is_real() && scalar_real(limit, c, bound) &&
-              binary_reals(op, counter.value.real(), bound, v)) &&
-            !condition(test, c, "Expression expected", v))
-            return kStatementError;
-        if (v < 0.5) return kStatementNormal;
+        // Each branch decides on its own, so a fixed comparison needs no value in between.
+        if (counter.id >= 0 && counter.value.is_real() && scalar_real(limit, c, bound) &&
+            binary_reals(op, counter.value.real(), bound, v)) {
+            if (v < 0.5) return kStatementNormal;
+        } else {
+            if (!condition(test, c, "Expression expected", v)) return kStatementError;
+            if (v < 0.5) return kStatementNormal;
+        }
         if (loop_ends(run(body, c), result)) return result;
         if (moved.id >= 0 && moved.value.is_real() && scalar_real(by, c, d)) {
             moved.value.set_real(moved.value.real() + sign * d);
