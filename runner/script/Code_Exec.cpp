@@ -167,6 +167,21 @@ inline const RValue* plain_scalar(const RToken* n, Context& c) {
     return v ? &v->value : nullptr;
 }
 
+// The instance whose built-in variable id a fixed target names (self or other), or null.
+inline CInstance* builtin_owner(Context& c, int target, int id) {
+    if (id < 0 || id >= builtin_variable_count()) return nullptr;
+    if (target == kTargetSelf || target == kTargetUnqualified) return c.self;
+    return target == kTargetOther ? c.other : nullptr;
+}
+
+// A built-in variable of self or other without index, read through its handler into tmp; null
+// for any other node and when the handler refuses (the general way then reports it).
+inline const RValue* builtin_scalar(const RToken* n, Context& c, RValue& tmp) {
+    if (n->index_count != 0 || n->access < VA_UNQUALIFIED || n->access > VA_OTHER) return nullptr;
+    CInstance* inst = builtin_owner(c, n->target, n->code);
+    return inst && builtin_variable(n->code).read(inst, 0, tmp) ? &tmp : nullptr;
+}
+
 bool dynamic_target(const RToken* n, Context& c, int& target);
 
 inline bool variable_target(const RToken* n, Context& c, int& target) {
@@ -474,10 +489,8 @@ int assign_plain_real(const RToken* a, Context& c, int target, int op, int index
 // The same for a built-in variable of self or other (x += 1, speed = 4), through its handlers.
 int assign_builtin_real(const RToken* a, Context& c, int target, int op, int index) {
     const int id = a->first->code;
-    CInstance* inst = target == kTargetOther                                  ? c.other
-                      : target == kTargetSelf || target == kTargetUnqualified ? c.self
-                                                                              : nullptr;
-    if (!inst || id < 0 || id >= builtin_variable_count()) return 0;
+    CInstance* inst = builtin_owner(c, target, id);
+    if (!inst) return 0;
     const RBuiltInVariable& var = builtin_variable(id);
     if (!var.writable || !var.write) return 0;
     double d;
@@ -669,6 +682,16 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
 
 // A variable node as a real (see eval_real): locals and plain scalars read in place, anything
 // else through read_variable.
+[[gnu::noinline]] int eval_real_read(const RToken* n, Context& c, double& out) {
+    RValue tmp;
+    const RValue* v = builtin_scalar(n, c, tmp);
+    if (!v) v = read_variable(n, c, tmp);
+    if (!v) return -1;
+    if (!v->is_real()) return 0;
+    out = v->real();
+    return 1;
+}
+
 [[gnu::noinline]] int eval_real_variable(const RToken* n, Context& c, double& out) {
     const RValue* v;
     if (n->access == VA_LOCAL) {
@@ -679,8 +702,7 @@ bool call(const RToken* n, Context& c, RValue& out, bool statement) {
     } else {
         v = plain_scalar(n, c);
     }
-    RValue tmp;
-    if (!v && !(v = read_variable(n, c, tmp))) return -1;
+    if (!v) return eval_real_read(n, c, out);
     if (!v->is_real()) return 0;
     out = v->real();
     return 1;
