@@ -265,19 +265,31 @@ bool general_array_index(const RToken* n, Context& c, int& index);
     return const_cast<RValue*>(v.element(index));
 }
 
+// An instance or global variable (a LEAF_PLAIN node) holding a real; out of line, as its way
+// to the list is longer than the other leaves'.
+[[gnu::noinline]] bool plain_real(const RToken* n, Context& c, double& out) {
+    const RValue* v = plain_scalar(n, c);
+    if (!v || !v->is_real()) return false;
+    out = v->real();
+    return true;
+}
+
 // Any leaf holding a real: a scalar leaf or an existing element of a local array with scalar
 // leaves as indexes (a[i], g[i, j]); false leaves the node to eval_real.
 [[gnu::always_inline]] inline bool leaf_real(const RToken* n, Context& c, double& out) {
+    if (n->leaf == LEAF_NONE) return false; // operators and calls leave at once
     if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
     if (n->leaf == LEAF_REAL) {
         out = n->value.real();
         return true;
     }
-    if (n->leaf != LEAF_ELEMENT) return false;
-    const RValue* e = local_element(n, c);
-    if (!e || !e->is_real()) return false;
-    out = e->real();
-    return true;
+    if (n->leaf == LEAF_ELEMENT) {
+        const RValue* e = local_element(n, c);
+        if (!e || !e->is_real()) return false;
+        out = e->real();
+        return true;
+    }
+    return n->leaf == LEAF_PLAIN && plain_real(n, c, out);
 }
 
 bool general_array_index(const RToken* n, Context& c, int& index) {
@@ -445,8 +457,8 @@ int assign_local_real(const RToken* a, Context& c, int op, int index) {
     } else if (n->leaf != LEAF_ELEMENT || !(dst = local_element(n, c))) {
         return false;
     }
-    double d;
-    if (!leaf_real(a->second, c, d)) return false;
+    double d; // constants and locals are the usual values: asked for first
+    if (!scalar_real(a->second, c, d) && !leaf_real(a->second, c, d)) return false;
     if (a->code == TK_ASSIGN) {
         dst->reset_real(d);
     } else {

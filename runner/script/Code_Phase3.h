@@ -53,6 +53,7 @@ enum LeafKind : uint8_t {
     LEAF_REAL,    // a real constant
     LEAF_LOCAL,   // a local scalar (VA_LOCAL, no index)
     LEAF_ELEMENT, // an element of a local array whose one or two indexes are leaves
+    LEAF_PLAIN,   // an instance or global user variable without index, fixed target
 };
 
 // A node of the tree; it owns its children.

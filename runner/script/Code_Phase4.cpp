@@ -85,8 +85,11 @@ private:
 
     static LeafKind leaf_kind(const RToken& n) {
         if (n.kind == NK_CONSTANT) return n.value.is_real() ? LEAF_REAL : LEAF_NONE;
-        if ((n.kind != NK_VARIABLE && n.kind != NK_FIXED_VARIABLE) || n.access != VA_LOCAL)
-            return LEAF_NONE;
+        if (n.kind != NK_VARIABLE && n.kind != NK_FIXED_VARIABLE) return LEAF_NONE;
+        if (n.access >= VA_UNQUALIFIED && n.access <= VA_GLOBAL && n.index_count == 0 &&
+            n.code >= kUserVariableBase)
+            return LEAF_PLAIN;
+        if (n.access != VA_LOCAL) return LEAF_NONE;
         if (n.index_count == 0) return LEAF_LOCAL;
         for (int k = 1; k <= n.index_count; ++k)
             if (!is_scalar_leaf(n.child(static_cast<size_t>(k)))) return LEAF_NONE;

@@ -210,6 +210,11 @@ TEST(script_core_language, InstanceGlobalAndBuiltInAssignments) {
         {"x += \"a\"", RUN, "Wrong type of arguments to +."},
         {"x = 3; x /= 0", RUN, "Division by 0."},
         {"instance_count = 1", RUN, "Cannot assign to the variable"},
+        // Read as operands: the declared-global test is made on every read.
+        {"hp = 1; globalvar hp; show_debug_message(hp + 1)", OUT, "1"},
+        {"hp = 3; var k; k = hp * 2 + hp; show_debug_message(k)", OUT, "9"},
+        {"if (hp2 > 0) x = 1", RUN, "Unknown variable hp2"},
+        {"s = \"a\"; if (s > 0) x = 1", RUN, "Cannot compare arguments."},
     });
 }
 
