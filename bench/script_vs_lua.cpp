@@ -2,9 +2,11 @@
 //
 // Each program exists twice: bench/script/NAME.gml (compiled and run in this process, as
 // `tamberlo exec` does) and bench/lua/NAME.lua (run by Debian's lua5.4 binary). Both print one
-// number, which must agree. Times are CPU seconds (user and system), the best of a few runs;
-// the ratio is ours over Lua's. CPU time rather than wall time because the machines that run
-// this are shared: waiting for a core says nothing about either interpreter.
+// number, which must agree. Times are CPU seconds (user and system), the best of a few runs.
+// The ratio is the median of the runs' own ratios, ours over Lua's: the two sides of a run
+// follow each other within a fraction of a second, so a slow spell of a shared machine mostly
+// slows both. CPU time rather than wall time because waiting for a core says nothing about
+// either interpreter.
 #include "runner/Builtins.h"
 #include "runner/runtime/Instance_Class.h"
 #include "runner/script/Code_Error.h"
@@ -100,27 +102,30 @@ int main() {
     register_builtins();
     set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
     std::printf("sizeof(RValue) = %zu bytes\n", sizeof(RValue));
-    std::printf("%-12s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "ratio");
+    std::printf("%-12s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "median ratio");
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
     for (const char* name : kPrograms) {
         std::string text = read_file(dir + "script/" + name + ".gml");
         std::string lua = dir + "lua/" + name + ".lua";
         double ours = 1e9, theirs = 1e9;
+        std::vector<double> ratios;
         std::string our_out, lua_out;
         for (int i = 0; i < kRuns; ++i) {
             double a = run_ours(text, our_out);
             double b = run_lua(lua, lua_out);
-            if (a < 0 || b < 0) {
+            if (a < 0 || b <= 0) {
                 std::printf("%-12s failed to run\n", name);
                 return 1;
             }
             ours = std::min(ours, a);
             theirs = std::min(theirs, b);
+            ratios.push_back(a / b);
         }
+        std::nth_element(ratios.begin(), ratios.begin() + kRuns / 2, ratios.end());
         bool agree = our_out == lua_out;
         all_ok = all_ok && agree;
-        std::printf("%-12s %12.3f %12.3f %7.2fx%s\n", name, ours, theirs, ours / theirs,
+        std::printf("%-12s %12.3f %12.3f %7.2fx%s\n", name, ours, theirs, ratios[kRuns / 2],
                     agree ? "" : "  (results differ!)");
     }
     return all_ok ? 0 : 1;
