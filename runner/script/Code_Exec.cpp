@@ -1027,8 +1027,6 @@ bool loop_ends(int r, int& result) {
     }
 }
 
-bool is_scalar_leaf(const RToken* n) { return n->leaf == LEAF_LOCAL || n->leaf == LEAF_REAL; }
-
 // The counting loop, `for (...; i < limit; i += step)`: a local compared with a scalar leaf,
 // a local moved by a scalar leaf. The shape is checked once per loop, so a turn only checks
 // values; any surprise (a string, a local not yet written, a zero divisor) hands that part of

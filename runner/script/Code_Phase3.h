@@ -83,6 +83,9 @@ struct RToken {
     int count() const { return static_cast<int>(children.size()); }
 };
 
+// A real constant or a local scalar.
+inline bool is_scalar_leaf(const RToken* n) { return n->leaf == LEAF_REAL || n->leaf == LEAF_LOCAL; }
+
 // Nesting limits: deeper source is refused with a compile error so that neither the parser
 // nor the executor can run out of stack on hostile input.
 constexpr int kMaxParseNesting = 200;

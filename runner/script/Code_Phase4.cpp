@@ -81,8 +81,6 @@ public:
     }
 
 private:
-    static bool is_scalar_leaf(const RToken* n) { return n->leaf == LEAF_REAL || n->leaf == LEAF_LOCAL; }
-
     static LeafKind leaf_kind(const RToken& n) {
         if (n.kind == NK_CONSTANT) return n.value.is_real() ? LEAF_REAL : LEAF_NONE;
         if (n.kind != NK_VARIABLE && n.kind != NK_FIXED_VARIABLE) return LEAF_NONE;
