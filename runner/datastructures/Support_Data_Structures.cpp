@@ -254,6 +254,17 @@ void erase_key(Node* node, int32_t i) {
     --node->count;
 }
 
+// Whether real parts a then b are in order, NaN last.
+bool in_order(double a, double b) { return b != b || a <= b; }
+
+// Whether a key with this real part inserted at i of the leaf keeps the leaves in order.
+bool fits_order(const Node* leaf, int32_t i, double real) {
+    const Node* before = i > 0 ? leaf : leaf->prev;
+    const Node* after = i < leaf->count ? leaf : leaf->next;
+    return (!before || in_order(before->reals[i > 0 ? i - 1 : before->count - 1], real)) &&
+           (!after || in_order(real, after->reals[i < leaf->count ? i : 0]));
+}
+
 int32_t index_in_parent(const Node* child) {
     const auto& siblings = child->parent->children;
     for (size_t i = 0; i < siblings.size(); ++i)
@@ -300,6 +311,8 @@ void CDS_Map::clear() {
     m_entries.clear();
     m_free.clear();
     m_count = 0;
+    m_finger = nullptr;
+    m_ordered = true;
 }
 
 CDS_Map::Node* CDS_Map::leftmost_leaf() const {
@@ -342,11 +355,21 @@ template <class Below> CDS_Map::Position CDS_Map::search(const RValue& probe, Be
 
 // The same descent when the test is a plain bound on real keys, which string keys fail through
 // their NaN.
+// On ordered keys the descent ends in the leaf whose first key is below the probe (or that is
+// the leftmost) and whose last is not, when there is one; so the last leaf searched is asked
+// first, touching only its own keys.
 template <class Below> CDS_Map::Position CDS_Map::search_reals(Below below) const {
+    if (Node* leaf = m_finger; leaf && m_ordered && leaf->count > 0 &&
+                               !below(leaf->reals[leaf->count - 1]) &&
+                               (!leaf->prev || below(leaf->reals[0])))
+        return {leaf, count_below(leaf, [&](int32_t i) { return below(leaf->reals[i]); })};
     Node* node = m_root.get();
     for (;;) {
         const int32_t n = count_below(node, [&](int32_t i) { return below(node->reals[i]); });
-        if (node->leaf) return {node, n};
+        if (node->leaf) {
+            m_finger = node;
+            return {node, n};
+        }
         node = node->children[size_t(n ? n - 1 : 0)].get();
     }
 }
@@ -456,8 +479,9 @@ void CDS_Map::insert_at(Position at, int32_t slot) {
         }
     }
     const RValue& key = pooled(slot).key;
-    if (key.is_string()) insert_key(leaf, i, std::numeric_limits<double>::quiet_NaN(), ~slot);
-    else insert_key(leaf, i, key.real(), slot);
+    const double real = key.is_string() ? std::numeric_limits<double>::quiet_NaN() : key.real();
+    if (m_ordered) m_ordered = fits_order(leaf, i, real);
+    insert_key(leaf, i, real, key.is_string() ? ~slot : slot);
     ++m_count;
     if (i == 0) update_first(leaf);
 }
@@ -478,6 +502,7 @@ void CDS_Map::erase_at(const Position& at) {
         return;
     }
     // An empty leaf leaves the tree, and so does every inner node it leaves empty.
+    m_finger = nullptr;
     if (node->prev) node->prev->next = node->next;
     if (node->next) node->next->prev = node->prev;
     while (node->parent) {

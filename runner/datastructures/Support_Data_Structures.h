@@ -183,6 +183,13 @@ private:
     std::vector<Entry> m_entries; // the pool, indexed by slot
     std::vector<int32_t> m_free;  // slots of m_entries that hold no entry
     int32_t m_count = 0;
+    // Real searches often go through the keys in order (a loop over 0 .. n - 1); the leaf the
+    // last one ended in answers the next without a descent when the answer lies inside it. That
+    // gives the descent's answer only while the keys are in order, which two keys within the
+    // precision added out of order, or a string read unsorted, can break: m_ordered says
+    // whether the real parts never decrease along the leaves (NaN, and so strings, last).
+    mutable Node* m_finger = nullptr;
+    bool m_ordered = true;
 };
 
 // Entries in storage order (adding appends; removing moves the last entry into the hole), plus

@@ -85,7 +85,9 @@ std::string map_hex(const CDS_Map& m) {
 }
 
 // Thousands of adds and deletes with repeated keys drive the tree through splits, emptied
-// leaves and a shrinking root; after every step it must hold what the sorted array holds.
+// leaves and a shrinking root; after every step it must hold what the sorted array holds. Each
+// step asks for a random key and for the next of a walk through the keys in order (the walk
+// is answered from the leaf the previous search ended in).
 TEST_F(datastructures, MapAgreesWithASortedArray) {
     std::mt19937 rng(11);
     CDS_Map map;
@@ -106,24 +108,25 @@ TEST_F(datastructures, MapAgreesWithASortedArray) {
             if (const int i = ref.find(key); i >= 0) ref.e.erase(ref.e.begin() + i);
         }
         ASSERT_EQ(map.size(), int(ref.e.size()));
-        const RValue probe = random_key();
-        const CDS_Map::Entry* found = map.find(probe);
-        const int i = ref.find(probe);
-        ASSERT_EQ(found != nullptr, i >= 0) << step;
-        if (found) {
-            ASSERT_EQ(found->value.real(), ref.e[size_t(i)].value.real()) << step;
-        }
-        const CDS_Map::Entry* next = map.find_next(probe);
-        const int n = ref.upper(probe) + 1;
-        ASSERT_EQ(next != nullptr, n < int(ref.e.size())) << step;
-        if (next) {
-            ASSERT_EQ(next->value.real(), ref.e[size_t(n)].value.real()) << step;
-        }
-        const CDS_Map::Entry* prev = map.find_previous(probe);
-        const int p = ref.lower(probe) - 1;
-        ASSERT_EQ(prev != nullptr, p >= 0) << step;
-        if (prev) {
-            ASSERT_EQ(prev->value.real(), ref.e[size_t(p)].value.real()) << step;
+        for (const RValue& probe : {random_key(), RValue(double(step % 620 - 310) / 4)}) {
+            const CDS_Map::Entry* found = map.find(probe);
+            const int i = ref.find(probe);
+            ASSERT_EQ(found != nullptr, i >= 0) << step;
+            if (found) {
+                ASSERT_EQ(found->value.real(), ref.e[size_t(i)].value.real()) << step;
+            }
+            const CDS_Map::Entry* next = map.find_next(probe);
+            const int n = ref.upper(probe) + 1;
+            ASSERT_EQ(next != nullptr, n < int(ref.e.size())) << step;
+            if (next) {
+                ASSERT_EQ(next->value.real(), ref.e[size_t(n)].value.real()) << step;
+            }
+            const CDS_Map::Entry* prev = map.find_previous(probe);
+            const int p = ref.lower(probe) - 1;
+            ASSERT_EQ(prev != nullptr, p >= 0) << step;
+            if (prev) {
+                ASSERT_EQ(prev->value.real(), ref.e[size_t(p)].value.real()) << step;
+            }
         }
         if (step % 500 == 0) {
             CStream s;
