@@ -1038,6 +1038,23 @@ bool counting_shape(const RToken* test, const RToken* step) {
            step->first->leaf == LEAF_LOCAL && is_scalar_leaf(step->second);
 }
 
+// A counting loop whose body cannot change its counter, limit or step (RToken::fixed_count),
+// once they hold reals: only the step writes the counter, so it stays a real, and the limit
+// and step keep the values read at the start.
+template <int Op>
+int exec_fixed_count(const RToken* n, Context& c, RValue& counter, double bound, double by) {
+    const RToken* body = n->child(3);
+    int result;
+    for (;;) {
+        double v;
+        if (out_of_steps(c, n->position)) return kStatementError;
+        binary_reals(Op, counter.real(), bound, v); // a comparison of reals always succeeds
+        if (v < 0.5) return kStatementNormal;
+        if (loop_ends(run(body, c), result)) return result;
+        counter.set_real(counter.real() + by);
+    }
+}
+
 // Op is the test's operator when fixed here (the usual comparisons, which then compile to one
 // instruction), 0 for any operator.
 template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
@@ -1050,6 +1067,12 @@ template <int Op> [[gnu::noinline]] int exec_counting_for(const RToken* n, Conte
     const RToken* by = step->second;
     const int op = Op ? Op : test->code;
     const double sign = step->code == TK_PLUS_ASSIGN ? 1.0 : -1.0; // a - d is a + (-d) exactly
+    if constexpr (Op != 0) {
+        double bound, d;
+        if (n->fixed_count && counter.id >= 0 && counter.value.is_real() &&
+            scalar_real(limit, c, bound) && scalar_real(by, c, d))
+            return exec_fixed_count<Op>(n, c, moved.value, bound, sign * d);
+    }
     int result;
     for (;;) {
         double v, bound, d;

@@ -72,6 +72,10 @@ struct RToken {
     uint8_t index_count = 0; // variable: number of index expressions
     uint8_t leaf = LEAF_NONE;
     bool pure = true;     // no call below: evaluating it cannot change any variable
+    // A `for` whose test compares a local with a scalar leaf and whose step moves that local
+    // by a scalar leaf, where no assignment in the body names the counter or a local of the
+    // limit or step: their values can only change through the step.
+    bool fixed_count = false;
     FunctionHandler handler = nullptr; // a call of a built-in function: its handler
     // A variable in an instance or the global list: where it was found last time (the lists of
     // one object's instances hold their variables in the same order).

@@ -120,6 +120,7 @@ private:
         case NK_CALL:
             if (n.code >= 0 && n.code < function_count()) n.handler = function_entry(n.code).handler;
             return true;
+        case NK_FOR: n.fixed_count = fixed_count(n); return true;
         case NK_UNARY:
             if (!is_constant(n.child(0))) return true;
             {
@@ -139,6 +140,32 @@ private:
             return true;
         default: return true;
         }
+    }
+
+    // Whether an assignment below n names the variable id (through any target: a computed
+    // target can turn out to be the local one).
+    static bool assigns(const RToken& n, int id) {
+        if (n.kind == NK_ASSIGN && n.first->code == id) return true;
+        for (const Ptr& c : n.children)
+            if (assigns(*c, id)) return true;
+        return false;
+    }
+
+    static bool fixed_count(const RToken& n) {
+        const RToken* test = n.child(1);
+        const RToken* step = n.child(2);
+        const RToken* body = n.child(3);
+        if (test->kind != NK_BINARY || test->child(0)->leaf != LEAF_LOCAL ||
+            !is_scalar_leaf(test->child(1)) || step->kind != NK_ASSIGN ||
+            (step->code != TK_PLUS_ASSIGN && step->code != TK_MINUS_ASSIGN) ||
+            step->child(0)->leaf != LEAF_LOCAL || !is_scalar_leaf(step->child(1)))
+            return false;
+        const int counter = test->child(0)->code;
+        if (step->child(0)->code != counter) return false;
+        for (const RToken* bound : {test->child(1), step->child(1)})
+            if (bound->leaf == LEAF_LOCAL && (bound->code == counter || assigns(*body, bound->code)))
+                return false;
+        return !assigns(*body, counter);
     }
 
     bool variable(RToken& n) {

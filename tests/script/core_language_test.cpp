@@ -194,6 +194,20 @@ TEST(script_core_language, LocalLoopsAndArrays) {
         {"var i, s; s = 0; for (i = 0; i < 2.5; i += 0.5) s += i; show_debug_message(s)", OUT, "5"},
         {"var i, n; n = 0; for (i = 0; i < 5; i += 1) { n += 1; if (n == 2) i = 10 }"
          "show_debug_message(n)", OUT, "2"},
+        // A body that writes none of the loop's locals runs with the limit and step read once;
+        // a write to any of them, however it is named, must still be seen on the next turn.
+        {"var i, s; s = 0; for (i = 0; i < 9; i += 1) { if (i == 3) continue; if (i == 6) break;"
+         "s += i } show_debug_message(s)", OUT, "12"},
+        {"var i, n, m; m = 0; n = 5; for (i = 0; i < n; i += 1) { n -= 1; m += 1 }"
+         "show_debug_message(m)", OUT, "3"},
+        {"var i, k, m; k = 1; m = 0; for (i = 0; i < 10; i += k) { k *= 2; m += 1 }"
+         "show_debug_message(m)", OUT, "3"},
+        {"var i, t, m; t = -7; m = 0; for (i = 0; i < 5; i += 1) { m += 1; t.i = 10 }"
+         "show_debug_message(m)", OUT, "1"},
+        {"var i, j, m; m = 0; for (i = 0; i < 6; i += 1) for (j = 0; j < 2; j += 1) { i += 1;"
+         "m += 1 } show_debug_message(m)", OUT, "4"},
+        {"var i, n; n = 2; for (i = 0; i < n; i += 1) { n = \"x\" }", RUN,
+         "Cannot compare arguments."},
     });
 }
 
