@@ -266,11 +266,20 @@ bool general_array_index(const RToken* n, Context& c, int& index);
 }
 
 // An instance or global variable (a LEAF_PLAIN node) holding a real; out of line, as its way
-// to the list is longer than the other leaves'.
+// to the list is longer than the other leaves'. The leaf kind has checked the node's shape.
 [[gnu::noinline]] bool plain_real(const RToken* n, Context& c, double& out) {
-    const RValue* v = plain_scalar(n, c);
-    if (!v || !v->is_real()) return false;
-    out = v->real();
+    CVariableList* list;
+    switch (n->access) {
+    case VA_UNQUALIFIED:
+        list = is_declared_global(n->code) ? &global_variables() : &c.self->m_variables;
+        break;
+    case VA_SELF: list = &c.self->m_variables; break;
+    case VA_OTHER: list = &c.other->m_variables; break;
+    default: list = &global_variables(); break;
+    }
+    const RVariable* v = list->find(n->code, n->hint);
+    if (!v || !v->value.is_real()) return false;
+    out = v->value.real();
     return true;
 }
 

@@ -11,16 +11,8 @@ constexpr size_t kInitialGlobalFlags = 10000;
 // Growth of the declared-global flags: room for this many more ids past the one declared.
 constexpr size_t kGlobalFlagsSlack = 1000;
 
-struct BuiltInRegistry {
-    std::vector<RBuiltInVariable> entries;
-    std::unordered_map<std::string, int> ids; // first registration of a name wins
-};
-
-// Filled from main by the register_ functions. A plain object rather than one made on first
-// use: every read of a built-in variable looks here, and then pays no set-up check.
-BuiltInRegistry g_builtins;
-
-BuiltInRegistry& registry() { return g_builtins; }
+// Ids of the registered names; the first registration of a name wins.
+std::unordered_map<std::string, int> g_builtin_ids;
 
 // Positions in the room's active list of the two most recently found instance ids.
 struct PositionCache {
@@ -35,35 +27,28 @@ bool cache_hit(const std::vector<CInstance*>& list, size_t pos, int id, bool for
 
 } // namespace
 
+// Filled from main by the register_ functions. A plain object rather than one made on first
+// use, so a read pays no set-up check.
+std::vector<RBuiltInVariable> g_builtin_variables;
+
 void register_builtin_variable(const char* name, BuiltInRead read, BuiltInWrite write,
                                bool writable) {
-    BuiltInRegistry& r = registry();
-    if (r.entries.size() >= kMaxBuiltInVariables) {
+    if (g_builtin_variables.size() >= kMaxBuiltInVariables) {
         platform::ui().message("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    r.ids.emplace(name, static_cast<int>(r.entries.size()));
-    r.entries.push_back({name, read, write, writable});
+    g_builtin_ids.emplace(name, builtin_variable_count());
+    g_builtin_variables.push_back({name, read, write, writable});
 }
 
 int builtin_variable_id(std::string_view name) {
-    const BuiltInRegistry& r = registry();
-    auto it = r.ids.find(std::string(name));
-    return it == r.ids.end() ? -1 : it->second;
-}
-
-int builtin_variable_count() { return static_cast<int>(registry().entries.size()); }
-
-const RBuiltInVariable& builtin_variable(int id) {
-    return registry().entries[static_cast<size_t>(id)];
+    auto it = g_builtin_ids.find(std::string(name));
+    return it == g_builtin_ids.end() ? -1 : it->second;
 }
 
 // --- global store ---
 
-CVariableList& global_variables() {
-    static CVariableList list;
-    return list;
-}
+constinit CVariableList g_global_variables;
 
 std::vector<uint8_t> g_declared_globals(kInitialGlobalFlags, 0);
 

@@ -38,11 +38,19 @@ constexpr int kMaxBuiltInVariables = 500;
 void register_builtin_variable(const char* name, BuiltInRead read, BuiltInWrite write,
                                bool writable);
 int builtin_variable_id(std::string_view name); // -1 when not built-in
-int builtin_variable_count();
-const RBuiltInVariable& builtin_variable(int id); // id must be < builtin_variable_count()
+// The registered variables by id. Every access of a built-in variable looks here, so the
+// accessors are inline.
+extern std::vector<RBuiltInVariable> g_builtin_variables;
+inline int builtin_variable_count() { return static_cast<int>(g_builtin_variables.size()); }
+// id must be < builtin_variable_count()
+inline const RBuiltInVariable& builtin_variable(int id) {
+    return g_builtin_variables[static_cast<size_t>(id)];
+}
 
 // --- global store ---
-CVariableList& global_variables();
+// A plain object (no set-up check on each use: unqualified reads of declared globals come here).
+extern CVariableList g_global_variables;
+inline CVariableList& global_variables() { return g_global_variables; }
 bool global_get(int id, int index, RValue& out);
 void global_set(int id, int index, const RValue& value);
 // Marks a user id as declared global (ids below kUserVariableBase are ignored) and makes it
