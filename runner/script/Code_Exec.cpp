@@ -283,6 +283,16 @@ bool general_array_index(const RToken* n, Context& c, int& index);
     return true;
 }
 
+// A built-in variable (a LEAF_BUILTIN node) holding a real, read through its handler; out of
+// line like plain_real.
+[[gnu::noinline]] bool builtin_real(const RToken* n, Context& c, double& out) {
+    RValue tmp;
+    const RValue* v = builtin_scalar(n, c, tmp);
+    if (!v || !v->is_real()) return false;
+    out = v->real();
+    return true;
+}
+
 // Any leaf holding a real: a scalar leaf or an existing element of a local array with scalar
 // leaves as indexes (a[i], g[i, j]); false leaves the node to eval_real.
 [[gnu::always_inline]] inline bool leaf_real(const RToken* n, Context& c, double& out) {
@@ -298,7 +308,7 @@ bool general_array_index(const RToken* n, Context& c, int& index);
         out = e->real();
         return true;
     }
-    return n->leaf == LEAF_PLAIN && plain_real(n, c, out);
+    return n->leaf == LEAF_PLAIN ? plain_real(n, c, out) : builtin_real(n, c, out);
 }
 
 bool general_array_index(const RToken* n, Context& c, int& index) {

@@ -54,6 +54,7 @@ enum LeafKind : uint8_t {
     LEAF_LOCAL,   // a local scalar (VA_LOCAL, no index)
     LEAF_ELEMENT, // an element of a local array whose one or two indexes are leaves
     LEAF_PLAIN,   // an instance or global user variable without index, fixed target
+    LEAF_BUILTIN, // a built-in variable of self or other (or unqualified) without index
 };
 
 // A node of the tree; it owns its children.

@@ -87,6 +87,9 @@ private:
         if (n.access >= VA_UNQUALIFIED && n.access <= VA_GLOBAL && n.index_count == 0 &&
             n.code >= kUserVariableBase)
             return LEAF_PLAIN;
+        if (n.access >= VA_UNQUALIFIED && n.access <= VA_OTHER && n.index_count == 0 &&
+            n.code >= 0 && n.code < kUserVariableBase)
+            return LEAF_BUILTIN;
         if (n.access != VA_LOCAL) return LEAF_NONE;
         if (n.index_count == 0) return LEAF_LOCAL;
         for (int k = 1; k <= n.index_count; ++k)

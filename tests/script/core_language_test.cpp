@@ -229,6 +229,11 @@ TEST(script_core_language, InstanceGlobalAndBuiltInAssignments) {
         {"hp = 3; var k; k = hp * 2 + hp; show_debug_message(k)", OUT, "9"},
         {"if (hp2 > 0) x = 1", RUN, "Unknown variable hp2"},
         {"s = \"a\"; if (s > 0) x = 1", RUN, "Cannot compare arguments."},
+        // Built-in variables as operands are read through their handlers.
+        {"x = 3; if (x > 2) show_debug_message(x * 2 + y)", OUT, "6"},
+        {"other.x = 5; show_debug_message(other.x + 1 - self.y)", OUT, "6"},
+        {"room_caption = \"a\"; if (room_caption > 0) x = 1", RUN, "Cannot compare arguments."},
+        {"keyboard_string = \"k\"; show_debug_message(keyboard_string + \"z\")", OUT, "kz"},
     });
 }
 
