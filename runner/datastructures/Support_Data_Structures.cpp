@@ -354,10 +354,9 @@ template <class Below> CDS_Map::Position CDS_Map::search(const RValue& probe, Be
 }
 
 // The same descent when the test is a plain bound on real keys, which string keys fail through
-// their NaN.
-// On ordered keys the descent ends in the leaf whose first key is below the probe (or that is
-// the leftmost) and whose last is not (or that is the rightmost); so the last leaf searched is
-// asked first, touching only its own keys.
+// their NaN. On ordered keys the descent ends in the leaf whose first key is below the probe
+// (or that is the leftmost) and whose last is not (or that is the rightmost); so the last leaf
+// searched is asked first, touching only its own keys.
 template <class Below> CDS_Map::Position CDS_Map::search_reals(Below below) const {
     if (Node* leaf = m_finger; leaf && m_ordered && leaf->count > 0 &&
                                (!leaf->next || !below(leaf->reals[leaf->count - 1])) &&
