@@ -198,6 +198,7 @@ TEST(script_core_language, LocalLoopsAndArrays) {
         // a write to any of them, however it is named, must still be seen on the next turn.
         {"var i, s; s = 0; for (i = 0; i < 9; i += 1) { if (i == 3) continue; if (i == 6) break;"
          "s += i } show_debug_message(s)", OUT, "12"},
+        {"var i, s; s = 0; for (i = 1; i <= 4; i += 1) s += i; show_debug_message(s)", OUT, "10"},
         {"var i, n, m; m = 0; n = 5; for (i = 0; i < n; i += 1) { n -= 1; m += 1 }"
          "show_debug_message(m)", OUT, "3"},
         {"var i, k, m; k = 1; m = 0; for (i = 0; i < 10; i += k) { k *= 2; m += 1 }"
