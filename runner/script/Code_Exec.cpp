@@ -202,8 +202,6 @@ bool dynamic_target(const RToken* n, Context& c, int& target) {
     return true;
 }
 
-// A real constant or an existing plain local holding a real, read without a call; false
-// leaves the node to eval_real.
 // An existing local scalar (a LEAF_LOCAL node), or null.
 [[gnu::always_inline]] inline const RValue* local_scalar(const RToken* n, Context& c) {
     const RVariable& v = c.locals[n->slot];
@@ -216,6 +214,9 @@ bool dynamic_target(const RToken* n, Context& c, int& target) {
     out = v.value.real();
     return true;
 }
+
+// A real constant or an existing local holding a real (a scalar leaf), read without a call;
+// false leaves the node to eval_real.
 [[gnu::always_inline]] inline bool scalar_real(const RToken* n, Context& c, double& out) {
     if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
     if (n->leaf != LEAF_REAL) return false;
