@@ -24,15 +24,13 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kTamberlo = BENCH_BINARY_DIR "/tools/tamberlo/tamberlo";
 
-void write(const fs::path& file, const std::string& text)
-{
+void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
 
 // A 26 x 37 grey bunny-sized image as a PNG file, which both the project reader and LÖVE read.
-void write_bunny_png(const fs::path& file)
-{
+void write_bunny_png(const fs::path& file) {
     const int w = 26, h = 37;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     for (int i = 0; i < w * h; ++i) {
@@ -44,9 +42,9 @@ void write_bunny_png(const fs::path& file)
     stbi_write_png(file.string().c_str(), w, h, 4, rgba.data(), w * 4);
 }
 
-void write_project(const fs::path& dir, int bunnies, bool draw)
-{
-    write(dir / "game.json", R"({"game_id": 777, "settings": {"show_loading_bar": false}, "room_order": [0]})");
+void write_project(const fs::path& dir, int bunnies, bool draw) {
+    write(dir / "game.json",
+          R"({"game_id": 777, "settings": {"show_loading_bar": false}, "room_order": [0]})");
     write_bunny_png(dir / "sprites/spr_bunny.png");
     write(dir / "sprites/spr_bunny.json", R"({"images": ["spr_bunny.png"]})");
     write(dir / "objects/obj_bunny.json", R"({"sprite": "spr_bunny", "events": [
@@ -54,39 +52,45 @@ void write_project(const fs::path& dir, int bunnies, bool draw)
         {"kind": "step", "number": 0, "actions": [{"code":
           "x += hs; y += vs; vs += 0.75; if (x > 614) { hs = -hs; x = 614; } else if (x < 0) { hs = -hs; x = 0; } if (y > 443) { vs *= -0.85; y = 443; } else if (y < 0) { vs = 0; y = 0; }"}]}]})");
     write(dir / "objects/obj_spawner.json",
-          R"({"events": [{"kind": "create", "actions": [{"code": "repeat ()" + std::to_string(bunnies) +
+          R"({"events": [{"kind": "create", "actions": [{"code": "repeat ()" +
+              std::to_string(bunnies) +
               R"() instance_create(random(600), random(400), obj_bunny);"}]}]})");
-    write(dir / "rooms/rm_field.json", std::string(R"({"index": 0, "width": 640, "height": 480, "speed": 9999, "code": ")") +
-                                           (draw ? "" : "set_automatic_draw(false);") +
-                                           R"(", "instances": [{"object": "obj_spawner", "x": 0, "y": 0}]})");
+    write(dir / "rooms/rm_field.json",
+          std::string(R"({"index": 0, "width": 640, "height": 480, "speed": 9999, "code": ")") +
+              (draw ? "" : "set_automatic_draw(false);") +
+              R"(", "instances": [{"object": "obj_spawner", "x": 0, "y": 0}]})");
 }
 
-double run_seconds(const std::string& command)
-{
+double run_seconds(const std::string& command) {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Seconds per step of the runner, start-up taken out.
-double runner_step(const fs::path& project, const fs::path& work, int steps)
-{
+double runner_step(const fs::path& project, const fs::path& work, int steps) {
     const std::string game = (work / "game").string();
-    if (std::system(("'" + kTamberlo + "' build '" + project.string() + "' -o '" + game + "'").c_str()) != 0) return -1;
-    const std::string run = "cd '" + work.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null '" +
-                            game + "' --headless > /dev/null 2>&1 --frames ";
+    if (std::system(
+            ("'" + kTamberlo + "' build '" + project.string() + "' -o '" + game + "'").c_str()) !=
+        0)
+        return -1;
+    const std::string run =
+        "cd '" + work.string() +
+        "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null '" + game +
+        "' --headless > /dev/null 2>&1 --frames ";
     const double one = run_seconds(run + "1");
     const double many = run_seconds(run + std::to_string(steps + 1));
     return one < 0 || many < 0 ? -1 : (many - one) / steps;
 }
 
 // LÖVE prints its own seconds per frame over the measured frames.
-double love_frame(const fs::path& dir, int bunnies, int steps)
-{
+double love_frame(const fs::path& dir, int bunnies, int steps) {
     write_bunny_png(dir / "bunny.png");
-    write(dir / "conf.lua", "function love.conf(t) t.window.vsync = 0 t.window.width = 640 t.window.height = 480 "
-                            "t.modules.audio = false t.modules.sound = false end\n");
-    write(dir / "main.lua", "local N, STEPS = " + std::to_string(bunnies) + ", " + std::to_string(steps) + R"(
+    write(dir / "conf.lua",
+          "function love.conf(t) t.window.vsync = 0 t.window.width = 640 t.window.height = 480 "
+          "t.modules.audio = false t.modules.sound = false end\n");
+    write(dir / "main.lua",
+          "local N, STEPS = " + std::to_string(bunnies) + ", " + std::to_string(steps) + R"(
 local img, b, frame, start = nil, {}, 0, 0
 function love.load()
   img = love.graphics.newImage("bunny.png")
@@ -112,8 +116,10 @@ function love.draw()
 end
 )");
     const std::string out = (dir / "out.txt").string();
-    for (const char* prefix : {"SDL_VIDEODRIVER=offscreen timeout 300 love", "timeout 300 xvfb-run -a love"}) {
-        const std::string command = std::string(prefix) + " '" + dir.string() + "' > '" + out + "' 2>/dev/null";
+    for (const char* prefix :
+         {"SDL_VIDEODRIVER=offscreen timeout 300 love", "timeout 300 xvfb-run -a love"}) {
+        const std::string command =
+            std::string(prefix) + " '" + dir.string() + "' > '" + out + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
         std::ifstream in(out);
         double seconds = -1;
@@ -124,8 +130,7 @@ end
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int bunnies = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 200;
     std::string base = (fs::temp_directory_path() / "bunnymark-XXXXXX").string();

@@ -5,15 +5,15 @@
 // plain all-pairs order as the peer. Both must perform the same events; the time of the
 // collision stage per step is printed with the ratio and the growth from the first size on.
 //   bench_collisions [instances...]   (default 2000 10000)
-#include "runner/Builtins.h"
-#include "runner/resources/Action_Class.h"
-#include "runner/resources/Event_Class.h"
-#include "runner/resources/Object_Class.h"
-#include "runner/resources/Room_Main.h"
-#include "runner/resources/Sprite_Main.h"
-#include "runner/runtime/Object_Lists.h"
-#include "runner/runtime/Run_Handle_Collision.h"
-#include "runner/script/Code_Function.h"
+#include "runner/builtins.h"
+#include "runner/resources/action.h"
+#include "runner/resources/event_kinds.h"
+#include "runner/resources/object.h"
+#include "runner/resources/room_list.h"
+#include "runner/resources/sprite_list.h"
+#include "runner/runtime/collision.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/script/function_registry.h"
 
 #include <chrono>
 #include <cmath>
@@ -28,15 +28,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSize = 8;            // sprite width and height
-constexpr double kCoverage = 0.02;  // share of the room covered by instances
+constexpr int kSize = 8;           // sprite width and height
+constexpr double kCoverage = 0.02; // share of the room covered by instances
 
 int64_t g_hits = 0;
 int g_mover = 0;
 
 void build_objects() {
     register_builtins();
-    register_function("bench_hit", [](CInstance*, CInstance*, int, RValue&, RValue*) { ++g_hits; }, 0);
+    register_function(
+        "bench_hit", [](CInstance*, CInstance*, int, RValue&, RValue*) { ++g_hits; }, 0);
     auto sprite = std::make_unique<CSprite>();
     sprite->m_width = sprite->m_height = kSize;
     sprite->m_bbox_right = sprite->m_bbox_bottom = kSize - 1;
@@ -50,8 +51,10 @@ void build_objects() {
     mover->m_sprite = spr;
     object_set(1, std::move(mover), "obj_mover");
     g_mover = 1;
-    CAction& bounce = object_get(g_mover)->make_event_slot(ev_collision, 0)->actions.emplace_back(
-        CAction::code_action("bench_hit(); hspeed = -hspeed; vspeed = -vspeed;"));
+    CAction& bounce = object_get(g_mover)
+                          ->make_event_slot(ev_collision, 0)
+                          ->actions.emplace_back(CAction::code_action(
+                              "bench_hit(); hspeed = -hspeed; vspeed = -vspeed;"));
     if (!bounce.compile()) {
         std::fprintf(stderr, "the collision event does not compile\n");
         std::exit(1);
@@ -67,7 +70,8 @@ double fill_room(int count) {
     std::mt19937 random(12345);
     std::uniform_real_distribution<double> place(0, side), speed(-3, 3);
     for (int k = 0; k < count; ++k) {
-        CInstance* i = instance_append(g_mover, std::floor(place(random)), std::floor(place(random)));
+        CInstance* i =
+            instance_append(g_mover, std::floor(place(random)), std::floor(place(random)));
         i->set_hspeed(speed(random));
         i->set_vspeed(speed(random));
     }
@@ -102,7 +106,8 @@ Result run(int count, int steps, bool grid) {
         spent += Clock::now() - start;
     }
     double checksum = 0;
-    for (const CInstance* i : instance_lists().active) checksum += i->m_x * 3 + i->m_y * 7 + i->m_hspeed;
+    for (const CInstance* i : instance_lists().active)
+        checksum += i->m_x * 3 + i->m_y * 7 + i->m_hspeed;
     return {std::chrono::duration<double, std::milli>(spent).count() / steps, g_hits, checksum};
 }
 
@@ -110,13 +115,16 @@ Result run(int count, int steps, bool grid) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int a = 1; a < argc; ++a) counts.push_back(std::max(2, std::atoi(argv[a])));
+    for (int a = 1; a < argc; ++a)
+        counts.push_back(std::max(2, std::atoi(argv[a])));
     if (counts.empty()) counts = {2000, 10000};
     build_objects();
 
-    std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% of the room covered\n",
+    std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% "
+                "of the room covered\n",
                 kCoverage * 100);
-    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid ms/step", "all-pairs ms/step", "ratio", "events/step");
+    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid ms/step", "all-pairs ms/step",
+                "ratio", "events/step");
     double first_grid = 0, first_plain = 0;
     for (size_t c = 0; c < counts.size(); ++c) {
         const int n = counts[c];
@@ -130,10 +138,12 @@ int main(int argc, char** argv) {
         }
         std::printf("%10d %14.3f %18.3f %7.1fx %14.1f\n", n, grid.ms_per_step, plain.ms_per_step,
                     plain.ms_per_step / grid.ms_per_step, double(grid.hits) / steps);
-        if (c == 0) first_grid = grid.ms_per_step, first_plain = plain.ms_per_step;
+        if (c == 0)
+            first_grid = grid.ms_per_step, first_plain = plain.ms_per_step;
         else
-            std::printf("  growth from %d to %d instances (x%.1f): grid x%.1f, all-pairs x%.1f\n", counts[0], n,
-                        double(n) / counts[0], grid.ms_per_step / first_grid, plain.ms_per_step / first_plain);
+            std::printf("  growth from %d to %d instances (x%.1f): grid x%.1f, all-pairs x%.1f\n",
+                        counts[0], n, double(n) / counts[0], grid.ms_per_step / first_grid,
+                        plain.ms_per_step / first_plain);
     }
     instance_lists_clear();
     return 0;

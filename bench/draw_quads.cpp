@@ -2,11 +2,11 @@
 // through a minimal hand-written GL batch of the same vertices (the floor), in one run.
 // Prints frames per second of both, the ratio of frame times and the draw calls per frame.
 //   bench_draw_quads [N] [frames]
-#include "runner/graphics/Graphics_Bitmap32.h"
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/graphics/Graphics_Texture.h"
-#include "runner/graphics/Graphics_Window.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/game_window.h"
+#include "runner/graphics/graphics_device.h"
+#include "runner/graphics/textures.h"
 #include "runner/platform/device.h"
 #include "runner/platform/window.h"
 
@@ -40,12 +40,13 @@ std::vector<std::pair<float, float>> positions(int n) {
     return out;
 }
 
-double run_engine(platform::Window& window, int texture, const std::vector<std::pair<float, float>>& at,
-                  int frames, int& draw_calls) {
+double run_engine(platform::Window& window, int texture,
+                  const std::vector<std::pair<float, float>>& at, int frames, int& draw_calls) {
     auto start = Clock::now();
     for (int f = 0; f < frames; ++f) {
         draw_clear(0);
-        for (auto [x, y] : at) draw_texture_simple(texture, x, y);
+        for (auto [x, y] : at)
+            draw_texture_simple(texture, x, y);
         end_scene_and_present();
         begin_scene();
     }
@@ -59,14 +60,17 @@ double run_engine(platform::Window& window, int texture, const std::vector<std::
 double run_floor(platform::Window& window, const CBitmap32& image,
                  const std::vector<std::pair<float, float>>& at, int frames) {
     const char* vs = "#version 330 core\n"
-                     "layout(location=0) in vec3 p; layout(location=1) in vec4 c; layout(location=2) in vec2 t;\n"
+                     "layout(location=0) in vec3 p; layout(location=1) in vec4 c; "
+                     "layout(location=2) in vec2 t;\n"
                      "uniform vec2 size; out vec4 vc; out vec2 vt;\n"
-                     "void main() { gl_Position = vec4(p.x / size.x * 2.0 - 1.0, p.y / size.y * 2.0 - 1.0, 0, 1); vc = c; vt = t; }\n";
+                     "void main() { gl_Position = vec4(p.x / size.x * 2.0 - 1.0, p.y / size.y * "
+                     "2.0 - 1.0, 0, 1); vc = c; vt = t; }\n";
     const char* fs = "#version 330 core\n"
                      "in vec4 vc; in vec2 vt; uniform sampler2D tex; out vec4 o;\n"
                      "void main() { o = texture(tex, vt) * vc; }\n";
     GLuint program = glCreateProgram();
-    for (auto [kind, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+    for (auto [kind, source] :
+         {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
         GLuint s = glCreateShader(kind);
         glShaderSource(s, 1, &source, nullptr);
         glCompileShader(s);
@@ -104,7 +108,11 @@ double run_floor(platform::Window& window, const CBitmap32& image,
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, 1024, 768);
 
-    struct V { float x, y, z; uint32_t c; float u, v; };
+    struct V {
+        float x, y, z;
+        uint32_t c;
+        float u, v;
+    };
     std::vector<V> vertices;
     auto start = Clock::now();
     for (int f = 0; f < frames; ++f) {
@@ -117,7 +125,8 @@ double run_floor(platform::Window& window, const CBitmap32& image,
             V c{x + 32, y + 32, 0, 0xFFFFFFFF, 1, 1}, d{x, y + 32, 0, 0xFFFFFFFF, 0, 1};
             vertices.insert(vertices.end(), {a, b, c, a, c, d});
         }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -152,7 +161,8 @@ int main(int argc, char** argv) {
     if (!create_device(640, 480, false)) return 1;
     CBitmap32 image(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) image.pixel(x, y) = 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8);
+        for (int x = 0; x < 32; ++x)
+            image.pixel(x, y) = 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8);
     int texture = texture_from_bitmap(image);
     draw_set_interpolation(false);
     std::vector<std::pair<float, float>> at = positions(n);
@@ -167,7 +177,8 @@ int main(int argc, char** argv) {
     std::printf("draw_quads: N = %d quads of 32x32, %d frames each\n", n, frames);
     std::printf("  engine: %8.1f fps (%.2f ms/frame), %d draw calls per frame\n", 1 / engine,
                 engine * 1000, draw_calls);
-    std::printf("  floor:  %8.1f fps (%.2f ms/frame), 1 draw call per frame\n", 1 / floor, floor * 1000);
+    std::printf("  floor:  %8.1f fps (%.2f ms/frame), 1 draw call per frame\n", 1 / floor,
+                floor * 1000);
     std::printf("  ratio engine/floor frame time: %.2f (target <= 1.30)\n", engine / floor);
     attach_window(nullptr);
     return 0;

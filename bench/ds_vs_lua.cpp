@@ -4,12 +4,12 @@
 // that the interpreter's own cost sits on.
 //
 //   bench_ds_vs_lua [n]        (n defaults to 100000)
-#include "runner/Builtins.h"
-#include "runner/datastructures/Function_Data_Structures.h"
-#include "runner/datastructures/Support_Data_Structures.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Main.h"
+#include "runner/builtins.h"
+#include "runner/datastructures/builtins_data_structures.h"
+#include "runner/datastructures/data_structures.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/instance.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +44,8 @@ double best_of_runs(const std::function<double()>& run, double& check) {
 }
 
 std::string map_program(int n) {
-    return "var m, i, n, s; n = " + std::to_string(n) + ";\n"
+    return "var m, i, n, s; n = " + std::to_string(n) +
+           ";\n"
            "m = ds_map_create();\n"
            "for (i = 0; i < n; i += 1) ds_map_add(m, (i * 7919) mod n, i);\n"
            "s = 0;\n"
@@ -55,7 +56,8 @@ std::string map_program(int n) {
 }
 
 std::string list_program(int n) {
-    return "var l, i, n, s; n = " + std::to_string(n) + ";\n"
+    return "var l, i, n, s; n = " + std::to_string(n) +
+           ";\n"
            "l = ds_list_create();\n"
            "for (i = 0; i < n; i += 1) ds_list_add(l, i);\n"
            "s = 0;\n"
@@ -85,10 +87,13 @@ double direct_map(int n, double& check) {
     return best_of_runs(
         [n] {
             CDS_Map m;
-            for (int i = 0; i < n; ++i) m.add(double(int64_t(i) * 7919 % n), double(i));
+            for (int i = 0; i < n; ++i)
+                m.add(double(int64_t(i) * 7919 % n), double(i));
             double s = 0;
-            for (int i = 0; i < n; ++i) s += m.find(double(i))->value.real();
-            for (int i = 0; i < n; ++i) m.remove(double(i));
+            for (int i = 0; i < n; ++i)
+                s += m.find(double(i))->value.real();
+            for (int i = 0; i < n; ++i)
+                m.remove(double(i));
             return s;
         },
         check);
@@ -98,10 +103,13 @@ double direct_list(int n, double& check) {
     return best_of_runs(
         [n] {
             CDS_List l;
-            for (int i = 0; i < n; ++i) l.add(double(i));
+            for (int i = 0; i < n; ++i)
+                l.add(double(i));
             double s = 0;
-            for (int i = 0; i < l.size(); ++i) s += l.find_value(i).real();
-            for (int i = 0; i < n; ++i) l.remove(l.size() - 1);
+            for (int i = 0; i < l.size(); ++i)
+                s += l.find_value(i).real();
+            for (int i = 0; i < n; ++i)
+                l.remove(l.size() - 1);
             return s;
         },
         check);
@@ -139,20 +147,23 @@ int main(int argc, char** argv) {
     const double expected = double(n) * double(n - 1) / 2;
     std::printf("n = %d; best of %d; processor seconds for n inserts + n lookups + n deletes\n", n,
                 kRuns);
-    std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct", "language/Lua");
+    std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct",
+                "language/Lua");
     struct Row {
         const char* name;
         std::string program;
         double lua;
         double (*direct)(int, double&);
     };
-    const Row rows[] = {{"map", map_program(n), lua_map, direct_map}, {"list", list_program(n), lua_list, direct_list}};
+    const Row rows[] = {{"map", map_program(n), lua_map, direct_map},
+                        {"list", list_program(n), lua_list, direct_list}};
     bool ok = true;
     for (const Row& r : rows) {
         const double ours = run_program(r.program, check_script);
         const double direct = r.direct(n, check_direct);
         ok = ok && check_script == expected && check_direct == expected;
-        std::printf("%-6s %12.4f %12.4f %12.4f %13.2fx\n", r.name, ours, r.lua, direct, ours / r.lua);
+        std::printf("%-6s %12.4f %12.4f %12.4f %13.2fx\n", r.name, ours, r.lua, direct,
+                    ours / r.lua);
     }
     if (!ok) std::fprintf(stderr, "a workload computed a wrong sum\n");
     return ok ? 0 : 1;

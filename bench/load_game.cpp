@@ -2,12 +2,12 @@
 // is written as the game data stores it (lists inside one compressed, scrambled block). Loading
 // it (inflate, unscramble, read every list) is timed against zlib alone inflating the same
 // blocks: the outer one and every sprite frame. The ratio is the figure; the goal is 1.5 or less.
-#include "runner/Builtins.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/builtins.h"
+#include "runner/loading/stream.h"
 #include "runner/platform/ui.h"
-#include "runner/resources/Object_Class.h"
-#include "runner/resources/Room_Main.h"
-#include "runner/resources/Sprite_Main.h"
+#include "runner/resources/object.h"
+#include "runner/resources/room_list.h"
+#include "runner/resources/sprite_list.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +21,7 @@ constexpr int kRuns = 5;
 constexpr int32_t kSeed = 1234;
 
 // A frame that compresses like drawn art: a filled disc on a transparent field with some noise.
-CBitmap32 frame(std::mt19937& random, int n)
-{
+CBitmap32 frame(std::mt19937& random, int n) {
     CBitmap32 image(kSize, kSize);
     const uint32_t colour = 0xFF000000u | (random() & 0xFFFFFF);
     const int radius = 8 + n * 3;
@@ -36,39 +35,42 @@ CBitmap32 frame(std::mt19937& random, int n)
     return image;
 }
 
-void make_game()
-{
+void make_game() {
     std::mt19937 random(7);
     for (int i = 0; i < kSprites; ++i) {
         auto s = std::make_unique<CSprite>();
         s->m_width = s->m_height = kSize;
-        for (int n = 0; n < kFrames; ++n) s->m_images.push_back(frame(random, n));
+        for (int n = 0; n < kFrames; ++n)
+            s->m_images.push_back(frame(random, n));
         sprites().set(i, std::move(s), "spr_" + std::to_string(i));
     }
     for (int i = 0; i < kObjects; ++i) {
         const int index = object_add();
         CObject& o = *object_get(index);
         o.m_sprite = i % kSprites;
-        o.make_event_slot(ev_create, 0)->actions.push_back(CAction::code_action("hspeed = 2; vspeed = -1;"));
-        o.make_event_slot(ev_step, 0)->actions.push_back(CAction::code_action("if (x > room_width) x = 0;"));
-        o.make_event_slot(ev_collision, (i + 1) % kObjects)->actions.push_back(CAction::code_action("hspeed = -hspeed;"));
+        o.make_event_slot(ev_create, 0)
+            ->actions.push_back(CAction::code_action("hspeed = 2; vspeed = -1;"));
+        o.make_event_slot(ev_step, 0)
+            ->actions.push_back(CAction::code_action("if (x > room_width) x = 0;"));
+        o.make_event_slot(ev_collision, (i + 1) % kObjects)
+            ->actions.push_back(CAction::code_action("hspeed = -hspeed;"));
     }
     for (int i = 0; i < kRooms; ++i) {
         CRoom& r = *room_get(room_add());
-        for (int n = 0; n < 40; ++n) r.add_instance(n % kObjects, n * 16, n * 8)->m_creation_code = "speed = 1;";
-        for (int n = 0; n < 60; ++n) r.add_tile(RTile{double(n * 16), 0, 0, 0, 0, 16, 16, 1000});
+        for (int n = 0; n < 40; ++n)
+            r.add_instance(n % kObjects, n * 16, n * 8)->m_creation_code = "speed = 1;";
+        for (int n = 0; n < 60; ++n)
+            r.add_tile(RTile{double(n * 16), 0, 0, 0, 0, 16, 16, 1000});
     }
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
+double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
 
-int main()
-{
+int main() {
     register_builtins();
     make_game();
     CStream lists;
@@ -81,8 +83,8 @@ int main()
     std::vector<std::vector<uint8_t>> frames;
     for (int i = 0; i < kSprites; ++i)
         for (const CBitmap32& image : sprites().get(i)->m_images)
-            frames.push_back(deflate_bytes({reinterpret_cast<const uint8_t*>(image.pixels()),
-                                            size_t(kSize * kSize * 4)}));
+            frames.push_back(deflate_bytes(
+                {reinterpret_cast<const uint8_t*>(image.pixels()), size_t(kSize * kSize * 4)}));
 
     double load = 1e30, floor = 1e30;
     for (int run = 0; run < kRuns; ++run) {
@@ -97,7 +99,8 @@ int main()
 
         start = std::chrono::steady_clock::now();
         size_t bytes = inflate_bytes(outer).size();
-        for (const auto& block : frames) bytes += inflate_bytes(block).size();
+        for (const auto& block : frames)
+            bytes += inflate_bytes(block).size();
         floor = std::min(floor, seconds_since(start));
         if (bytes == 0) return 1;
     }

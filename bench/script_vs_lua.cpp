@@ -1,17 +1,17 @@
 // The scripting language against Lua 5.4 on the same algorithms, in one run.
 //
-// Each program exists twice: bench/script/NAME.gml (compiled and run in this process, as
+// Each program exists twice: bench/script/NAME.tbs (compiled and run in this process, as
 // `tamberlo exec` does) and bench/lua/NAME.lua (run by Debian's lua5.4 binary). Both print one
 // number, which must agree. Times are CPU seconds (user and system), the best of a few runs.
 // The ratio is the median of the runs' own ratios, ours over Lua's: the two sides of a run
 // follow each other within a fraction of a second, so a slow spell of a shared machine mostly
 // slows both. CPU time rather than wall time because waiting for a core says nothing about
 // either interpreter.
-#include "runner/Builtins.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Function_Code.h"
+#include "runner/builtins.h"
+#include "runner/script/builtins_language.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/instance.h"
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,7 +31,8 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
-const char* const kPrograms[] = {"arithmetic", "grid", "sieve", "collatz", "strings", "math", "instance"};
+const char* const kPrograms[] = {"arithmetic", "grid", "sieve",   "collatz",
+                                 "strings",    "math", "instance"};
 
 std::string g_printed;
 
@@ -85,14 +86,16 @@ double run_lua(const std::string& path, std::string& printed) {
     printed.clear();
     char buf[256];
     ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0) printed.append(buf, size_t(n));
+    while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
+        printed.append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
     rusage usage{};
     if (rc != 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status))
         return -1;
     double t = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r'))
+        printed.pop_back();
     return t;
 }
 
@@ -106,7 +109,7 @@ int main() {
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
     for (const char* name : kPrograms) {
-        std::string text = read_file(dir + "script/" + name + ".gml");
+        std::string text = read_file(dir + "script/" + name + ".tbs");
         std::string lua = dir + "lua/" + name + ".lua";
         double ours = 1e9, theirs = 1e9;
         std::vector<double> ratios;

@@ -1,12 +1,12 @@
 // Arbitrary text through the compiler and, when it compiles, the executor with a step budget:
 // every input must end in a compile or run-time error or in success, never in a crash or hang.
-#include "runner/Builtins.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Exec.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Function_Code.h"
-#include "runner/script/Variable_Main.h"
+#include "runner/builtins.h"
+#include "runner/script/builtins_language.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/executor.h"
+#include "runner/script/instance.h"
+#include "runner/script/variables.h"
 
 #include <cstddef>
 #include <cstdint>

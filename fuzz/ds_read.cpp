@@ -2,10 +2,10 @@
 // the rest is used as the text itself or hex-encoded first (so that the decoder sees structured
 // streams, not only conversion errors). A string that is accepted must write back to the same
 // text, and the decoded structure must survive its own operations.
-#include "runner/datastructures/Function_Data_Structures.h"
-#include "runner/loading/Support_Stream.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
+#include "runner/datastructures/builtins_data_structures.h"
+#include "runner/loading/stream.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,8 @@ namespace {
 RValue call(const char* name, std::initializer_list<RValue> args) {
     RValue argv[kMaxArguments];
     int argc = 0;
-    for (const RValue& a : args) argv[argc++] = a;
+    for (const RValue& a : args)
+        argv[argc++] = a;
     RValue result;
     function_entry(function_index(name)).handler(nullptr, nullptr, argc, result, argv);
     return result;
@@ -35,8 +36,14 @@ const Kind kKinds[] = {
     {"ds_queue", "ds_queue_create", {}, {"ds_queue_dequeue", "ds_queue_tail", "ds_queue_head"}},
     {"ds_list", "ds_list_create", {}, {"ds_list_shuffle", "ds_list_size", "ds_list_size"}},
     {"ds_map", "ds_map_create", {}, {"ds_map_find_first", "ds_map_find_last", "ds_map_size"}},
-    {"ds_priority", "ds_priority_create", {}, {"ds_priority_delete_min", "ds_priority_delete_max", "ds_priority_size"}},
-    {"ds_grid", "ds_grid_create", {RValue(1.0), RValue(1.0)}, {"ds_grid_shuffle", "ds_grid_width", "ds_grid_height"}},
+    {"ds_priority",
+     "ds_priority_create",
+     {},
+     {"ds_priority_delete_min", "ds_priority_delete_max", "ds_priority_size"}},
+    {"ds_grid",
+     "ds_grid_create",
+     {RValue(1.0), RValue(1.0)},
+     {"ds_grid_shuffle", "ds_grid_width", "ds_grid_height"}},
 };
 
 } // namespace
@@ -72,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         call("ds_map_delete", {0.0, RValue(3.0)});
         call("ds_map_find_next", {0.0, RValue("m")});
     }
-    for (const char* probe : kind.probes) call(probe, {0.0});
+    for (const char* probe : kind.probes)
+        call(probe, {0.0});
     return 0;
 }

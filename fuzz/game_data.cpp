@@ -5,12 +5,12 @@
 //   2: a settings record.
 // Every input must end in a result or a StreamError: never a crash or a read outside a buffer.
 // The resource kinds' readers are installed, so their records are fuzzed too.
-#include "runner/Builtins.h"
-#include "runner/loading/Option_Main.h"
-#include "runner/loading/Runner_Load.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/game_data.h"
+#include "runner/builtins.h"
+#include "runner/loading/settings.h"
+#include "runner/loading/stream.h"
 #include "runner/platform/ui.h"
-#include "runner/resources/Function_Resource.h"
+#include "runner/resources/resource_kinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +19,14 @@
 namespace {
 
 class SilentUI final : public platform::UI {
-public:
+  public:
     void message(std::string_view) override {}
-    platform::ErrorChoice error_form(std::string_view, bool) override
-    {
+    platform::ErrorChoice error_form(std::string_view, bool) override {
         return platform::ErrorChoice::abort;
     }
 };
 
-CStream wrap_resources(const uint8_t* data, size_t size)
-{
+CStream wrap_resources(const uint8_t* data, size_t size) {
     constexpr int32_t seed = 4242;
     CStream resources;
     resources.write_int(0); // no filler before the seed
@@ -52,8 +50,7 @@ CStream wrap_resources(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         platform::set_ui(std::make_unique<SilentUI>());
         register_builtins(); // actions resolve their function names

@@ -1,27 +1,26 @@
-// Program entry of the runner. Start-up and loading live in loading/Runner; this file joins
+// Program entry of the runner. Start-up and loading live in loading/program; this file joins
 // them to the subsystems above them: the built-in functions, the resource readers, the loading
 // form, and preparing and running the game.
-#include "runner/Builtins.h"
-#include "runner/dialogs/Forms_UI.h"
-#include "runner/dialogs/TLoadForm.h"
-#include "runner/graphics/Graphics_Window.h"
-#include "runner/loading/Option_Main.h"
-#include "runner/loading/Runner.h"
-#include "runner/loading/Runner_Load.h"
+#include "runner/builtins.h"
+#include "runner/dialogs/forms_service.h"
+#include "runner/dialogs/loading_form.h"
+#include "runner/graphics/game_window.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/program.h"
+#include "runner/loading/settings.h"
 #include "runner/platform/clock.h"
 #include "runner/platform/ui.h"
 #include "runner/platform/window.h"
-#include "runner/resources/Function_Resource.h"
-#include "runner/runtime/Run_Main.h"
-#include "runner/runtime/Run_Options.h"
-#include "runner/runtime/Run_Prepare.h"
+#include "runner/resources/resource_kinds.h"
+#include "runner/runtime/game_preparation.h"
+#include "runner/runtime/step_loop.h"
+#include "runner/runtime/unattended_run.h"
 
 namespace {
 
 // Right after the settings: the log and scripted input of unattended runs, the forms over
 // the game window, and the loading form.
-bool on_settings_read()
-{
+bool on_settings_read() {
     std::unique_ptr<platform::UI> ui =
         headless() ? platform::make_headless_ui(platform::ErrorChoice::ignore)
                    : make_forms_ui(platform::make_desktop_ui());
@@ -36,8 +35,7 @@ bool on_settings_read()
     return true;
 }
 
-bool play()
-{
+bool play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
     if (ready) run_game_loop();
@@ -47,8 +45,7 @@ bool play()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     register_builtins();
     install_resource_loaders();
     set_progress_handler(load_form_progress);

@@ -47,7 +47,7 @@ enum class AudioOutput {
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
 
     // False for the null backend: nothing is heard and every load fails.

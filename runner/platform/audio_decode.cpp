@@ -25,7 +25,9 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t mem_length(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
+sf_count_t mem_length(void* user) {
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
 
 sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
@@ -44,8 +46,12 @@ sf_count_t mem_read(void* out, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t mem_write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t mem_tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t mem_write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t mem_tell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 bool decode_sndfile(std::span<const uint8_t> bytes, PcmSound& out) {
     SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
@@ -132,7 +138,8 @@ bool decode_midi(std::span<const uint8_t> bytes, PcmSound& out) {
 
 uint32_t big_endian(const uint8_t* p, int n) {
     uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | p[i];
     return v;
 }
 
@@ -149,7 +156,8 @@ bool midi_complete(std::span<const uint8_t> bytes) {
     if (header < 6 || tracks == 0) return false;
     size_t at = 8 + size_t(header);
     for (uint32_t t = 0; t < tracks; ++t) {
-        if (at > bytes.size() || bytes.size() - at < 8 || std::memcmp(&bytes[at], "MTrk", 4) != 0) return false;
+        if (at > bytes.size() || bytes.size() - at < 8 || std::memcmp(&bytes[at], "MTrk", 4) != 0)
+            return false;
         const size_t length = big_endian(&bytes[at + 4], 4);
         if (bytes.size() - at - 8 < length) return false;
         at += 8 + length;

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 class NullAudio final : public Audio {
-public:
+  public:
     bool active() const override { return false; }
     int load(std::span<const uint8_t>, ChannelKind) override { return -1; }
     int load_file(const std::string&, ChannelKind) override { return -1; }
@@ -27,12 +27,16 @@ public:
     void set_cone(int, Vector3, double, double, int) override {}
     void set_master_volume(int) override {}
     void update() override {}
-    void render(float* out, int frames) override { std::fill(out, out + 2 * std::max(frames, 0), 0.0f); }
+    void render(float* out, int frames) override {
+        std::fill(out, out + 2 * std::max(frames, 0), 0.0f);
+    }
     int sample_rate() const override { return 44100; }
 };
 
 } // namespace
 
-std::unique_ptr<Audio> make_null_audio() { return std::make_unique<NullAudio>(); }
+std::unique_ptr<Audio> make_null_audio() {
+    return std::make_unique<NullAudio>();
+}
 
 } // namespace platform

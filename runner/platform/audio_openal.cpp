@@ -18,7 +18,9 @@
 
 namespace platform {
 
-double millibels_to_gain(double millibels) { return std::pow(10.0, millibels / 2000.0); }
+double millibels_to_gain(double millibels) {
+    return std::pow(10.0, millibels / 2000.0);
+}
 
 namespace {
 
@@ -30,34 +32,55 @@ constexpr double kPi = std::numbers::pi;
 // unchanged signal here, so a sound at full volume does not clip.
 constexpr int kMasterHeadroom = 1000;
 
-double clampd(double v, double lo, double hi) { return std::clamp(v, lo, hi); }
-double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
+double clampd(double v, double lo, double hi) {
+    return std::clamp(v, lo, hi);
+}
+double db_to_gain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 // The standard parameters every effect starts with, in the order of its parameter function.
 EffectParameters standard_parameters(AudioEffect effect) {
     switch (effect) {
-    case AudioEffect::chorus: return {{50, 10, 25, 1.1, 1, 16, 3}};
-    case AudioEffect::echo: return {{50, 50, 500, 500, 0}};
-    case AudioEffect::flanger: return {{50, 100, -50, 0.25, 1, 2, 2}};
-    case AudioEffect::gargle: return {{20, 0}};
-    case AudioEffect::equalizer: return {{8000, 12, 0}};
-    case AudioEffect::reverb: return {{0, 0, 1000, 0.001}};
-    case AudioEffect::compressor: return {{0, 10, 200, -20, 3, 4}};
-    default: return {};
+    case AudioEffect::chorus:
+        return {{50, 10, 25, 1.1, 1, 16, 3}};
+    case AudioEffect::echo:
+        return {{50, 50, 500, 500, 0}};
+    case AudioEffect::flanger:
+        return {{50, 100, -50, 0.25, 1, 2, 2}};
+    case AudioEffect::gargle:
+        return {{20, 0}};
+    case AudioEffect::equalizer:
+        return {{8000, 12, 0}};
+    case AudioEffect::reverb:
+        return {{0, 0, 1000, 0.001}};
+    case AudioEffect::compressor:
+        return {{0, 10, 200, -20, 3, 4}};
+    default:
+        return {};
     }
 }
 
 ALint efx_type(AudioEffect effect) {
     switch (effect) {
-    case AudioEffect::chorus: return AL_EFFECT_CHORUS;
-    case AudioEffect::echo: return AL_EFFECT_ECHO;
-    case AudioEffect::flanger: return AL_EFFECT_FLANGER;
-    case AudioEffect::gargle: return AL_EFFECT_RING_MODULATOR;
-    case AudioEffect::equalizer: return AL_EFFECT_EQUALIZER;
-    case AudioEffect::reverb: return AL_EFFECT_REVERB;
-    case AudioEffect::compressor: return AL_EFFECT_COMPRESSOR;
-    case AudioEffect::distortion: return AL_EFFECT_DISTORTION;
-    case AudioEffect::environmental_reverb: return AL_EFFECT_EAXREVERB;
+    case AudioEffect::chorus:
+        return AL_EFFECT_CHORUS;
+    case AudioEffect::echo:
+        return AL_EFFECT_ECHO;
+    case AudioEffect::flanger:
+        return AL_EFFECT_FLANGER;
+    case AudioEffect::gargle:
+        return AL_EFFECT_RING_MODULATOR;
+    case AudioEffect::equalizer:
+        return AL_EFFECT_EQUALIZER;
+    case AudioEffect::reverb:
+        return AL_EFFECT_REVERB;
+    case AudioEffect::compressor:
+        return AL_EFFECT_COMPRESSOR;
+    case AudioEffect::distortion:
+        return AL_EFFECT_DISTORTION;
+    case AudioEffect::environmental_reverb:
+        return AL_EFFECT_EAXREVERB;
     }
     return AL_EFFECT_NULL;
 }
@@ -72,10 +95,12 @@ double configure_effect(ALuint fx, AudioEffect effect, const EffectParameters& p
     case AudioEffect::flanger: {
         const bool chorus = effect == AudioEffect::chorus;
         alEffecti(fx, chorus ? AL_CHORUS_WAVEFORM : AL_FLANGER_WAVEFORM, v[4] == 0 ? 1 : 0);
-        alEffecti(fx, chorus ? AL_CHORUS_PHASE : AL_FLANGER_PHASE, int(clampd((v[6] - 2) * 90, -180, 180)));
+        alEffecti(fx, chorus ? AL_CHORUS_PHASE : AL_FLANGER_PHASE,
+                  int(clampd((v[6] - 2) * 90, -180, 180)));
         alEffectf(fx, chorus ? AL_CHORUS_RATE : AL_FLANGER_RATE, float(clampd(v[3], 0, 10)));
         alEffectf(fx, chorus ? AL_CHORUS_DEPTH : AL_FLANGER_DEPTH, float(clampd(v[1] / 100, 0, 1)));
-        alEffectf(fx, chorus ? AL_CHORUS_FEEDBACK : AL_FLANGER_FEEDBACK, float(clampd(v[2] / 100, -1, 1)));
+        alEffectf(fx, chorus ? AL_CHORUS_FEEDBACK : AL_FLANGER_FEEDBACK,
+                  float(clampd(v[2] / 100, -1, 1)));
         alEffectf(fx, chorus ? AL_CHORUS_DELAY : AL_FLANGER_DELAY,
                   float(clampd(v[5] / 1000, 0, chorus ? 0.016 : 0.004)));
         return clampd(v[0] / 100, 0, 1);
@@ -92,7 +117,8 @@ double configure_effect(ALuint fx, AudioEffect effect, const EffectParameters& p
         alEffectf(fx, AL_RING_MODULATOR_HIGHPASS_CUTOFF, 0);
         alEffecti(fx, AL_RING_MODULATOR_WAVEFORM, v[1] == 1 ? 2 : 0);
         return 1;
-    case AudioEffect::equalizer: { // centre (Hz), bandwidth (semitones), gain (dB): the nearer mid band
+    case AudioEffect::equalizer: { // centre (Hz), bandwidth (semitones), gain (dB): the nearer mid
+                                   // band
         const bool low = v[0] < 1000;
         const float gain = float(clampd(db_to_gain(v[2]), 0.126, 7.943));
         const float width = float(clampd(v[1] / 12, 0.01, 1));
@@ -105,8 +131,8 @@ double configure_effect(ALuint fx, AudioEffect effect, const EffectParameters& p
     case AudioEffect::reverb: // in gain (dB), mix (dB), time (ms), high-frequency ratio
         alEffectf(fx, AL_REVERB_GAIN, float(clampd(db_to_gain(v[0]), 0, 1)));
         alEffectf(fx, AL_REVERB_DECAY_TIME, float(clampd(v[2] / 1000, 0.1, 20)));
-        // Very short high-frequency decays trip a filter-gain assertion of OpenAL Soft 1.19: the ratio
-        // stays at or above 0.3 (the rest of the tail is damped all the same).
+        // Very short high-frequency decays trip a filter-gain assertion of OpenAL Soft 1.19: the
+        // ratio stays at or above 0.3 (the rest of the tail is damped all the same).
         alEffectf(fx, AL_REVERB_DECAY_HFRATIO, float(clampd(v[3], 0.3, 2)));
         return clampd(db_to_gain(v[1]), 0, 1);
     case AudioEffect::compressor: // gain (dB), ...: EFX's compressor is only on or off
@@ -149,7 +175,7 @@ struct Channel {
 };
 
 class OpenALAudio final : public Audio {
-public:
+  public:
     OpenALAudio(ALCdevice* device, ALCcontext* context, bool loopback, int rate)
         : m_device(device), m_context(context), m_loopback(loopback), m_rate(rate),
           m_epoch(std::chrono::steady_clock::now()) {
@@ -158,7 +184,8 @@ public:
     }
 
     ~OpenALAudio() override {
-        for (int i = 0; i < int(m_channels.size()); ++i) free(i);
+        for (int i = 0; i < int(m_channels.size()); ++i)
+            free(i);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_context);
         alcCloseDevice(m_device);
@@ -203,13 +230,15 @@ public:
 
     void stop(int id) override {
         if (Channel* c = channel(id))
-            for (ALuint v : c->voices) alSourceStop(v);
+            for (ALuint v : c->voices)
+                alSourceStop(v);
     }
 
     bool playing(int id) override {
         Channel* c = channel(id);
         if (!c) return false;
-        return std::any_of(c->voices.begin(), c->voices.end(), [](ALuint v) { return is_playing(v); });
+        return std::any_of(c->voices.begin(), c->voices.end(),
+                           [](ALuint v) { return is_playing(v); });
     }
 
     void set_volume(int id, int millibels, int fade_ms) override {
@@ -227,7 +256,8 @@ public:
         Channel* c = channel(id);
         if (!c) return;
         c->pan = std::clamp(millibels, -10000, 10000);
-        for (ALuint v : c->voices) apply_placement(*c, v);
+        for (ALuint v : c->voices)
+            apply_placement(*c, v);
     }
 
     void set_speed(int id, double factor) override {
@@ -235,7 +265,8 @@ public:
         if (!c) return;
         c->speed = clampd(factor, 0.01, 100);
         // The speed is the voice's pitch factor: faster music also sounds higher.
-        for (ALuint v : c->voices) alSourcef(v, AL_PITCH, float(c->speed));
+        for (ALuint v : c->voices)
+            alSourcef(v, AL_PITCH, float(c->speed));
     }
 
     void set_effects(int id, std::span<const AudioEffect> chain) override {
@@ -258,7 +289,8 @@ public:
             c->chain.push_back(s);
             apply_parameters(s, standard_parameters(effect));
         }
-        for (ALuint v : c->voices) apply_sends(*c, v);
+        for (ALuint v : c->voices)
+            apply_sends(*c, v);
     }
 
     void set_effect_parameters(int id, AudioEffect effect, const EffectParameters& p) override {
@@ -271,15 +303,20 @@ public:
             }
     }
 
-    void set_position(int id, Vector3 p) override { change_3d(id, [&](Channel& c) { c.position = p; }); }
-    void set_velocity(int id, Vector3 v) override { change_3d(id, [&](Channel& c) { c.velocity = v; }); }
+    void set_position(int id, Vector3 p) override {
+        change_3d(id, [&](Channel& c) { c.position = p; });
+    }
+    void set_velocity(int id, Vector3 v) override {
+        change_3d(id, [&](Channel& c) { c.velocity = v; });
+    }
     void set_distance(int id, double minimum, double maximum) override {
         change_3d(id, [&](Channel& c) {
             c.min_distance = std::max(minimum, 0.0);
             c.max_distance = std::max(maximum, c.min_distance);
         });
     }
-    void set_cone(int id, Vector3 direction, double inside, double outside, int outside_mb) override {
+    void set_cone(int id, Vector3 direction, double inside, double outside,
+                  int outside_mb) override {
         change_3d(id, [&](Channel& c) {
             c.direction = direction;
             c.cone_inside = clampd(inside, 0, 360);
@@ -317,9 +354,11 @@ public:
 
     int sample_rate() const override { return m_rate; }
 
-private:
+  private:
     Channel* channel(int id) {
-        return id >= 0 && id < int(m_channels.size()) && m_channels[size_t(id)].used ? &m_channels[size_t(id)] : nullptr;
+        return id >= 0 && id < int(m_channels.size()) && m_channels[size_t(id)].used
+                   ? &m_channels[size_t(id)]
+                   : nullptr;
     }
 
     static bool is_playing(ALuint v) {
@@ -338,14 +377,15 @@ private:
         ALuint buffer = 0;
         alGetError();
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
-                     ALsizei(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
+        alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
             return -1;
         }
         size_t id = 0;
-        while (id < m_channels.size() && m_channels[id].used) ++id;
+        while (id < m_channels.size() && m_channels[id].used)
+            ++id;
         if (id == m_channels.size()) m_channels.emplace_back();
         Channel& c = m_channels[id];
         c = Channel{};
@@ -388,7 +428,8 @@ private:
     static void apply_gain(const Channel& c, double t) {
         const double mb = current_millibels(c, t);
         const float gain = mb <= -10000 ? 0.0f : float(millibels_to_gain(mb));
-        for (ALuint v : c.voices) alSourcef(v, AL_GAIN, gain);
+        for (ALuint v : c.voices)
+            alSourcef(v, AL_GAIN, gain);
     }
 
     // Normal and music voices sit beside the listener, turned by the pan; positional voices are
@@ -397,9 +438,12 @@ private:
     static void apply_placement(const Channel& c, ALuint v) {
         if (c.kind == ChannelKind::positional) {
             alSourcei(v, AL_SOURCE_RELATIVE, AL_FALSE);
-            alSource3f(v, AL_POSITION, float(c.position.x), float(c.position.y), float(-c.position.z));
-            alSource3f(v, AL_VELOCITY, float(c.velocity.x), float(c.velocity.y), float(-c.velocity.z));
-            alSource3f(v, AL_DIRECTION, float(c.direction.x), float(c.direction.y), float(-c.direction.z));
+            alSource3f(v, AL_POSITION, float(c.position.x), float(c.position.y),
+                       float(-c.position.z));
+            alSource3f(v, AL_VELOCITY, float(c.velocity.x), float(c.velocity.y),
+                       float(-c.velocity.z));
+            alSource3f(v, AL_DIRECTION, float(c.direction.x), float(c.direction.y),
+                       float(-c.direction.z));
             alSourcef(v, AL_REFERENCE_DISTANCE, float(c.min_distance));
             alSourcef(v, AL_MAX_DISTANCE, float(c.max_distance));
             alSourcef(v, AL_ROLLOFF_FACTOR, 1);
@@ -416,7 +460,8 @@ private:
             // Stereo angles count counter-clockwise from the front: left +30, right -30 degrees;
             // the channel of the quiet side moves over towards the other.
             const float shift = float((1 - quiet) * kPi / 3);
-            const float angles[2] = {float(kPi / 6) - (sign > 0 ? shift : 0), float(-kPi / 6) + (sign < 0 ? shift : 0)};
+            const float angles[2] = {float(kPi / 6) - (sign > 0 ? shift : 0),
+                                     float(-kPi / 6) + (sign < 0 ? shift : 0)};
             alSourcefv(v, AL_STEREO_ANGLES, angles);
             alSource3f(v, AL_POSITION, 0, 0, 0);
             return;
@@ -430,7 +475,8 @@ private:
 
     void apply_sends(const Channel& c, ALuint v) const {
         for (int i = 0; i < m_sends; ++i) {
-            const ALint slot = i < int(c.chain.size()) ? ALint(c.chain[size_t(i)].slot) : AL_EFFECTSLOT_NULL;
+            const ALint slot =
+                i < int(c.chain.size()) ? ALint(c.chain[size_t(i)].slot) : AL_EFFECTSLOT_NULL;
             alSource3i(v, AL_AUXILIARY_SEND_FILTER, slot, i, AL_FILTER_NULL);
         }
     }
@@ -444,7 +490,8 @@ private:
 
     void clear_chain(Channel& c) {
         for (ALuint v : c.voices)
-            for (int i = 0; i < m_sends; ++i) alSource3i(v, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, i, AL_FILTER_NULL);
+            for (int i = 0; i < m_sends; ++i)
+                alSource3i(v, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, i, AL_FILTER_NULL);
         for (EffectSlot& s : c.chain) {
             alDeleteAuxiliaryEffectSlots(1, &s.slot);
             alDeleteEffects(1, &s.fx);
@@ -456,7 +503,8 @@ private:
         Channel* c = channel(id);
         if (!c || c->kind != ChannelKind::positional) return;
         change(*c);
-        for (ALuint v : c->voices) apply_placement(*c, v);
+        for (ALuint v : c->voices)
+            apply_placement(*c, v);
     }
 
     ALCdevice* m_device;
@@ -482,14 +530,17 @@ std::unique_ptr<Audio> open_audio(AudioOutput output, int loopback_rate) {
     }
     // One auxiliary send per effect a chain can hold; no head-related filtering, so that what
     // is rendered is the plain stereo mix.
-    std::vector<ALCint> attributes = {ALC_MAX_AUXILIARY_SENDS, kAudioEffectCount, ALC_HRTF_SOFT, ALC_FALSE};
+    std::vector<ALCint> attributes = {ALC_MAX_AUXILIARY_SENDS, kAudioEffectCount, ALC_HRTF_SOFT,
+                                      ALC_FALSE};
     if (loopback) {
-        if (!alcIsRenderFormatSupportedSOFT(device, loopback_rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        if (!alcIsRenderFormatSupportedSOFT(device, loopback_rate, ALC_STEREO_SOFT,
+                                            ALC_FLOAT_SOFT)) {
             alcCloseDevice(device);
             return make_null_audio();
         }
-        attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                             ALC_FLOAT_SOFT, ALC_FREQUENCY, loopback_rate});
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT, ALC_FREQUENCY, loopback_rate});
     }
     attributes.push_back(0);
     ALCcontext* context = alcCreateContext(device, attributes.data());

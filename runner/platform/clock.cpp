@@ -10,36 +10,34 @@ namespace platform {
 namespace {
 
 class RealClock final : public Clock {
-public:
-    int64_t now() override
-    {
+  public:
+    int64_t now() override {
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
     }
 
-    void sleep(int64_t microseconds) override
-    {
+    void sleep(int64_t microseconds) override {
         timespec ts{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
         // Restarted after a signal, from the time that was left.
-        while (nanosleep(&ts, &ts) != 0) {}
+        while (nanosleep(&ts, &ts) != 0) {
+        }
     }
 
     bool is_virtual() const override { return false; }
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     int64_t now() override { return m_now; }
     void sleep(int64_t microseconds) override { m_now += std::max<int64_t>(microseconds, 0); }
     bool is_virtual() const override { return true; }
 
-private:
+  private:
     int64_t m_now = 0;
 };
 
-std::unique_ptr<Clock>& current()
-{
+std::unique_ptr<Clock>& current() {
     static std::unique_ptr<Clock> backend = make_real_clock();
     return backend;
 }
@@ -49,8 +47,7 @@ int64_t g_base = 0;
 // Between two looks at the clock the original program spins; a real clock naps instead, for at
 // most half of what is left, so the wait still ends within a few tens of microseconds of its
 // target without keeping a core busy. The virtual clock jumps straight to the target.
-void pause_until(Clock& c, int64_t remaining)
-{
+void pause_until(Clock& c, int64_t remaining) {
     if (c.is_virtual())
         c.sleep(remaining);
     else
@@ -59,37 +56,42 @@ void pause_until(Clock& c, int64_t remaining)
 
 } // namespace
 
-Clock& clock_backend() { return *current(); }
+Clock& clock_backend() {
+    return *current();
+}
 
-void set_clock_backend(std::unique_ptr<Clock> backend)
-{
+void set_clock_backend(std::unique_ptr<Clock> backend) {
     current() = backend ? std::move(backend) : make_real_clock();
     g_base = current()->now();
 }
 
-std::unique_ptr<Clock> make_real_clock() { return std::make_unique<RealClock>(); }
+std::unique_ptr<Clock> make_real_clock() {
+    return std::make_unique<RealClock>();
+}
 
-std::unique_ptr<Clock> make_virtual_clock() { return std::make_unique<VirtualClock>(); }
+std::unique_ptr<Clock> make_virtual_clock() {
+    return std::make_unique<VirtualClock>();
+}
 
-void clock_reset() { g_base = clock_backend().now(); }
+void clock_reset() {
+    g_base = clock_backend().now();
+}
 
-int64_t clock_read() { return clock_backend().now() - g_base; }
+int64_t clock_read() {
+    return clock_backend().now() - g_base;
+}
 
-void clock_wait(int64_t microseconds)
-{
-    if (microseconds <= 0)
-        return;
+void clock_wait(int64_t microseconds) {
+    if (microseconds <= 0) return;
     Clock& c = clock_backend();
     const int64_t start = c.now();
     const int64_t target = start + microseconds;
-    if (microseconds >= 2000)
-        c.sleep((microseconds - 1000) / 1000 * 1000);
+    if (microseconds >= 2000) c.sleep((microseconds - 1000) / 1000 * 1000);
     int64_t last = start;
     for (;;) {
         process_messages();
         const int64_t now = c.now();
-        if (now >= target || now < last)
-            return;
+        if (now >= target || now < last) return;
         last = now;
         pause_until(c, target - now);
     }

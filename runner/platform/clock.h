@@ -8,7 +8,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Microseconds on a monotonic scale with an arbitrary origin.
     virtual int64_t now() = 0;

@@ -68,8 +68,8 @@ int back_height();
 // --- render states ---
 void set_blend(int source, int destination); // factors outside 1..11 act as the defaults 5, 6
 void set_filter(bool linear);
-void set_texture_modulate(bool modulate);    // texture × vertex colour, or the texture alone
-void set_depth_test(bool on);                // z-buffer of the current target (off in 2D)
+void set_texture_modulate(bool modulate); // texture × vertex colour, or the texture alone
+void set_depth_test(bool on);             // z-buffer of the current target (off in 2D)
 void set_transform(Transform which, const float matrix[16]);
 void set_viewport(int x, int y, int width, int height);
 
@@ -85,11 +85,11 @@ void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, b
 uint32_t create_texture(int width, int height, bool render_target); // 0 on failure
 void free_texture(uint32_t texture);
 // Writes width × height words (rows top first, given pitch in words) at (x, y).
-void upload_texture(uint32_t texture, int x, int y, int width, int height,
-                    const uint32_t* pixels, int pitch);
+void upload_texture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels,
+                    int pitch);
 // Copies a rectangle between textures; pixels are replaced, not blended.
-void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height,
-                       uint32_t destination, int dx, int dy);
+void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height, uint32_t destination,
+                       int dx, int dy);
 
 // --- render targets ---
 // Draws into a render-target texture from now on; 0 means the back buffer.

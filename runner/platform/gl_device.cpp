@@ -100,9 +100,16 @@ struct State {
 State s;
 
 GLenum gl_blend(int factor) {
-    static const GLenum table[] = {GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
-                                   GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
-                                   GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+    static const GLenum table[] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_DST_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
                                    GL_SRC_ALPHA_SATURATE};
     return table[factor - 1];
 }
@@ -203,10 +210,13 @@ void upload_matrix() {
 
 GLenum mode_of(Primitive kind) {
     switch (kind) {
-    case Primitive::point_list: return GL_POINTS;
+    case Primitive::point_list:
+        return GL_POINTS;
     case Primitive::line_list:
-    case Primitive::line_strip: return GL_LINES;
-    default: return GL_TRIANGLES;
+    case Primitive::line_strip:
+        return GL_LINES;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
@@ -214,9 +224,15 @@ GLenum mode_of(Primitive kind) {
 void append(Primitive kind, const Vertex* v, int n) {
     std::vector<Vertex>& out = s.pending;
     switch (kind) {
-    case Primitive::point_list: out.insert(out.end(), v, v + n); break;
-    case Primitive::line_list: out.insert(out.end(), v, v + (n - n % 2)); break;
-    case Primitive::triangle_list: out.insert(out.end(), v, v + (n - n % 3)); break;
+    case Primitive::point_list:
+        out.insert(out.end(), v, v + n);
+        break;
+    case Primitive::line_list:
+        out.insert(out.end(), v, v + (n - n % 2));
+        break;
+    case Primitive::triangle_list:
+        out.insert(out.end(), v, v + (n - n % 3));
+        break;
     case Primitive::line_strip:
         for (int i = 0; i + 1 < n; ++i) {
             out.push_back(v[i]);
@@ -313,8 +329,10 @@ bool reset(int back_width, int back_height) {
 void release() {
     if (!s.exists) return;
     s.pending.clear();
-    for (auto& [texture, t] : s.texture_targets) glDeleteFramebuffers(1, &t.framebuffer);
-    for (auto& [texture, size] : s.texture_sizes) glDeleteTextures(1, &texture);
+    for (auto& [texture, t] : s.texture_targets)
+        glDeleteFramebuffers(1, &t.framebuffer);
+    for (auto& [texture, size] : s.texture_sizes)
+        glDeleteTextures(1, &texture);
     free_back_buffer();
     glDeleteSamplers(4, &s.samplers[0][0]);
     glDeleteBuffers(1, &s.vertex_buffer);
@@ -324,9 +342,15 @@ void release() {
     s = State{};
 }
 
-bool exists() { return s.exists; }
-int back_width() { return s.back.width; }
-int back_height() { return s.back.height; }
+bool exists() {
+    return s.exists;
+}
+int back_width() {
+    return s.back.width;
+}
+int back_height() {
+    return s.back.height;
+}
 
 void set_blend(int source, int destination) {
     if (source < blend_zero || source > blend_src_alpha_sat) source = blend_src_alpha;
@@ -355,12 +379,14 @@ void set_depth_test(bool on) {
     if (!s.exists) return;
     flush();
     s.depth_test = on;
-    if (on) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (on)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
 }
 
 void set_transform(Transform which, const float matrix[16]) {
-    glm::mat4& m = which == Transform::world ? s.world
+    glm::mat4& m = which == Transform::world  ? s.world
                    : which == Transform::view ? s.view
                                               : s.projection;
     glm::mat4 next = glm::make_mat4(matrix);
@@ -468,8 +494,8 @@ void free_texture(uint32_t texture) {
     glDeleteTextures(1, &texture);
 }
 
-void upload_texture(uint32_t texture, int x, int y, int width, int height,
-                    const uint32_t* pixels, int pitch) {
+void upload_texture(uint32_t texture, int x, int y, int width, int height, const uint32_t* pixels,
+                    int pitch) {
     if (!s.exists || !s.texture_sizes.count(texture) || width <= 0 || height <= 0) return;
     flush();
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -478,8 +504,8 @@ void upload_texture(uint32_t texture, int x, int y, int width, int height,
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height,
-                       uint32_t destination, int dx, int dy) {
+void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height, uint32_t destination,
+                       int dx, int dy) {
     if (!s.exists || width <= 0 || height <= 0) return;
     const Target* from = texture_target(source);
     const Target* to = texture_target(destination);
@@ -503,12 +529,13 @@ bool set_render_target(uint32_t texture) {
     return true;
 }
 
-uint32_t render_target() { return s.target_texture; }
+uint32_t render_target() {
+    return s.target_texture;
+}
 
 namespace {
 bool read_from(const Target& t, int x, int y, int width, int height, uint32_t* out) {
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width ||
-        y + height > t.height)
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width || y + height > t.height)
         return false;
     flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
@@ -538,7 +565,8 @@ void present(Rect source, Rect destination, int window_width, int window_height,
     // The window's GL rows run upwards: giving the destination top and bottom swapped flips
     // the top-first back buffer the right way up.
     glBlitFramebuffer(source.x, source.y, source.x + source.width, source.y + source.height,
-                      destination.x, window_height - destination.y, destination.x + destination.width,
+                      destination.x, window_height - destination.y,
+                      destination.x + destination.width,
                       window_height - destination.y - destination.height, GL_COLOR_BUFFER_BIT,
                       same_size ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
@@ -552,16 +580,21 @@ bool read_window_pixels(int x, int y, int width, int height, int window_height, 
         return false;
     std::vector<uint32_t> rows(size_t(width) * size_t(height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(x, window_height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(x, window_height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
+                 rows.data());
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
     // The window's rows run upwards; turn them into top-first rows.
     for (int row = 0; row < height; ++row)
-        std::memcpy(out + size_t(row) * size_t(width), &rows[size_t(height - 1 - row) * size_t(width)],
-                    size_t(width) * 4);
+        std::memcpy(out + size_t(row) * size_t(width),
+                    &rows[size_t(height - 1 - row) * size_t(width)], size_t(width) * 4);
     return glGetError() == GL_NO_ERROR;
 }
 
-int draw_calls() { return s.draw_calls; }
-int frame_draw_calls() { return s.frame_draw_calls; }
+int draw_calls() {
+    return s.draw_calls;
+}
+int frame_draw_calls() {
+    return s.frame_draw_calls;
+}
 
 } // namespace device

@@ -7,10 +7,10 @@
 
 namespace platform {
 
-constexpr int kJoysticks = 2;         // joystick 0 and joystick 1
-constexpr int kJoystickAxes = 6;      // x, y, z, r, u, v
+constexpr int kJoysticks = 2;    // joystick 0 and joystick 1
+constexpr int kJoystickAxes = 6; // x, y, z, r, u, v
 constexpr int kJoystickCentre = 32767;
-constexpr int kPovCentred = 65535;    // the hat is in its centre (or there is none)
+constexpr int kPovCentred = 65535; // the hat is in its centre (or there is none)
 
 struct JoystickInfo {
     std::string name;
@@ -23,7 +23,7 @@ struct JoystickPosition {
     // x, y, z, r, u, v; an axis the device does not have stays in its centre.
     int axis[kJoystickAxes] = {kJoystickCentre, kJoystickCentre, kJoystickCentre,
                                kJoystickCentre, kJoystickCentre, kJoystickCentre};
-    uint32_t buttons = 0; // bit n: button n + 1 (the first 32 buttons)
+    uint32_t buttons = 0;  // bit n: button n + 1 (the first 32 buttons)
     int pov = kPovCentred; // hundredths of a degree clockwise from up
 };
 

@@ -20,13 +20,13 @@ namespace {
 // Interval between two looks at a program being waited for.
 constexpr useconds_t wait_poll_microseconds = 50000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Starts argv[0] (searched on PATH when it has no slash) in `folder`; 0 when it failed.
-pid_t spawn(const std::vector<std::string>& args, std::string_view folder)
-{
-    if (args.empty() || args[0].empty())
-        return 0;
+pid_t spawn(const std::vector<std::string>& args, std::string_view folder) {
+    if (args.empty() || args[0].empty()) return 0;
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -35,8 +35,7 @@ pid_t spawn(const std::vector<std::string>& args, std::string_view folder)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string dir(folder);
-    if (!dir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -44,15 +43,14 @@ pid_t spawn(const std::vector<std::string>& args, std::string_view folder)
 }
 
 // A program nobody waits for is still reaped when it ends, so that it leaves no zombie.
-void reap_later(pid_t pid)
-{
+void reap_later(pid_t pid) {
     std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }).detach();
 }
 
-bool is_program_file(const std::string& path)
-{
+bool is_program_file(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
@@ -60,15 +58,13 @@ bool is_program_file(const std::string& path)
 
 } // namespace
 
-std::vector<std::string> split_command_line(std::string_view line)
-{
+std::vector<std::string> split_command_line(std::string_view line) {
     std::vector<std::string> args;
     size_t i = 0;
     for (;;) {
         while (i < line.size() && is_blank(line[i]))
             ++i;
-        if (i >= line.size())
-            return args;
+        if (i >= line.size()) return args;
         std::string arg;
         bool quoted = false;
         while (i < line.size() && (quoted || !is_blank(line[i]))) {
@@ -86,21 +82,19 @@ std::vector<std::string> split_command_line(std::string_view line)
                 ++i;
             } else {
                 arg.append(slashes, '\\');
-                if (i < line.size() && (quoted || !is_blank(line[i])))
-                    arg += line[i++];
+                if (i < line.size() && (quoted || !is_blank(line[i]))) arg += line[i++];
             }
         }
         args.push_back(std::move(arg));
     }
 }
 
-bool shell_open(std::string_view file, std::string_view parameters, std::string_view folder)
-{
+bool shell_open(std::string_view file, std::string_view parameters, std::string_view folder) {
     std::string path(file);
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     // A relative program name is looked up from the working folder it will run in.
-    std::string in_folder = path[0] == '/' || folder.empty() ? path : std::string(folder) + "/" + path;
+    std::string in_folder =
+        path[0] == '/' || folder.empty() ? path : std::string(folder) + "/" + path;
     std::vector<std::string> args;
     if (is_program_file(in_folder)) {
         args.push_back(path.find('/') == std::string::npos ? "./" + path : path);
@@ -110,39 +104,33 @@ bool shell_open(std::string_view file, std::string_view parameters, std::string_
         args = {"xdg-open", path};
     }
     pid_t pid = spawn(args, folder);
-    if (!pid)
-        return false;
+    if (!pid) return false;
     reap_later(pid);
     return true;
 }
 
 bool run_program(std::string_view program, std::string_view parameters, std::string_view folder,
-                 bool wait)
-{
+                 bool wait) {
     std::string command(program);
     command += ' ';
     command += parameters;
     pid_t pid = spawn(split_command_line(command), folder);
-    if (!pid)
-        return false;
+    if (!pid) return false;
     if (!wait) {
         reap_later(pid);
         return true;
     }
     for (;;) {
         pid_t done = waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return true;
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
         process_messages();
         usleep(wait_poll_microseconds);
     }
 }
 
-void set_priority(int level)
-{
+void set_priority(int level) {
     static const int nice_by_level[] = {0, -5, -10};
-    if (level < 0 || level > 2)
-        return;
+    if (level < 0 || level > 2) return;
     // Linux applies the nice value to the calling thread, the one that runs the game.
     setpriority(PRIO_PROCESS, 0, nice_by_level[level]);
 }

@@ -25,20 +25,17 @@ std::string g_folder;
 std::string g_base;
 
 // Private to the file names, so that making temp names does not disturb the game's generator.
-std::mt19937& generator()
-{
+std::mt19937& generator() {
     static std::mt19937 engine(
         unsigned(std::chrono::steady_clock::now().time_since_epoch().count()) ^ unsigned(getpid()));
     return engine;
 }
 
-std::string random_number()
-{
+std::string random_number() {
     return std::to_string(std::uniform_int_distribution<int>(0, 99999)(generator()));
 }
 
-bool try_base(const std::string& base)
-{
+bool try_base(const std::string& base) {
     std::error_code ignored;
     std::filesystem::create_directories(base, ignored);
     for (int i = 0; i < max_name_draws; ++i) {
@@ -49,29 +46,24 @@ bool try_base(const std::string& base)
             g_folder = candidate;
             return true;
         }
-        if (errno != EEXIST)
-            return false;
+        if (errno != EEXIST) return false;
     }
     return false;
 }
 
-bool inside_temp_folder(const std::string& path)
-{
+bool inside_temp_folder(const std::string& path) {
     return !g_folder.empty() &&
            (path == g_folder || path.compare(0, g_folder.size() + 1, g_folder + "/") == 0);
 }
 
-void remove_tree(const std::string& folder)
-{
+void remove_tree(const std::string& folder) {
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
+            if (name == "." || name == "..") continue;
             std::string path = folder + "/" + name;
             struct stat info;
-            if (lstat(path.c_str(), &info) != 0)
-                continue;
+            if (lstat(path.c_str(), &info) != 0) continue;
             if (S_ISDIR(info.st_mode))
                 remove_tree(path);
             else if (inside_temp_folder(folder))
@@ -84,41 +76,38 @@ void remove_tree(const std::string& folder)
 
 } // namespace
 
-bool make_temp_folder()
-{
+bool make_temp_folder() {
     std::string base = "/tmp";
     const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir && *tmpdir && std::strlen(tmpdir) <= max_base_length)
-        base = tmpdir;
+    if (tmpdir && *tmpdir && std::strlen(tmpdir) <= max_base_length) base = tmpdir;
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    if (try_base(base) || try_base("/tmp"))
-        return true;
+    if (try_base(base) || try_base("/tmp")) return true;
     std::error_code error;
     std::string current = std::filesystem::current_path(error).string();
     return !error && try_base(current);
 }
 
-const std::string& temp_folder() { return g_folder; }
+const std::string& temp_folder() {
+    return g_folder;
+}
 
-const std::string& temp_base() { return g_base; }
+const std::string& temp_base() {
+    return g_base;
+}
 
-std::string unique_temp_file_name(std::string_view extension)
-{
+std::string unique_temp_file_name(std::string_view extension) {
     std::string prefix = g_folder.empty() ? "a" : g_folder + "/a";
     for (int i = 0; i < max_name_draws; ++i) {
         std::string name = prefix + random_number() + std::string(extension);
         struct stat info;
-        if (lstat(name.c_str(), &info) != 0 && errno == ENOENT)
-            return name;
+        if (lstat(name.c_str(), &info) != 0 && errno == ENOENT) return name;
     }
     return "";
 }
 
-void remove_temp_folder()
-{
-    if (g_folder.empty())
-        return;
+void remove_temp_folder() {
+    if (g_folder.empty()) return;
     remove_tree(g_folder);
     g_folder.clear();
 }

@@ -9,7 +9,7 @@ namespace platform {
 enum class ErrorChoice { abort, ignore };
 
 class UI {
-public:
+  public:
     virtual ~UI() = default;
     // Plain modal message box with an OK button.
     virtual void message(std::string_view text) = 0;

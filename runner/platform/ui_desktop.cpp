@@ -12,19 +12,17 @@ namespace {
 // SDL's native message boxes. They open their own connection to the display, so they work
 // before the game window exists and while it is hidden.
 class DesktopUI final : public UI {
-public:
+  public:
     explicit DesktopUI(std::string_view caption) : m_caption(caption) {}
 
-    void message(std::string_view text) override
-    {
+    void message(std::string_view text) override {
         std::string body(text);
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, m_caption.c_str(), body.c_str(),
                                      nullptr) != 0)
             std::fprintf(stderr, "%s\n", body.c_str());
     }
 
-    ErrorChoice error_form(std::string_view text, bool fatal) override
-    {
+    ErrorChoice error_form(std::string_view text, bool fatal) override {
         std::string body(text);
         // Buttons are listed right to left on X11; Abort is the default for Return and Escape.
         SDL_MessageBoxButtonData buttons[] = {
@@ -46,14 +44,13 @@ public:
         return pressed == int(ErrorChoice::ignore) ? ErrorChoice::ignore : ErrorChoice::abort;
     }
 
-private:
+  private:
     std::string m_caption;
 };
 
 } // namespace
 
-std::unique_ptr<UI> make_desktop_ui(std::string_view caption)
-{
+std::unique_ptr<UI> make_desktop_ui(std::string_view caption) {
     return std::make_unique<DesktopUI>(caption);
 }
 

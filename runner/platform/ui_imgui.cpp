@@ -38,10 +38,10 @@ struct Host {
     ImGuiContext* context = nullptr;
     int modal_depth = 0;
     bool close_requested = false;
-    std::vector<int> pressed;        // virtual keys pressed during this frame
-    std::array<bool, 256> held{};    // virtual keys held now
+    std::vector<int> pressed;     // virtual keys pressed during this frame
+    std::array<bool, 256> held{}; // virtual keys held now
     std::deque<Event> injected;
-    bool injected_mouse = false;     // injected mouse state overrides the real one
+    bool injected_mouse = false; // injected mouse state overrides the real one
     ImVec2 mouse_pos;
     std::array<bool, 3> mouse_down{};
     std::vector<Backdrop> backdrops; // the overlays' pictures, innermost last
@@ -51,29 +51,23 @@ struct Host {
     SDL_Cursor* wait_cursor = nullptr;
 };
 
-Host& host()
-{
+Host& host() {
     static Host h;
     return h;
 }
 
-void note_key(int vk, bool down)
-{
+void note_key(int vk, bool down) {
     Host& h = host();
-    if (vk <= 0 || vk >= int(h.held.size()))
-        return;
-    if (down)
-        h.pressed.push_back(vk);
+    if (vk <= 0 || vk >= int(h.held.size())) return;
+    if (down) h.pressed.push_back(vk);
     h.held[size_t(vk)] = down;
 }
 
 // While a modal loop runs, the window's input belongs to the form: it goes to ImGui and never
 // reaches the game. Window events (size, exposure, focus) still pass on to the game.
-bool take_event(const SDL_Event& event)
-{
+bool take_event(const SDL_Event& event) {
     Host& h = host();
-    if (h.modal_depth == 0 || !h.context)
-        return false;
+    if (h.modal_depth == 0 || !h.context) return false;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -103,21 +97,17 @@ bool take_event(const SDL_Event& event)
     }
 }
 
-void free_backdrop(GLuint texture)
-{
-    if (texture)
-        glDeleteTextures(1, &texture);
+void free_backdrop(GLuint texture) {
+    if (texture) glDeleteTextures(1, &texture);
 }
 
 // Copies every picture the window presents. A form opening later is drawn over it: reading
 // the front buffer instead is not dependable (it reads black on some X servers).
-void keep_presented()
-{
+void keep_presented() {
     Host& h = host();
     int width = 0, height = 0;
     h.window->get_drawable_size(&width, &height);
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     GLint read_fbo = 0, read_buffer = 0, texture_2d = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_2d);
@@ -125,8 +115,7 @@ void keep_presented()
     glGetIntegerv(GL_READ_BUFFER, &read_buffer);
     glReadBuffer(GL_BACK);
     Backdrop& kept = h.presented;
-    if (!kept.texture)
-        glGenTextures(1, &kept.texture);
+    if (!kept.texture) glGenTextures(1, &kept.texture);
     glBindTexture(GL_TEXTURE_2D, kept.texture);
     if (kept.width != width || kept.height != height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -142,15 +131,12 @@ void keep_presented()
     glBindTexture(GL_TEXTURE_2D, GLuint(texture_2d));
 }
 
-bool bind()
-{
+bool bind() {
     Host& h = host();
     Window* window = WindowAccess::open_window();
-    if (h.context && h.window == window)
-        return true;
+    if (h.context && h.window == window) return true;
     shutdown();
-    if (!window)
-        return false;
+    if (!window) return false;
     window->make_current();
     h.window = window;
     h.context = ImGui::CreateContext();
@@ -173,8 +159,7 @@ bool bind()
 // What the window shows, as a texture: the copy of the last picture presented since ImGui was
 // bound, else what can be read back. A double-buffered window shows its front buffer; the
 // offscreen driver's single buffer is the back one.
-Backdrop snapshot()
-{
+Backdrop snapshot() {
     Host& h = host();
     int width = 0, height = 0;
     h.window->get_drawable_size(&width, &height);
@@ -206,10 +191,8 @@ Backdrop snapshot()
 }
 
 // Shows an overlay's picture again, so that a closed form leaves the window as it found it.
-void restore(const Backdrop& backdrop)
-{
-    if (!backdrop.texture)
-        return;
+void restore(const Backdrop& backdrop) {
+    if (!backdrop.texture) return;
     GLint draw_fbo = 0, read_fbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
@@ -221,22 +204,19 @@ void restore(const Backdrop& backdrop)
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            backdrop.texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width,
-                      backdrop.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, backdrop.width, backdrop.height, 0, 0, backdrop.width, backdrop.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read_fbo));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw_fbo));
     glDeleteFramebuffers(1, &fbo);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     host().window->swap();
 }
 
 // One queued input event per frame; mouse input replaces the real mouse from then on.
-void deliver_injected()
-{
+void deliver_injected() {
     Host& h = host();
-    if (h.injected.empty())
-        return;
+    if (h.injected.empty()) return;
     Event event = std::move(h.injected.front());
     h.injected.pop_front();
     switch (event.kind) {
@@ -267,11 +247,9 @@ void deliver_injected()
 }
 
 // Our mouse buttons 1, 2, 3 (left, right, middle) are ImGui's buttons 0, 1, 2.
-void apply_injected_mouse()
-{
+void apply_injected_mouse() {
     Host& h = host();
-    if (!h.injected_mouse)
-        return;
+    if (!h.injected_mouse) return;
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = h.mouse_pos;
     for (size_t i = 0; i < h.mouse_down.size(); ++i)
@@ -280,8 +258,7 @@ void apply_injected_mouse()
 
 // Draws the frame into the window. The game's drawing state (target, viewport, clear colour,
 // scissor) is left as it was; ImGui's renderer restores the rest itself.
-void render()
-{
+void render() {
     Host& h = host();
     GLint draw_fbo = 0, viewport[4] = {};
     GLfloat clear_color[4] = {};
@@ -297,25 +274,21 @@ void render()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw_fbo));
 }
 
 // The picture the window shows becomes the backdrop of the following frames.
-void begin_overlay()
-{
+void begin_overlay() {
     host().backdrops.push_back(snapshot());
 }
 
 // The window shows the backdrop again, and the one before it becomes current.
-void end_overlay()
-{
+void end_overlay() {
     Host& h = host();
-    if (!h.context || h.backdrops.empty())
-        return;
+    if (!h.context || h.backdrops.empty()) return;
     h.window->make_current();
     restore(h.backdrops.back());
     free_backdrop(h.backdrops.back().texture);
@@ -324,18 +297,15 @@ void end_overlay()
 
 } // namespace
 
-bool available()
-{
+bool available() {
     // A form drawn into a hidden desktop window would wait for a player who cannot see it.
     Window* window = WindowAccess::open_window();
     return window && (window->headless() || window->visible()) && bind();
 }
 
-void shutdown()
-{
+void shutdown() {
     Host& h = host();
-    if (!h.context)
-        return;
+    if (!h.context) return;
     h.window->make_current();
     for (const Backdrop& backdrop : h.backdrops)
         free_backdrop(backdrop.texture);
@@ -358,10 +328,8 @@ void shutdown()
     h.items.clear();
 }
 
-void frame(const std::function<void()>& draw)
-{
-    if (!available())
-        return;
+void frame(const std::function<void()>& draw) {
+    if (!available()) return;
     Host& h = host();
     process_messages();
     if (!h.context) // the window went away while its messages were processed
@@ -384,15 +352,12 @@ void frame(const std::function<void()>& draw)
     ImGui::Render();
     render();
     h.pressed.clear();
-    if (h.hook)
-        h.hook();
+    if (h.hook) h.hook();
     h.window->swap();
 }
 
-bool run_modal(const std::function<bool()>& draw)
-{
-    if (!available())
-        return false;
+bool run_modal(const std::function<bool()>& draw) {
+    if (!available()) return false;
     Host& h = host();
     bool outer_close = h.close_requested;
     h.close_requested = false;
@@ -403,8 +368,7 @@ bool run_modal(const std::function<bool()>& draw)
     for (bool open = true; open && h.context;) {
         bool had_input = !h.injected.empty();
         frame([&] { open = draw(); });
-        if (!open || !h.context)
-            break;
+        if (!open || !h.context) break;
         if (!h.window->headless())
             SDL_Delay(kModalFrameDelayMs);
         else if (had_input || !h.injected.empty())
@@ -423,38 +387,33 @@ bool run_modal(const std::function<bool()>& draw)
     return answered && h.context != nullptr;
 }
 
-bool close_requested() { return host().close_requested; }
+bool close_requested() {
+    return host().close_requested;
+}
 
-bool key_pressed(int vk)
-{
+bool key_pressed(int vk) {
     for (int key : host().pressed)
-        if (key == vk)
-            return true;
+        if (key == vk) return true;
     return false;
 }
 
-bool key_down(int vk)
-{
+bool key_down(int vk) {
     const Host& h = host();
     return vk > 0 && vk < int(h.held.size()) && h.held[size_t(vk)];
 }
 
-char accelerator(std::string_view caption)
-{
+char accelerator(std::string_view caption) {
     size_t at = caption.rfind('&');
     return at == std::string_view::npos || at + 1 >= caption.size() ? 0 : caption[at + 1];
 }
 
-bool button(std::string_view caption, ImVec2 size, std::string_view hint, bool is_default)
-{
+bool button(std::string_view caption, ImVec2 size, std::string_view hint, bool is_default) {
     std::string shown;
     size_t underline_at = std::string::npos;
     size_t last_amp = caption.rfind('&');
     for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&')
-            continue;
-        if (last_amp != std::string_view::npos && i == last_amp + 1)
-            underline_at = shown.size();
+        if (caption[i] == '&') continue;
+        if (last_amp != std::string_view::npos && i == last_amp + 1) underline_at = shown.size();
         shown += caption[i];
     }
     // The default button is framed, as the button that Enter presses.
@@ -486,22 +445,18 @@ bool button(std::string_view caption, ImVec2 size, std::string_view hint, bool i
     return clicked;
 }
 
-bool shortcut_pressed(std::string_view caption)
-{
+bool shortcut_pressed(std::string_view caption) {
     char key = accelerator(caption);
     return key && key_down(18) && key_pressed(std::toupper(static_cast<unsigned char>(key)));
 }
 
-void record_item(std::string_view name, ImVec2 min, ImVec2 max)
-{
+void record_item(std::string_view name, ImVec2 min, ImVec2 max) {
     host().items.insert_or_assign(std::string(name),
                                   ItemRect{min.x, min.y, max.x - min.x, max.y - min.y});
 }
 
-ImTextureID create_texture(int width, int height, const uint32_t* pixels)
-{
-    if (!bind() || width <= 0 || height <= 0)
-        return nullptr;
+ImTextureID create_texture(int width, int height, const uint32_t* pixels) {
+    if (!bind() || width <= 0 || height <= 0) return nullptr;
     host().window->make_current();
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -515,31 +470,26 @@ ImTextureID create_texture(int width, int height, const uint32_t* pixels)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     // 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
     return reinterpret_cast<ImTextureID>(intptr_t(texture));
 }
 
-void free_texture(ImTextureID texture)
-{
+void free_texture(ImTextureID texture) {
     Host& h = host();
-    if (!h.context || !texture)
-        return;
+    if (!h.context || !texture) return;
     h.window->make_current();
     GLuint name = GLuint(reinterpret_cast<intptr_t>(texture));
     glDeleteTextures(1, &name);
 }
 
-void set_wait_cursor(bool wait)
-{
+void set_wait_cursor(bool wait) {
     Host& h = host();
-    if (!h.context)
-        return;
+    if (!h.context) return;
     ImGuiIO& io = ImGui::GetIO();
     if (wait) {
-        if (!h.wait_cursor)
-            h.wait_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+        if (!h.wait_cursor) h.wait_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
         SDL_SetCursor(h.wait_cursor);
     } else if (h.wait_cursor) {
@@ -550,26 +500,29 @@ void set_wait_cursor(bool wait)
     }
 }
 
-void set_clipboard_text(std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }
+void set_clipboard_text(std::string_view text) {
+    SDL_SetClipboardText(std::string(text).c_str());
+}
 
-std::string clipboard_text()
-{
+std::string clipboard_text() {
     char* text = SDL_GetClipboardText();
     std::string result = text ? text : "";
     SDL_free(text);
     return result;
 }
 
-void inject(const Event& event) { host().injected.push_back(event); }
+void inject(const Event& event) {
+    host().injected.push_back(event);
+}
 
-void set_frame_hook(std::function<void()> hook) { host().hook = std::move(hook); }
+void set_frame_hook(std::function<void()> hook) {
+    host().hook = std::move(hook);
+}
 
-bool item_rect(std::string_view name, ItemRect* rect)
-{
+bool item_rect(std::string_view name, ItemRect* rect) {
     const Host& h = host();
     auto found = h.items.find(name);
-    if (found == h.items.end())
-        return false;
+    if (found == h.items.end()) return false;
     *rect = found->second;
     return true;
 }

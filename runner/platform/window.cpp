@@ -29,37 +29,34 @@ std::function<void()> g_message_pump;
 
 // Starts SDL's video system on the wanted driver. The offscreen driver is forced with override
 // priority, because an SDL_VIDEODRIVER in the environment would otherwise win over a hint.
-bool start_video(bool headless, std::string* error)
-{
-    if (headless)
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
-    if (error)
-        *error = SDL_GetError();
+bool start_video(bool headless, std::string* error) {
+    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (error) *error = SDL_GetError();
     return false;
 }
 
-void stop_video()
-{
+void stop_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
 // The class must be known before the window exists: SDL reads it while creating the window.
-void set_window_class()
-{
+void set_window_class() {
     setenv("SDL_VIDEO_X11_WMCLASS", window_class_name, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class_name, 1);
 }
 
-int mouse_button(Uint8 sdl_button)
-{
+int mouse_button(Uint8 sdl_button) {
     switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return mouse_left;
-    case SDL_BUTTON_RIGHT: return mouse_right;
-    case SDL_BUTTON_MIDDLE: return mouse_middle;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return mouse_left;
+    case SDL_BUTTON_RIGHT:
+        return mouse_right;
+    case SDL_BUTTON_MIDDLE:
+        return mouse_middle;
+    default:
+        return 0;
     }
 }
 
@@ -92,15 +89,13 @@ constexpr SDL_SystemCursor k_system_cursors[] = {
     SDL_SYSTEM_CURSOR_SIZEALL,   // -22 cr_size_all
 };
 
-SDL_SystemCursor system_cursor(int shape)
-{
+SDL_SystemCursor system_cursor(int shape) {
     const int count = static_cast<int>(sizeof k_system_cursors / sizeof k_system_cursors[0]);
     return shape <= 0 && shape > -count ? k_system_cursors[-shape] : SDL_SYSTEM_CURSOR_ARROW;
 }
 
 // Translates one SDL event of our window into ours; false when it means nothing to the game.
-bool translate(const SDL_Event& in, Event* out)
-{
+bool translate(const SDL_Event& in, Event* out) {
     switch (in.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -140,11 +135,20 @@ bool translate(const SDL_Event& in, Event* out)
             out->width = in.window.data1;
             out->height = in.window.data2;
             return true;
-        case SDL_WINDOWEVENT_EXPOSED: out->kind = EventKind::exposed; return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = EventKind::focus_gained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = EventKind::focus_lost; return true;
-        case SDL_WINDOWEVENT_CLOSE: out->kind = EventKind::close; return true;
-        default: return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out->kind = EventKind::exposed;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->kind = EventKind::focus_gained;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out->kind = EventKind::focus_lost;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out->kind = EventKind::close;
+            return true;
+        default:
+            return false;
         }
     default:
         return false;
@@ -153,11 +157,9 @@ bool translate(const SDL_Event& in, Event* out)
 
 } // namespace
 
-std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error)
-{
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
     if (g_open_window) {
-        if (error)
-            *error = "a window is already open";
+        if (error) *error = "a window is already open";
         return nullptr;
     }
     set_window_class();
@@ -166,8 +168,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     bool headless = options.headless || !display_available();
     // A desktop that cannot be reached (a stale DISPLAY) still gets a working, invisible window.
     if (!start_video(headless, error)) {
-        if (headless || !start_video(true, error))
-            return nullptr;
+        if (headless || !start_video(true, error)) return nullptr;
         headless = true;
     }
 
@@ -189,13 +190,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     Uint32 flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     state->window = SDL_CreateWindow(options.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (state->window)
-        state->context = SDL_GL_CreateContext(state->window);
+    if (state->window) state->context = SDL_GL_CreateContext(state->window);
     if (!state->context) {
-        if (error)
-            *error = SDL_GetError();
-        if (state->window)
-            SDL_DestroyWindow(state->window);
+        if (error) *error = SDL_GetError();
+        if (state->window) SDL_DestroyWindow(state->window);
         stop_video();
         return nullptr;
     }
@@ -209,63 +207,66 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 
 Window::Window(std::unique_ptr<State> state) : m(std::move(state)) {}
 
-Window::~Window()
-{
-    if (m->destroy_hook)
-        m->destroy_hook();
+Window::~Window() {
+    if (m->destroy_hook) m->destroy_hook();
     SDL_GL_MakeCurrent(m->window, nullptr);
     SDL_GL_DeleteContext(m->context);
     SDL_DestroyWindow(m->window);
     for (SDL_Cursor* cursor : m->cursors)
-        if (cursor)
-            SDL_FreeCursor(cursor);
+        if (cursor) SDL_FreeCursor(cursor);
     stop_video();
     g_open_window = nullptr;
 }
 
-bool Window::headless() const { return m->headless; }
+bool Window::headless() const {
+    return m->headless;
+}
 
-std::string Window::driver() const
-{
+std::string Window::driver() const {
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";
 }
 
-void Window::set_visible(bool visible)
-{
+void Window::set_visible(bool visible) {
     if (visible)
         SDL_ShowWindow(m->window);
     else
         SDL_HideWindow(m->window);
 }
 
-bool Window::visible() const { return (SDL_GetWindowFlags(m->window) & SDL_WINDOW_SHOWN) != 0; }
+bool Window::visible() const {
+    return (SDL_GetWindowFlags(m->window) & SDL_WINDOW_SHOWN) != 0;
+}
 
-void Window::set_caption(std::string_view caption)
-{
+void Window::set_caption(std::string_view caption) {
     SDL_SetWindowTitle(m->window, std::string(caption).c_str());
 }
 
-std::string Window::caption() const { return SDL_GetWindowTitle(m->window); }
+std::string Window::caption() const {
+    return SDL_GetWindowTitle(m->window);
+}
 
-void Window::set_position(int x, int y) { SDL_SetWindowPosition(m->window, x, y); }
+void Window::set_position(int x, int y) {
+    SDL_SetWindowPosition(m->window, x, y);
+}
 
-void Window::get_position(int* x, int* y) const { SDL_GetWindowPosition(m->window, x, y); }
+void Window::get_position(int* x, int* y) const {
+    SDL_GetWindowPosition(m->window, x, y);
+}
 
-void Window::set_size(int width, int height) { SDL_SetWindowSize(m->window, width, height); }
+void Window::set_size(int width, int height) {
+    SDL_SetWindowSize(m->window, width, height);
+}
 
-void Window::get_size(int* width, int* height) const
-{
+void Window::get_size(int* width, int* height) const {
     SDL_GetWindowSize(m->window, width, height);
 }
 
-void Window::get_drawable_size(int* width, int* height) const
-{
+void Window::get_drawable_size(int* width, int* height) const {
     SDL_GL_GetDrawableSize(m->window, width, height);
 }
 
-void Window::get_frame_size(int* left, int* top, int* right, int* bottom) const
-{
+void Window::get_frame_size(int* left, int* top, int* right, int* bottom) const {
     int l = 0, t = 0, r = 0, b = 0;
     SDL_GetWindowBordersSize(m->window, &t, &l, &b, &r);
     *left = l;
@@ -274,53 +275,48 @@ void Window::get_frame_size(int* left, int* top, int* right, int* bottom) const
     *bottom = b;
 }
 
-void Window::set_bordered(bool bordered)
-{
+void Window::set_bordered(bool bordered) {
     SDL_SetWindowBordered(m->window, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
-void Window::set_resizable(bool resizable)
-{
+void Window::set_resizable(bool resizable) {
     SDL_SetWindowResizable(m->window, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
-void Window::set_always_on_top(bool on_top)
-{
+void Window::set_always_on_top(bool on_top) {
     SDL_SetWindowAlwaysOnTop(m->window, on_top ? SDL_TRUE : SDL_FALSE);
 }
 
-void Window::set_fullscreen(bool fullscreen)
-{
+void Window::set_fullscreen(bool fullscreen) {
     SDL_SetWindowFullscreen(m->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool Window::fullscreen() const
-{
+bool Window::fullscreen() const {
     return (SDL_GetWindowFlags(m->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-void Window::raise() { SDL_RaiseWindow(m->window); }
+void Window::raise() {
+    SDL_RaiseWindow(m->window);
+}
 
-void Window::show_cursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void Window::show_cursor(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
 
-void Window::set_cursor_shape(int shape)
-{
+void Window::set_cursor_shape(int shape) {
     if (shape == -1) { // cr_none
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     const SDL_SystemCursor id = system_cursor(shape);
     SDL_Cursor*& cursor = m->cursors[id];
-    if (!cursor)
-        cursor = SDL_CreateSystemCursor(id);
+    if (!cursor) cursor = SDL_CreateSystemCursor(id);
     // A driver without system cursors (the offscreen one) keeps the cursor it has.
-    if (cursor)
-        SDL_SetCursor(cursor);
+    if (cursor) SDL_SetCursor(cursor);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-void Window::get_mouse(int* x, int* y) const
-{
+void Window::get_mouse(int* x, int* y) const {
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(m->window, &wx, &wy);
@@ -328,35 +324,37 @@ void Window::get_mouse(int* x, int* y) const
     *y = gy - wy;
 }
 
-void Window::warp_mouse(int x, int y) { SDL_WarpMouseInWindow(m->window, x, y); }
+void Window::warp_mouse(int x, int y) {
+    SDL_WarpMouseInWindow(m->window, x, y);
+}
 
-void Window::make_current() { SDL_GL_MakeCurrent(m->window, m->context); }
+void Window::make_current() {
+    SDL_GL_MakeCurrent(m->window, m->context);
+}
 
-void Window::swap()
-{
-    if (m->present_hook)
-        m->present_hook();
+void Window::swap() {
+    if (m->present_hook) m->present_hook();
     SDL_GL_SwapWindow(m->window);
 }
 
-bool Window::set_swap_interval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool Window::set_swap_interval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
-void Window::set_event_handler(EventHandler handler) { m->handler = std::move(handler); }
+void Window::set_event_handler(EventHandler handler) {
+    m->handler = std::move(handler);
+}
 
-void Window::pump_events()
-{
+void Window::pump_events() {
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
-        if (m->raw_hook && m->raw_hook(in))
-            continue;
+        if (m->raw_hook && m->raw_hook(in)) continue;
         Event out{};
-        if (m->handler && translate(in, &out))
-            m->handler(out);
+        if (m->handler && translate(in, &out)) m->handler(out);
     }
 }
 
-DisplayMode display_mode()
-{
+DisplayMode display_mode() {
     DisplayMode mode;
     SDL_DisplayMode sdl;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &sdl) == 0) {
@@ -368,14 +366,16 @@ DisplayMode display_mode()
     return mode;
 }
 
-void get_global_mouse(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
+void get_global_mouse(int* x, int* y) {
+    SDL_GetGlobalMouseState(x, y);
+}
 
-void warp_global_mouse(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+void warp_global_mouse(int x, int y) {
+    SDL_WarpMouseGlobal(x, y);
+}
 
-bool key_down_now(int key)
-{
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return false;
+bool key_down_now(int key) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     // Several keys give one code (both Shift keys give 16), so every key down is looked at.
@@ -386,11 +386,9 @@ bool key_down_now(int key)
     return false;
 }
 
-void post_key(int key, bool down)
-{
+void post_key(int key, bool down) {
     const SDL_Keycode code = sdl_keycode(key);
-    if (!g_open_window || code == 0)
-        return;
+    if (!g_open_window || code == 0) return;
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = SDL_GetWindowID(WindowAccess::sdl_window(*g_open_window));
@@ -400,16 +398,16 @@ void post_key(int key, bool down)
     SDL_PushEvent(&event);
 }
 
-bool num_lock() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+bool num_lock() {
+    return (SDL_GetModState() & KMOD_NUM) != 0;
+}
 
-void set_num_lock(bool on)
-{
+void set_num_lock(bool on) {
     const SDL_Keymod mods = SDL_GetModState();
     SDL_SetModState(static_cast<SDL_Keymod>(on ? mods | KMOD_NUM : mods & ~KMOD_NUM));
 }
 
-bool display_available()
-{
+bool display_available() {
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
@@ -417,34 +415,38 @@ bool display_available()
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-void process_messages()
-{
+void process_messages() {
     if (g_message_pump)
         g_message_pump();
     else if (g_open_window)
         g_open_window->pump_events();
 }
 
-void set_message_pump(std::function<void()> pump) { g_message_pump = std::move(pump); }
+void set_message_pump(std::function<void()> pump) {
+    g_message_pump = std::move(pump);
+}
 
-Window* WindowAccess::open_window() { return g_open_window; }
+Window* WindowAccess::open_window() {
+    return g_open_window;
+}
 
-SDL_Window* WindowAccess::sdl_window(Window& window) { return window.m->window; }
+SDL_Window* WindowAccess::sdl_window(Window& window) {
+    return window.m->window;
+}
 
-SDL_GLContext WindowAccess::gl_context(Window& window) { return window.m->context; }
+SDL_GLContext WindowAccess::gl_context(Window& window) {
+    return window.m->context;
+}
 
-void WindowAccess::set_raw_event_hook(Window& window, RawEventHook hook)
-{
+void WindowAccess::set_raw_event_hook(Window& window, RawEventHook hook) {
     window.m->raw_hook = std::move(hook);
 }
 
-void WindowAccess::set_destroy_hook(Window& window, std::function<void()> hook)
-{
+void WindowAccess::set_destroy_hook(Window& window, std::function<void()> hook) {
     window.m->destroy_hook = std::move(hook);
 }
 
-void WindowAccess::set_present_hook(Window& window, std::function<void()> hook)
-{
+void WindowAccess::set_present_hook(Window& window, std::function<void()> hook) {
     window.m->present_hook = std::move(hook);
 }
 

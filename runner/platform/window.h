@@ -14,17 +14,17 @@ namespace platform {
 inline constexpr const char* window_class_name = "TRunnerForm";
 
 enum class EventKind {
-    key_down,     // key: virtual key code; repeat: held key auto-repeat
-    key_up,       // key: virtual key code
-    text,         // text: UTF-8 characters typed
-    mouse_down,   // button, x, y
-    mouse_up,     // button, x, y
-    mouse_move,   // x, y
-    wheel,        // wheel: notches, positive away from the user
-    close,        // the user asks to close the window (its close button)
-    quit,         // the system asks the program to end (a signal, the session ending)
-    resized,      // width, height: new client size
-    exposed,      // the client area needs repainting
+    key_down,   // key: virtual key code; repeat: held key auto-repeat
+    key_up,     // key: virtual key code
+    text,       // text: UTF-8 characters typed
+    mouse_down, // button, x, y
+    mouse_up,   // button, x, y
+    mouse_move, // x, y
+    wheel,      // wheel: notches, positive away from the user
+    close,      // the user asks to close the window (its close button)
+    quit,       // the system asks the program to end (a signal, the session ending)
+    resized,    // width, height: new client size
+    exposed,    // the client area needs repainting
     focus_gained,
     focus_lost,
 };
@@ -34,10 +34,10 @@ enum MouseButton { mouse_left = 1, mouse_right = 2, mouse_middle = 3 };
 
 struct Event {
     EventKind kind;
-    int key = 0;          // Windows virtual key code, the numbering games use (vk_left = 37)
+    int key = 0; // Windows virtual key code, the numbering games use (vk_left = 37)
     bool repeat = false;
-    int button = 0;       // MouseButton
-    int x = 0, y = 0;     // cursor in client coordinates
+    int button = 0;   // MouseButton
+    int x = 0, y = 0; // cursor in client coordinates
     int wheel = 0;
     int width = 0, height = 0;
     std::string text;
@@ -47,13 +47,13 @@ using EventHandler = std::function<void(const Event&)>;
 
 struct WindowOptions {
     std::string caption;
-    int width = 640, height = 480;  // client size
-    bool headless = false;          // use the offscreen driver even when a display exists
-    bool visible = false;           // shown at once (the runner shows it after set-up)
+    int width = 640, height = 480; // client size
+    bool headless = false;         // use the offscreen driver even when a display exists
+    bool visible = false;          // shown at once (the runner shows it after set-up)
 };
 
 class Window {
-public:
+  public:
     // Opens the video system (offscreen when asked or when there is no display), makes the
     // window and its OpenGL 3.3 core context and makes the context current. Returns null and
     // fills `error` when any of that fails. Only one window exists at a time.
@@ -107,7 +107,7 @@ public:
     // Processes every pending event of the window system and passes it to the handler.
     void pump_events();
 
-private:
+  private:
     struct State;
     // The platform's SDL-side helpers (window_sdl.h) reach the SDL window through it.
     friend struct WindowAccess;

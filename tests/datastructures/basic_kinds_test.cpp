@@ -1,6 +1,6 @@
 // Ids, value comparison, stacks, queues, lists and priority queues.
-#include "runner/datastructures/Support_Data_Structures.h"
-#include "runner/script/Function_Math.h"
+#include "runner/datastructures/data_structures.h"
+#include "runner/script/builtins_math.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <cmath>
@@ -32,8 +32,8 @@ TEST_F(datastructures, MissingIdsReportAndDoNothing) {
         DsArgs args;
     };
     const Case cases[] = {
-        {"ds_list_size", {0}},        {"ds_list_find_value", {0, 0}}, {"ds_list_destroy", {0}},
-        {"ds_stack_pop", {-1}},       {"ds_queue_head", {3}},         {"ds_map_find_first", {0.4}},
+        {"ds_list_size", {0}},         {"ds_list_find_value", {0, 0}}, {"ds_list_destroy", {0}},
+        {"ds_stack_pop", {-1}},        {"ds_queue_head", {3}},         {"ds_map_find_first", {0.4}},
         {"ds_priority_find_min", {0}}, {"ds_grid_get", {0, 0, 0}},     {"ds_list_copy", {5, 6}},
     };
     for (const Case& c : cases) {
@@ -58,27 +58,21 @@ TEST_F(datastructures, ValueComparison) {
         int expected;
     };
     const Case cases[] = {
-        {1, 2, 1e-8, -1},
-        {2, 1, 1e-8, 1},
-        {1, 1.000000001, 1e-8, 0},
-        {1, 1.000000001, 0, -1},
-        {1e6, 1e6 + 1e-7, 0, 0}, // relative tolerance when the precision is 0
-        {0.0, 1e-13, 0, 0},        // and at least 1e-12
-        {1, 1.5, 0.5, 0},
-        {1, "", 1e-8, -1},       // a real is smaller than any string
-        {"", -5, 1e-8, 1},
-        {"ab", "abc", 1e-8, -1}, // a proper prefix is smaller
-        {"B", "a", 1e-8, -1},    // bytes, case-sensitive
-        {"\xe9", "z", 1e-8, 1},  // bytes are unsigned
-        {nan, nan, 1e-8, 0},
-        {nan, inf, 1e-8, 1},
-        {inf, inf, 1e-8, 0},
-        {tagged(3, "x"), tagged(3, "y"), 1e-8, 0},
+        {1, 2, 1e-8, -1},          {2, 1, 1e-8, 1},
+        {1, 1.000000001, 1e-8, 0}, {1, 1.000000001, 0, -1},
+        {1e6, 1e6 + 1e-7, 0, 0},                      // relative tolerance when the precision is 0
+        {0.0, 1e-13, 0, 0},                           // and at least 1e-12
+        {1, 1.5, 0.5, 0},          {1, "", 1e-8, -1}, // a real is smaller than any string
+        {"", -5, 1e-8, 1},         {"ab", "abc", 1e-8, -1}, // a proper prefix is smaller
+        {"B", "a", 1e-8, -1},                               // bytes, case-sensitive
+        {"\xe9", "z", 1e-8, 1},                             // bytes are unsigned
+        {nan, nan, 1e-8, 0},       {nan, inf, 1e-8, 1},
+        {inf, inf, 1e-8, 0},       {tagged(3, "x"), tagged(3, "y"), 1e-8, 0},
     };
     for (const Case& c : cases) {
         ds_set_precision(c.precision);
-        EXPECT_EQ(ds_compare(c.a, c.b), c.expected) << c.a.real() << " " << c.a.str() << " vs "
-                                                    << c.b.real() << " " << c.b.str();
+        EXPECT_EQ(ds_compare(c.a, c.b), c.expected)
+            << c.a.real() << " " << c.a.str() << " vs " << c.b.real() << " " << c.b.str();
     }
     ds("ds_set_precision", {-0.25});
     EXPECT_EQ(ds_precision(), 0.25);
@@ -109,7 +103,8 @@ TEST_F(datastructures, Stack) {
 TEST_F(datastructures, Queue) {
     ds("ds_queue_create");
     EXPECT_EQ(dsr("ds_queue_dequeue", {0}), 0);
-    for (int i = 1; i <= 3; ++i) ds("ds_queue_enqueue", {0, double(i)});
+    for (int i = 1; i <= 3; ++i)
+        ds("ds_queue_enqueue", {0, double(i)});
     EXPECT_EQ(dsr("ds_queue_head", {0}), 1);
     EXPECT_EQ(dsr("ds_queue_tail", {0}), 3);
     EXPECT_EQ(dsr("ds_queue_dequeue", {0}), 1);
@@ -124,8 +119,10 @@ TEST_F(datastructures, Queue) {
 // dequeue, when head > 16 and head > tail div 2) must be exactly as described.
 TEST_F(datastructures, QueueCompactionAsTheEncodingShowsIt) {
     CDS_Queue q;
-    for (int i = 0; i < 40; ++i) q.enqueue(double(i));
-    for (int i = 0; i < 21; ++i) EXPECT_EQ(q.dequeue().real(), i);
+    for (int i = 0; i < 40; ++i)
+        q.enqueue(double(i));
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(q.dequeue().real(), i);
     CStream s;
     q.write(s);
     s.seek(0);
@@ -139,16 +136,20 @@ TEST_F(datastructures, QueueCompactionAsTheEncodingShowsIt) {
         cells.push_back(s.read_real());
         EXPECT_EQ(s.read_string(), "");
     }
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(cells[size_t(i)], 21 + i);
-    for (int i = 19; i < 40; ++i) EXPECT_EQ(cells[size_t(i)], i); // stale slots keep their values
-    for (int i = 40; i < 48; ++i) EXPECT_EQ(cells[size_t(i)], 0);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(cells[size_t(i)], 21 + i);
+    for (int i = 19; i < 40; ++i)
+        EXPECT_EQ(cells[size_t(i)], i); // stale slots keep their values
+    for (int i = 40; i < 48; ++i)
+        EXPECT_EQ(cells[size_t(i)], 0);
     EXPECT_EQ(q.head().real(), 21);
     EXPECT_EQ(q.tail().real(), 39);
 }
 
 TEST_F(datastructures, ListEditing) {
     ds("ds_list_create");
-    for (double v : {10.0, 20.0, 30.0}) ds("ds_list_add", {0, v});
+    for (double v : {10.0, 20.0, 30.0})
+        ds("ds_list_add", {0, v});
     struct Case {
         const char* name;
         DsArgs args;
@@ -158,7 +159,7 @@ TEST_F(datastructures, ListEditing) {
         {"ds_list_insert", {0, 3, 40}, {10, 20, 30, 40}}, // at the end is allowed
         {"ds_list_insert", {0, 5, 50}, {10, 20, 30, 40}}, // beyond it is ignored
         {"ds_list_insert", {0, -1, 50}, {10, 20, 30, 40}},
-        {"ds_list_insert", {0, 0.5, 5}, {5, 10, 20, 30, 40}}, // 0.5 rounds to 0
+        {"ds_list_insert", {0, 0.5, 5}, {5, 10, 20, 30, 40}},   // 0.5 rounds to 0
         {"ds_list_replace", {0, 1.5, 11}, {5, 10, 11, 30, 40}}, // 1.5 rounds to 2
         {"ds_list_replace", {0, 5, 99}, {5, 10, 11, 30, 40}},
         {"ds_list_delete", {0, 4}, {5, 10, 11, 30}},
@@ -168,7 +169,8 @@ TEST_F(datastructures, ListEditing) {
     for (const Case& c : cases) {
         ds(c.name, c.args);
         std::vector<double> got;
-        for (int i = 0; i < dsr("ds_list_size", {0}); ++i) got.push_back(dsr("ds_list_find_value", {0, double(i)}));
+        for (int i = 0; i < dsr("ds_list_size", {0}); ++i)
+            got.push_back(dsr("ds_list_find_value", {0, double(i)}));
         EXPECT_EQ(got, c.after) << c.name;
     }
     EXPECT_EQ(dsr("ds_list_find_value", {0, 3}), 0);
@@ -197,7 +199,8 @@ std::vector<RValue> list_items(int id) {
 
 std::string describe(const std::vector<RValue>& items) {
     std::string s;
-    for (const RValue& v : items) s += (v.is_string() ? "s:" : "r:") + v.str() + "/" + std::to_string(v.real()) + " ";
+    for (const RValue& v : items)
+        s += (v.is_string() ? "s:" : "r:") + v.str() + "/" + std::to_string(v.real()) + " ";
     return s;
 }
 
@@ -222,7 +225,8 @@ TEST_F(datastructures, ListSort) {
     for (const Case& c : cases) {
         reset_data_structures();
         ds("ds_list_create");
-        for (const RValue& v : c.items) ds("ds_list_add", {0, v});
+        for (const RValue& v : c.items)
+            ds("ds_list_add", {0, v});
         ds("ds_list_sort", {0, c.ascending ? 0.5 : 0.49});
         const std::vector<RValue> got = list_items(0);
         bool same = got.size() == c.expected.size();
@@ -243,9 +247,12 @@ TEST_F(datastructures, ListSortAgreesWithInsertionSort) {
         const int n = int(rng() % 40);
         for (int i = 0; i < n; ++i) {
             const int pick = int(rng() % 10);
-            if (pick == 0) items.emplace_back(std::string(1, char('a' + rng() % 3)));
-            else if (pick < 4 && round % 2) items.push_back(1 + double(rng() % 5) * 4e-9);
-            else items.push_back(tagged(double(rng() % 6), std::to_string(i).c_str()));
+            if (pick == 0)
+                items.emplace_back(std::string(1, char('a' + rng() % 3)));
+            else if (pick < 4 && round % 2)
+                items.push_back(1 + double(rng() % 5) * 4e-9);
+            else
+                items.push_back(tagged(double(rng() % 6), std::to_string(i).c_str()));
         }
         for (bool ascending : {true, false}) {
             std::vector<RValue> expected = items;
@@ -256,19 +263,23 @@ TEST_F(datastructures, ListSortAgreesWithInsertionSort) {
                     std::swap(expected[j - 1], expected[j]);
                 }
             CDS_List list;
-            for (const RValue& v : items) list.add(v);
+            for (const RValue& v : items)
+                list.add(v);
             list.sort(ascending);
             ASSERT_EQ(list.items().size(), expected.size());
             for (size_t i = 0; i < expected.size(); ++i)
-                ASSERT_TRUE(list.items()[i].real() == expected[i].real() && list.items()[i].str() == expected[i].str())
-                    << "round " << round << " at " << i << ": " << describe(list.items()) << "| " << describe(expected);
+                ASSERT_TRUE(list.items()[i].real() == expected[i].real() &&
+                            list.items()[i].str() == expected[i].str())
+                    << "round " << round << " at " << i << ": " << describe(list.items()) << "| "
+                    << describe(expected);
         }
     }
 }
 
 TEST_F(datastructures, ShufflesDrawFromTheSharedGenerator) {
     ds("ds_list_create");
-    for (int i = 0; i < 5; ++i) ds("ds_list_add", {0, double(i)});
+    for (int i = 0; i < 5; ++i)
+        ds("ds_list_add", {0, double(i)});
     random_seed() = 1234;
     ds("ds_list_shuffle", {0});
     const uint32_t after_list = random_seed();
@@ -281,12 +292,14 @@ TEST_F(datastructures, ShufflesDrawFromTheSharedGenerator) {
     }
     EXPECT_EQ(random_seed(), after_list);
     std::vector<double> got;
-    for (const RValue& v : list_items(0)) got.push_back(v.real());
+    for (const RValue& v : list_items(0))
+        got.push_back(v.real());
     EXPECT_EQ(got, expected);
 
     ds("ds_grid_create", {3, 2});
     for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 2; ++y) ds("ds_grid_set", {0, double(x), double(y), double(x * 10 + y)});
+        for (int y = 0; y < 2; ++y)
+            ds("ds_grid_set", {0, double(x), double(y), double(x * 10 + y)});
     random_seed() = 99;
     ds("ds_grid_shuffle", {0});
     random_seed() = 99;
@@ -297,7 +310,8 @@ TEST_F(datastructures, ShufflesDrawFromTheSharedGenerator) {
         std::swap(cells[x1][y1], cells[x2][y2]);
     }
     for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 2; ++y) EXPECT_EQ(dsr("ds_grid_get", {0, double(x), double(y)}), cells[x][y]);
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(dsr("ds_grid_get", {0, double(x), double(y)}), cells[x][y]);
 }
 
 TEST_F(datastructures, PriorityQueue) {

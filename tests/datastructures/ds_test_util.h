@@ -1,9 +1,9 @@
 #pragma once
 // Calls the ds_* built-ins through the function registry, as compiled game code does.
-#include "runner/datastructures/Function_Data_Structures.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
-#include "runner/script/Variable_Class.h"
+#include "runner/datastructures/builtins_data_structures.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/value.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ inline RValue ds(const char* name, DsArgs args = {}) {
     EXPECT_EQ(function_entry(index).argument_count, int(args.size())) << name;
     RValue argv[kMaxArguments];
     int argc = 0;
-    for (const DsArg& a : args) argv[argc++] = a.v;
+    for (const DsArg& a : args)
+        argv[argc++] = a.v;
     RValue result;
     function_entry(index).handler(nullptr, nullptr, argc, result, argv);
     return result;
@@ -48,7 +49,7 @@ inline RValue tagged(double r, const char* tag) {
 // Every test starts with no structures, the default precision and no error reported; errors
 // are recorded instead of shown.
 class DataStructures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (function_index("ds_stack_create") < 0) register_data_structure_functions();
         reset_data_structures();

@@ -1,5 +1,5 @@
 // The string encodings of every kind: layout, round trips, and strings that must be refused.
-#include "runner/datastructures/Support_Data_Structures.h"
+#include "runner/datastructures/data_structures.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <algorithm>
@@ -13,21 +13,21 @@ TEST_F(datastructures, StackEncodingLayout) {
     ds("ds_stack_push", {0, 1});
     ds("ds_stack_push", {0, 2});
     EXPECT_EQ(ds("ds_stack_write", {0}).str(), "65000000"
-                                                "02000000"
-                                                "00000000"
-                                                "000000000000F03F"
-                                                "00000000"
-                                                "00000000"
-                                                "0000000000000040"
-                                                "00000000");
+                                               "02000000"
+                                               "00000000"
+                                               "000000000000F03F"
+                                               "00000000"
+                                               "00000000"
+                                               "0000000000000040"
+                                               "00000000");
     ds("ds_list_create");
     ds("ds_list_add", {0, "hi"});
     EXPECT_EQ(ds("ds_list_write", {0}).str(), "2D010000"
-                                               "01000000"
-                                               "01000000"
-                                               "0000000000000000"
-                                               "02000000"
-                                               "6869");
+                                              "01000000"
+                                              "01000000"
+                                              "0000000000000000"
+                                              "02000000"
+                                              "6869");
 }
 
 // Each kind filled with a little of everything, by name of its functions.
@@ -37,20 +37,31 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"ds_stack", [] { for (RValue v : {RValue(1.5), RValue("x"), tagged(-2, "tag")}) ds("ds_stack_push", {0, v}); }},
+    {"ds_stack",
+     [] {
+         for (RValue v : {RValue(1.5), RValue("x"), tagged(-2, "tag")})
+             ds("ds_stack_push", {0, v});
+     }},
     {"ds_queue",
      [] {
-         for (int i = 0; i < 20; ++i) ds("ds_queue_enqueue", {0, double(i)});
-         for (int i = 0; i < 18; ++i) ds("ds_queue_dequeue", {0});
+         for (int i = 0; i < 20; ++i)
+             ds("ds_queue_enqueue", {0, double(i)});
+         for (int i = 0; i < 18; ++i)
+             ds("ds_queue_dequeue", {0});
          ds("ds_queue_enqueue", {0, "late"});
      }},
-    {"ds_list", [] { for (RValue v : {RValue("b"), RValue(3), RValue("")}) ds("ds_list_add", {0, v}); }},
+    {"ds_list",
+     [] {
+         for (RValue v : {RValue("b"), RValue(3), RValue("")})
+             ds("ds_list_add", {0, v});
+     }},
     {"ds_map",
      [] {
          ds("ds_map_add", {0, 2, "two"});
          ds("ds_map_add", {0, "k", 1});
          ds("ds_map_add", {0, 2, "again"});
-         for (int i = 0; i < 200; ++i) ds("ds_map_add", {0, double(i % 37), double(i)});
+         for (int i = 0; i < 200; ++i)
+             ds("ds_map_add", {0, double(i % 37), double(i)});
      }},
     {"ds_priority",
      [] {
@@ -67,11 +78,15 @@ const Kind kKinds[] = {
      }},
 };
 
-std::string fn(const Kind& k, const char* suffix) { return std::string(k.prefix) + suffix; }
+std::string fn(const Kind& k, const char* suffix) {
+    return std::string(k.prefix) + suffix;
+}
 
 void create(const Kind& k) {
-    if (std::string(k.prefix) == "ds_grid") ds("ds_grid_create", {1, 1});
-    else ds(fn(k, "_create").c_str());
+    if (std::string(k.prefix) == "ds_grid")
+        ds("ds_grid_create", {1, 1});
+    else
+        ds(fn(k, "_create").c_str());
 }
 
 TEST_F(datastructures, EveryKindRoundTrips) {
@@ -85,7 +100,8 @@ TEST_F(datastructures, EveryKindRoundTrips) {
         EXPECT_EQ(ds(fn(k, "_write").c_str(), {1}).str(), text) << k.prefix;
         // Lower-case digits and a trailing odd digit read the same.
         std::string lower = text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         create(k);
         ds(fn(k, "_read").c_str(), {2, lower + "F"});
         EXPECT_EQ(ds(fn(k, "_write").c_str(), {2}).str(), text) << k.prefix;
@@ -141,32 +157,48 @@ TEST_F(datastructures, DamagedStringsAreRefused) {
         {"short code", "ds_stack", "6500"},
         {"not hex", "ds_stack", "65000000ZZ000000"},
         {"no count", "ds_list", hex([](CStream& s) { s.write_int(kListCode); })},
-        {"negative count", "ds_list", hex([](CStream& s) { s.write_int(kListCode), s.write_int(-1); })},
-        {"huge count", "ds_list", hex([](CStream& s) { s.write_int(kListCode), s.write_int(0x7FFFFFFF); })},
+        {"negative count", "ds_list",
+         hex([](CStream& s) { s.write_int(kListCode), s.write_int(-1); })},
+        {"huge count", "ds_list",
+         hex([](CStream& s) { s.write_int(kListCode), s.write_int(0x7FFFFFFF); })},
         {"count beyond the values", "ds_stack",
          hex([&](CStream& s) { s.write_int(kStackCode), s.write_int(2), value(s, 0); })},
-        {"cut value", "ds_list", hex([](CStream& s) { s.write_int(kListCode), s.write_int(1), s.write_int(0), s.write_int(0); })},
-        {"unknown value kind", "ds_list", hex([&](CStream& s) { s.write_int(kListCode), s.write_int(1), value(s, 2); })},
-        {"string past the end", "ds_list",
-         hex([](CStream& s) { s.write_int(kListCode), s.write_int(1), s.write_int(1), s.write_real(0), s.write_int(50); })},
-        {"queue head after tail", "ds_queue",
-         hex([&](CStream& s) { s.write_int(kQueueCode), s.write_int(0), s.write_int(1), s.write_int(1), value(s, 0); })},
-        {"queue tail beyond capacity", "ds_queue",
-         hex([&](CStream& s) { s.write_int(kQueueCode), s.write_int(2), s.write_int(0), s.write_int(1), value(s, 0); })},
-        {"queue negative head", "ds_queue",
-         hex([&](CStream& s) { s.write_int(kQueueCode), s.write_int(0), s.write_int(-1), s.write_int(1), value(s, 0); })},
-        {"map values missing", "ds_map", hex([&](CStream& s) { s.write_int(kMapCode), s.write_int(1), value(s, 0); })},
-        {"priority count", "ds_priority", hex([&](CStream& s) { s.write_int(kPriorityCode), s.write_int(-5); })},
-        {"grid negative width", "ds_grid", hex([](CStream& s) { s.write_int(kGridCode), s.write_int(-1), s.write_int(-1); })},
-        {"grid overflowing size", "ds_grid",
-         hex([](CStream& s) { s.write_int(kGridCode), s.write_int(0x10000), s.write_int(0x10000); })},
-        {"grid cells missing", "ds_grid",
-         hex([&](CStream& s) { s.write_int(kGridCode), s.write_int(2), s.write_int(1), value(s, 0); })},
+        {"cut value", "ds_list", hex([](CStream& s) {
+             s.write_int(kListCode), s.write_int(1), s.write_int(0), s.write_int(0);
+         })},
+        {"unknown value kind", "ds_list",
+         hex([&](CStream& s) { s.write_int(kListCode), s.write_int(1), value(s, 2); })},
+        {"string past the end", "ds_list", hex([](CStream& s) {
+             s.write_int(kListCode), s.write_int(1), s.write_int(1), s.write_real(0),
+                 s.write_int(50);
+         })},
+        {"queue head after tail", "ds_queue", hex([&](CStream& s) {
+             s.write_int(kQueueCode), s.write_int(0), s.write_int(1), s.write_int(1), value(s, 0);
+         })},
+        {"queue tail beyond capacity", "ds_queue", hex([&](CStream& s) {
+             s.write_int(kQueueCode), s.write_int(2), s.write_int(0), s.write_int(1), value(s, 0);
+         })},
+        {"queue negative head", "ds_queue", hex([&](CStream& s) {
+             s.write_int(kQueueCode), s.write_int(0), s.write_int(-1), s.write_int(1), value(s, 0);
+         })},
+        {"map values missing", "ds_map",
+         hex([&](CStream& s) { s.write_int(kMapCode), s.write_int(1), value(s, 0); })},
+        {"priority count", "ds_priority",
+         hex([&](CStream& s) { s.write_int(kPriorityCode), s.write_int(-5); })},
+        {"grid negative width", "ds_grid",
+         hex([](CStream& s) { s.write_int(kGridCode), s.write_int(-1), s.write_int(-1); })},
+        {"grid overflowing size", "ds_grid", hex([](CStream& s) {
+             s.write_int(kGridCode), s.write_int(0x10000), s.write_int(0x10000);
+         })},
+        {"grid cells missing", "ds_grid", hex([&](CStream& s) {
+             s.write_int(kGridCode), s.write_int(2), s.write_int(1), value(s, 0);
+         })},
     };
     for (const Case& c : cases) {
         reset_data_structures();
-        const Kind& k = *std::find_if(std::begin(kKinds), std::end(kKinds),
-                                      [&](const Kind& kind) { return std::string(kind.prefix) == c.kind; });
+        const Kind& k = *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& kind) {
+            return std::string(kind.prefix) == c.kind;
+        });
         create(k);
         k.fill();
         const std::string before = ds(fn(k, "_write").c_str(), {0}).str();

@@ -1,5 +1,5 @@
 // Maps and grids.
-#include "runner/datastructures/Support_Data_Structures.h"
+#include "runner/datastructures/data_structures.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ TEST_F(datastructures, MapWithEqualKeys) {
     EXPECT_EQ(dsr("ds_map_find_next", {0, "k"}), 0);
     EXPECT_EQ(dsr("ds_map_find_previous", {0, 9}), 5);
     EXPECT_EQ(dsr("ds_map_find_previous", {0, 1}), 0);
-    EXPECT_EQ(dsr("ds_map_find_previous", {0, 100}), 9); // greater than every real key
+    EXPECT_EQ(dsr("ds_map_find_previous", {0, 100}), 9);        // greater than every real key
     EXPECT_EQ(ds("ds_map_find_previous", {0, "z"}).str(), "k"); // greater than every key
     EXPECT_EQ(dsr("ds_map_find_first", {0}), 1);
     EXPECT_EQ(ds("ds_map_find_last", {0}).str(), "k");
@@ -54,8 +54,10 @@ struct ReferenceMap {
         int lo = 0, hi = int(e.size()) - 1;
         while (hi - lo + 1 > 8) {
             const int mid = (lo + hi) / 2;
-            if (ds_compare(e[size_t(mid)].key, k) >= 0) hi = mid;
-            else lo = mid + 1;
+            if (ds_compare(e[size_t(mid)].key, k) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         for (int i = lo; i <= hi; ++i)
             if (ds_compare(e[size_t(i)].key, k) >= 0) return i;
@@ -65,8 +67,10 @@ struct ReferenceMap {
         int lo = 0, hi = int(e.size()) - 1;
         while (hi - lo + 1 > 8) {
             const int mid = (lo + hi) / 2;
-            if (ds_compare(e[size_t(mid)].key, k) <= 0) lo = mid;
-            else hi = mid - 1;
+            if (ds_compare(e[size_t(mid)].key, k) <= 0)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         for (int i = hi; i >= lo; --i)
             if (ds_compare(e[size_t(i)].key, k) <= 0) return i;
@@ -133,7 +137,8 @@ TEST_F(datastructures, MapAgreesWithASortedArray) {
             s.write_int(kMapCode);
             s.write_int(int32_t(ref.e.size()));
             CDS_List keys, values;
-            for (const auto& e : ref.e) keys.add(e.key), values.add(e.value);
+            for (const auto& e : ref.e)
+                keys.add(e.key), values.add(e.value);
             CStream k, v;
             keys.write(k);
             values.write(v);
@@ -153,9 +158,11 @@ TEST_F(datastructures, MapAgreesWithASortedArray) {
 TEST_F(datastructures, MapSpecialKeysAgreeWithASortedArray) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<RValue> keys = {-inf, -1e300, -1.0, 0.0, 1.0, 2.5, 1e300, inf, nan, "", "a", "b"};
+    const std::vector<RValue> keys = {-inf,  -1e300, -1.0, 0.0, 1.0, 2.5,
+                                      1e300, inf,    nan,  "",  "a", "b"};
     std::vector<RValue> probes = keys;
-    for (const RValue& p : {RValue(1.000000001), RValue(0.5), RValue(-5.0), RValue(3.0), RValue("ab"), RValue("c")})
+    for (const RValue& p :
+         {RValue(1.000000001), RValue(0.5), RValue(-5.0), RValue(3.0), RValue("ab"), RValue("c")})
         probes.push_back(p);
     for (const double precision : {kDefaultPrecision, 0.0}) {
         ds_set_precision(precision);
@@ -171,18 +178,23 @@ TEST_F(datastructures, MapSpecialKeysAgreeWithASortedArray) {
             ref.e.insert(ref.e.begin() + (ref.upper(order[step]) + 1), {order[step], value});
         }
         auto value_of = [](const CDS_Map::Entry* e) { return e ? e->value.real() : -1.0; };
-        auto ref_value = [&](int i) { return i >= 0 && i < int(ref.e.size()) ? ref.e[size_t(i)].value.real() : -1.0; };
+        auto ref_value = [&](int i) {
+            return i >= 0 && i < int(ref.e.size()) ? ref.e[size_t(i)].value.real() : -1.0;
+        };
         for (const RValue& p : probes) {
-            SCOPED_TRACE(testing::Message() << "precision " << precision << ", probe "
-                                            << (p.is_string() ? p.str() : std::to_string(p.real())));
+            SCOPED_TRACE(testing::Message()
+                         << "precision " << precision << ", probe "
+                         << (p.is_string() ? p.str() : std::to_string(p.real())));
             EXPECT_EQ(value_of(map.find(p)), ref_value(ref.find(p)));
             EXPECT_EQ(value_of(map.find_next(p)), ref_value(ref.upper(p) + 1));
             EXPECT_EQ(value_of(map.find_previous(p)), ref_value(ref.lower(p) - 1));
         }
         // Deleting every key once leaves the second copy of each, in order.
-        for (const RValue& k : keys) map.remove(k);
+        for (const RValue& k : keys)
+            map.remove(k);
         ASSERT_EQ(map.size(), int(keys.size()));
-        for (const RValue& k : keys) EXPECT_NE(map.find(k), nullptr);
+        for (const RValue& k : keys)
+            EXPECT_NE(map.find(k), nullptr);
     }
 }
 
@@ -200,7 +212,7 @@ TEST_F(datastructures, GridCellsAndCombining) {
         {2, "ds_grid_set", "s", "s"},
         {2, "ds_grid_add", 3, 5},
         {"a", "ds_grid_add", "b", "ab"},
-        {"a", "ds_grid_add", 3, 3},   // mixed kinds: the value replaces the cell
+        {"a", "ds_grid_add", 3, 3}, // mixed kinds: the value replaces the cell
         {2, "ds_grid_add", "b", "b"},
         {2, "ds_grid_multiply", 3, 6},
         {"a", "ds_grid_multiply", 3, "a"},
@@ -229,12 +241,14 @@ TEST_F(datastructures, GridCellsAndCombining) {
 // letter of a string.
 std::vector<std::string> picture(int id) {
     std::vector<std::string> rows;
-    const int w = int(dsr("ds_grid_width", {double(id)})), h = int(dsr("ds_grid_height", {double(id)}));
+    const int w = int(dsr("ds_grid_width", {double(id)})),
+              h = int(dsr("ds_grid_height", {double(id)}));
     for (int y = 0; y < h; ++y) {
         std::string row;
         for (int x = 0; x < w; ++x) {
             const RValue c = ds("ds_grid_get", {double(id), double(x), double(y)});
-            row += c.is_string() ? c.str().substr(0, 1) : (c.real() == 0 ? "." : std::to_string(int(c.real())));
+            row += c.is_string() ? c.str().substr(0, 1)
+                                 : (c.real() == 0 ? "." : std::to_string(int(c.real())));
         }
         rows.push_back(row);
     }
@@ -243,7 +257,7 @@ std::vector<std::string> picture(int id) {
 
 TEST_F(datastructures, GridRegionsAndDisks) {
     ds("ds_grid_create", {5, 5});
-    ds("ds_grid_set_region", {0, 3, 3, 1, 1, 1}); // corners in any order
+    ds("ds_grid_set_region", {0, 3, 3, 1, 1, 1});  // corners in any order
     ds("ds_grid_add_region", {0, -5, 0, 1, 9, 2}); // clipped to the grid
     ds("ds_grid_multiply_region", {0, 3, 3, 3, 3, 5});
     EXPECT_EQ(picture(0), (std::vector<std::string>{"22...", "2311.", "2311.", "2315.", "22..."}));
@@ -272,7 +286,7 @@ TEST_F(datastructures, GridStatisticsAndSearches) {
         {"ds_grid_get_sum", {0, 2, 2, 0, 0}, 6},
         {"ds_grid_get_max", {0, 0, 0, 2, 2}, 4},
         {"ds_grid_get_min", {0, 0, 0, 2, 2}, -2},
-        {"ds_grid_get_mean", {0, 0, 0, 2, 2}, 6.0 / 8}, // the string cell does not count
+        {"ds_grid_get_mean", {0, 0, 0, 2, 2}, 6.0 / 8},   // the string cell does not count
         {"ds_grid_get_max", {0, 0, 0, 0, 0}, -100000000}, // strings only
         {"ds_grid_get_min", {0, 0, 0, 0, 0}, 100000000},
         {"ds_grid_get_mean", {0, 0, 0, 0, 0}, 0},
@@ -293,7 +307,8 @@ TEST_F(datastructures, GridStatisticsAndSearches) {
         {"ds_grid_value_disk_y", {0, 2, 2, 1, 4}, 1},
         {"ds_grid_value_disk_exists", {0, 2, 2, 0.9, 4}, 0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(dsr(c.name, c.args), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(dsr(c.name, c.args), c.expected) << c.name;
 
     // Values beyond the start values still count.
     ds("ds_grid_set", {0, 0, 1, -3e8});
@@ -306,28 +321,33 @@ TEST_F(datastructures, GridStatisticsAndSearches) {
 TEST_F(datastructures, GridToGridRegions) {
     ds("ds_grid_create", {6, 6});
     for (int x = 0; x < 5; ++x)
-        for (int y = 0; y < 5; ++y) ds("ds_grid_set", {0, double(x), double(y), double(1 + (x + y) % 9)});
+        for (int y = 0; y < 5; ++y)
+            ds("ds_grid_set", {0, double(x), double(y), double(1 + (x + y) % 9)});
     const std::vector<std::string> before = picture(0);
     // Shifting a block down and right by one over itself must not smear.
     ds("ds_grid_set_grid_region", {0, 0, 0, 0, 4, 4, 1, 1});
     std::vector<std::string> expected = before;
-    for (int y = 1; y < 6; ++y) expected[size_t(y)] = before[size_t(y)].substr(0, 1) + before[size_t(y - 1)].substr(0, 5);
+    for (int y = 1; y < 6; ++y)
+        expected[size_t(y)] = before[size_t(y)].substr(0, 1) + before[size_t(y - 1)].substr(0, 5);
     EXPECT_EQ(picture(0), expected);
     // And up and left.
     ds("ds_grid_set_grid_region", {0, 0, 1, 1, 5, 5, 0, 0});
     std::vector<std::string> back = expected;
-    for (int y = 0; y < 5; ++y) back[size_t(y)] = expected[size_t(y + 1)].substr(1, 5) + expected[size_t(y)].substr(5);
+    for (int y = 0; y < 5; ++y)
+        back[size_t(y)] = expected[size_t(y + 1)].substr(1, 5) + expected[size_t(y)].substr(5);
     EXPECT_EQ(picture(0), back);
 
     ds("ds_grid_create", {3, 2});
     ds("ds_grid_clear", {1, 1});
     // A negative position cuts the source's left and top edges off; the right edge is clipped.
     ds("ds_grid_add_grid_region", {1, 0, 0, 0, 5, 5, -1, 0});
-    EXPECT_EQ(picture(1)[0], std::to_string(1 + back[0][1] - '0') + std::to_string(1 + back[0][2] - '0') +
+    EXPECT_EQ(picture(1)[0], std::to_string(1 + back[0][1] - '0') +
+                                 std::to_string(1 + back[0][2] - '0') +
                                  std::to_string(1 + back[0][3] - '0'));
     ds("ds_grid_clear", {1, 2});
     ds("ds_grid_multiply_grid_region", {1, 0, 0, 0, 0, 0, 2, 1});
-    EXPECT_EQ(picture(1), (std::vector<std::string>{"222", "22" + std::to_string(2 * (back[0][0] - '0'))}));
+    EXPECT_EQ(picture(1),
+              (std::vector<std::string>{"222", "22" + std::to_string(2 * (back[0][0] - '0'))}));
     ds("ds_grid_set_grid_region", {1, 0, 0, 0, 5, 5, 3, 0}); // starts beyond the right edge
     EXPECT_EQ(picture(1)[0], "222");
 }

@@ -1,7 +1,7 @@
 #include "forms_fixture.h"
 
-#include "runner/dialogs/Forms_UI.h"
-#include "runner/dialogs/TErrorForm.h"
+#include "runner/dialogs/error_form.h"
+#include "runner/dialogs/forms_service.h"
 
 using platform::ErrorChoice;
 using namespace forms_test;
@@ -17,8 +17,7 @@ const std::string kOneError = "\n___________________________________________\n"
 
 } // namespace
 
-TEST_F(dialogs_forms, ErrorFormAnswersClicksAndKeys)
-{
+TEST_F(dialogs_forms, ErrorFormAnswersClicksAndKeys) {
     struct Case {
         const char* what;
         bool fatal;
@@ -38,21 +37,19 @@ TEST_F(dialogs_forms, ErrorFormAnswersClicksAndKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TErrorForm form;
+        ErrorForm form;
         frames = 0;
         on_frame = [&](int frame) {
-            if (frame == 2)
-                c.answer();
+            if (frame == 2) c.answer();
         };
         EXPECT_EQ(form.show_modal(kOneError, c.fatal), c.expected);
         EXPECT_LT(frames, kAnsweredWithin);
     }
 }
 
-TEST_F(dialogs_forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing)
-{
+TEST_F(dialogs_forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing) {
     for (bool fatal : {false, true}) {
-        TErrorForm form;
+        ErrorForm form;
         bool ignore_shown = !fatal;
         on_frame = [&](int frame) {
             if (frame == 2) {
@@ -71,13 +68,11 @@ TEST_F(dialogs_forms, FatalErrorFormHasNoIgnoreButtonAndItsShortcutDoesNothing)
     }
 }
 
-TEST_F(dialogs_forms, ErrorFormIsDrawnOverTheGamePicture)
-{
+TEST_F(dialogs_forms, ErrorFormIsDrawnOverTheGamePicture) {
     show_game_picture(1, 0, 0);
-    TErrorForm form;
+    ErrorForm form;
     on_frame = [&](int frame) {
-        if (frame != 3)
-            return;
+        if (frame != 3) return;
         // The game's picture stays around the centred form.
         EXPECT_EQ(pixel(2, 2), (Rgb{255, 0, 0}));
         EXPECT_EQ(pixel(kWidth - 3, kHeight - 3), (Rgb{255, 0, 0}));
@@ -94,15 +89,14 @@ TEST_F(dialogs_forms, ErrorFormIsDrawnOverTheGamePicture)
         << "the closed form left the game's picture behind";
 }
 
-TEST_F(dialogs_forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
-{
-    TErrorForm form;
+TEST_F(dialogs_forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh) {
+    ErrorForm form;
     int before = 0, after = 0;
     on_frame = [&](int frame) {
         if (frame == 2) {
             before = detail(item("ErrorMemo"));
             click("C&lear");
-            move_mouse(0, 0); // so that no tooltip of the button covers the memo
+            move_mouse(0, 0);    // so that no tooltip of the button covers the memo
         } else if (frame == 9) { // the click lands at frame 4; scroll bars follow a frame later
             after = detail(item("ErrorMemo"));
             press(kReturn);
@@ -116,8 +110,7 @@ TEST_F(dialogs_forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
     // The error routine keeps appending to its own text; the memo shows only the new part.
     const std::string second = "\n___\nsecond error";
     on_frame = [&](int frame) {
-        if (frame == 2)
-            press(kReturn);
+        if (frame == 2) press(kReturn);
     };
     form.show_modal(kOneError + second, false);
     EXPECT_EQ(form.memo(), second);
@@ -126,10 +119,9 @@ TEST_F(dialogs_forms, ClearEmptiesTheMemoAndLaterErrorsStartAfresh)
     EXPECT_EQ(form.memo(), "other");
 }
 
-TEST_F(dialogs_forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen)
-{
+TEST_F(dialogs_forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen) {
     platform::forms::set_clipboard_text("old");
-    TErrorForm form;
+    ErrorForm form;
     std::string copied;
     on_frame = [&](int frame) {
         if (frame == 2)
@@ -144,19 +136,16 @@ TEST_F(dialogs_forms, CopyPutsTheMemoOnTheClipboardAndKeepsTheFormOpen)
     EXPECT_EQ(form.memo(), kOneError);
 }
 
-TEST_F(dialogs_forms, HeadlessErrorFormThatNobodyAnswersAborts)
-{
-    TErrorForm form;
+TEST_F(dialogs_forms, HeadlessErrorFormThatNobodyAnswersAborts) {
+    ErrorForm form;
     EXPECT_EQ(form.show_modal(kOneError, false), ErrorChoice::abort);
     EXPECT_GT(frames, 0);
 }
 
-TEST_F(dialogs_forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback)
-{
+TEST_F(dialogs_forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback) {
     platform::set_ui(make_forms_ui(platform::make_headless_ui(ErrorChoice::ignore)));
     on_frame = [&](int frame) {
-        if (frame == 2)
-            click("&Abort");
+        if (frame == 2) click("&Abort");
     };
     EXPECT_EQ(platform::ui().error_form(kOneError, false), ErrorChoice::abort);
     EXPECT_GT(frames, 0);
@@ -172,14 +161,13 @@ TEST_F(dialogs_forms, FormsServiceUsesTheFormsWhileAWindowIsOpenElseItsFallback)
     platform::set_ui(nullptr);
 }
 
-TEST_F(dialogs_forms, FormIsDrawnOverThePicturePresentedLastNotOverAFrameInTheMaking)
-{
+TEST_F(dialogs_forms, FormIsDrawnOverThePicturePresentedLastNotOverAFrameInTheMaking) {
     ASSERT_TRUE(platform::forms::available());
     show_game_picture(1, 0, 0);
     // The game has begun its next frame but not presented it when the form opens.
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    TErrorForm form;
+    ErrorForm form;
     Rgb corner;
     on_frame = [&](int frame) {
         if (frame == 2) {
@@ -191,17 +179,15 @@ TEST_F(dialogs_forms, FormIsDrawnOverThePicturePresentedLastNotOverAFrameInTheMa
     EXPECT_EQ(corner, (Rgb{255, 0, 0}));
 }
 
-TEST_F(dialogs_forms, FormLeavesTheGamesDrawingStateAsItWas)
-{
+TEST_F(dialogs_forms, FormLeavesTheGamesDrawingStateAsItWas) {
     glViewport(5, 6, 70, 80);
     glEnable(GL_SCISSOR_TEST);
     glScissor(1, 2, 3, 4);
     glClearColor(0.25f, 0.5f, 0.75f, 1);
     on_frame = [&](int frame) {
-        if (frame == 2)
-            press(kReturn);
+        if (frame == 2) press(kReturn);
     };
-    TErrorForm form;
+    ErrorForm form;
     form.show_modal(kOneError, false);
     GLint viewport[4] = {}, scissor[4] = {};
     GLfloat clear[4] = {};

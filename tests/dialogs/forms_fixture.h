@@ -22,8 +22,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
@@ -34,8 +33,7 @@ struct dialogs_forms : ::testing::Test {
     // Runs in every form frame after the picture was taken; frames counts from 1.
     std::function<void(int frame)> on_frame;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::WindowOptions options;
         options.caption = "forms";
         options.width = kWidth;
@@ -49,20 +47,17 @@ struct dialogs_forms : ::testing::Test {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
             ++frames;
-            if (on_frame)
-                on_frame(frames);
+            if (on_frame) on_frame(frames);
         });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::forms::set_frame_hook(nullptr);
         window.reset();
     }
 
     // Presents a frame of one colour, as the game would have shown before a form opens.
-    void show_game_picture(float r, float g, float b)
-    {
+    void show_game_picture(float r, float g, float b) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(r, g, b, 1);
@@ -71,16 +66,14 @@ struct dialogs_forms : ::testing::Test {
     }
 
     // A pixel of the last form frame in window coordinates (origin top left).
-    Rgb pixel(int x, int y) const
-    {
+    Rgb pixel(int x, int y) const {
         size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4;
         return {picture[at], picture[at + 1], picture[at + 2]};
     }
 
     // A pixel of what the window shows now, outside any form frame (the offscreen window has
     // a single buffer, so what was presented last is still there).
-    Rgb window_pixel(int x, int y) const
-    {
+    Rgb window_pixel(int x, int y) const {
         uint8_t rgba[4] = {};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -88,8 +81,7 @@ struct dialogs_forms : ::testing::Test {
     }
 
     // How many pixels of the rectangle differ from its top-left pixel: text and other detail.
-    int detail(const platform::forms::ItemRect& r, int inset = 4) const
-    {
+    int detail(const platform::forms::ItemRect& r, int inset = 4) const {
         Rgb ground = pixel(int(r.x) + inset, int(r.y) + inset);
         int count = 0;
         for (int y = int(r.y) + inset; y < int(r.y + r.height) - inset; ++y)
@@ -98,22 +90,19 @@ struct dialogs_forms : ::testing::Test {
         return count;
     }
 
-    static platform::forms::ItemRect item(const std::string& name)
-    {
+    static platform::forms::ItemRect item(const std::string& name) {
         platform::forms::ItemRect r;
         EXPECT_TRUE(platform::forms::item_rect(name, &r)) << name << " was not drawn";
         return r;
     }
 
-    static platform::Event event(platform::EventKind kind)
-    {
+    static platform::Event event(platform::EventKind kind) {
         platform::Event e;
         e.kind = kind;
         return e;
     }
 
-    static void click(const std::string& name)
-    {
+    static void click(const std::string& name) {
         platform::forms::ItemRect r = item(name);
         int x = int(r.x + r.width / 2), y = int(r.y + r.height / 2);
         for (auto kind : {platform::EventKind::mouse_move, platform::EventKind::mouse_down,
@@ -126,29 +115,26 @@ struct dialogs_forms : ::testing::Test {
         }
     }
 
-    static void move_mouse(int x, int y)
-    {
+    static void move_mouse(int x, int y) {
         platform::Event e = event(platform::EventKind::mouse_move);
         e.x = x;
         e.y = y;
         platform::forms::inject(e);
     }
 
-    static void key(int vk, bool down)
-    {
-        platform::Event e = event(down ? platform::EventKind::key_down : platform::EventKind::key_up);
+    static void key(int vk, bool down) {
+        platform::Event e =
+            event(down ? platform::EventKind::key_down : platform::EventKind::key_up);
         e.key = vk;
         platform::forms::inject(e);
     }
 
-    static void press(int vk)
-    {
+    static void press(int vk) {
         key(vk, true);
         key(vk, false);
     }
 
-    static void alt_press(char letter)
-    {
+    static void alt_press(char letter) {
         key(kAlt, true);
         press(letter);
         key(kAlt, false);

@@ -1,24 +1,22 @@
 #include "forms_fixture.h"
 
-#include "runner/dialogs/TErrorForm.h"
-#include "runner/dialogs/TLoadForm.h"
-#include "runner/graphics/Graphics_Bitmap32.h"
-#include "runner/loading/Option_Main.h"
+#include "runner/dialogs/error_form.h"
+#include "runner/dialogs/loading_form.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/loading/settings.h"
 
 using namespace forms_test;
 
 namespace {
 
 // A BMP file of one colour (0xBBGGRR), as the game data stores the form's pictures.
-std::vector<uint8_t> bmp(int width, int height, int32_t colour)
-{
+std::vector<uint8_t> bmp(int width, int height, int32_t colour) {
     return CBitmap32::solid(width, height, colour).to_bmp_file();
 }
 
 constexpr int32_t kGreen = 0x00FF00, kRed = 0x0000FF, kWhite = 0xFFFFFF;
 
-RLoadFormSetup coloured_form(int width, int height)
-{
+RLoadFormSetup coloured_form(int width, int height) {
     RLoadFormSetup setup;
     setup.image = bmp(width, height, kGreen);
     setup.bar_back = bmp(8, 16, kWhite);
@@ -27,8 +25,7 @@ RLoadFormSetup coloured_form(int width, int height)
 }
 
 struct dialogs_load_form : dialogs_forms {
-    void TearDown() override
-    {
+    void TearDown() override {
         load_form_hide();
         dialogs_forms::TearDown();
     }
@@ -36,8 +33,7 @@ struct dialogs_load_form : dialogs_forms {
 
 } // namespace
 
-TEST_F(dialogs_load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
-{
+TEST_F(dialogs_load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven) {
     // A 58-pixel image leaves a bar of 58 - 2 × 24 = 10 pixels, so quarters give halves.
     load_form_show(coloured_form(58, 40));
     const RLoadFormLayout& l = load_form_layout();
@@ -48,9 +44,7 @@ TEST_F(dialogs_load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
     EXPECT_EQ(l.bar_top, 40 - 32);
     EXPECT_EQ(l.label, "Loading");
     EXPECT_EQ(l.full_width, 0);
-    const struct {
-        int percent, width;
-    } cases[] = {{25, 2}, {35, 4}, {45, 4}, {50, 5}, {100, 10}};
+    const struct { int percent, width; } cases[] = {{25, 2}, {35, 4}, {45, 4}, {50, 5}, {100, 10}};
     for (auto c : cases) {
         load_form_progress(c.percent, "Loading sprites");
         EXPECT_EQ(l.full_width, c.width) << c.percent << "%";
@@ -58,8 +52,7 @@ TEST_F(dialogs_load_form, BarFollowsTheImageAndProgressRoundsHalvesToEven)
     EXPECT_EQ(l.label, "Loading sprites");
 }
 
-TEST_F(dialogs_load_form, BarAndLabelShowAsTheSettingsSay)
-{
+TEST_F(dialogs_load_form, BarAndLabelShowAsTheSettingsSay) {
     struct Case {
         bool show_bar, debug, bar, label;
     };
@@ -84,8 +77,7 @@ TEST_F(dialogs_load_form, BarAndLabelShowAsTheSettingsSay)
     }
 }
 
-TEST_F(dialogs_load_form, DrawsImageAndBarCentredInTheWindow)
-{
+TEST_F(dialogs_load_form, DrawsImageAndBarCentredInTheWindow) {
     show_game_picture(0, 0, 1);
     load_form_show(coloured_form(200, 80));
     load_form_progress(50, "Loading sounds");
@@ -111,8 +103,7 @@ TEST_F(dialogs_load_form, DrawsImageAndBarCentredInTheWindow)
     EXPECT_EQ(pixel(l.left + 24 + 10, bar_y), (Rgb{255, 255, 255}));
 }
 
-TEST_F(dialogs_load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough)
-{
+TEST_F(dialogs_load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough) {
     show_game_picture(0, 0, 1);
     // Green image whose bottom-left corner (and a block at the top left) is magenta.
     CBitmap32 image = CBitmap32::solid(200, 80, kGreen);
@@ -137,8 +128,7 @@ TEST_F(dialogs_load_form, TransparentColourAndAlphaLetTheBlackWindowShowThrough)
     EXPECT_EQ(half.b, 0);
 }
 
-TEST_F(dialogs_load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding)
-{
+TEST_F(dialogs_load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding) {
     show_game_picture(0, 0, 1);
     RSettings settings;
     settings.loading_image = bmp(100, 60, kGreen);
@@ -165,8 +155,7 @@ TEST_F(dialogs_load_form, TakesThePicturesFromTheSettingsAndKeepsNoneAfterHiding
     EXPECT_EQ(frames, drawn) << "a hidden form is not drawn";
 }
 
-TEST_F(dialogs_load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes)
-{
+TEST_F(dialogs_load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes) {
     RLoadFormSetup setup;
     setup.image = {'B', 'M', 1, 2, 3};
     setup.bar_front = {0xFF};
@@ -178,15 +167,13 @@ TEST_F(dialogs_load_form, PicturesThatDoNotDecodeFallBackToTheBuiltInOnes)
     EXPECT_GT(detail(item("LoadImage"), 0), 0);
 }
 
-TEST_F(dialogs_load_form, ErrorFormOpensOverTheLoadingForm)
-{
+TEST_F(dialogs_load_form, ErrorFormOpensOverTheLoadingForm) {
     load_form_show(coloured_form(200, 80));
     load_form_progress(58, "Compiling scripts");
     const RLoadFormLayout& l = load_form_layout();
-    TErrorForm form;
+    ErrorForm form;
     on_frame = [&](int frame) {
-        if (frame == 2)
-            press(kReturn);
+        if (frame == 2) press(kReturn);
     };
     form.show_modal("COMPILATION ERROR in Script: scr_a", true);
     // The closed error form leaves the loading form on the window.

@@ -1,13 +1,12 @@
 #include "forms_fixture.h"
 
-#include "runner/dialogs/Support_Message.h"
+#include "runner/dialogs/message_box.h"
 
 using namespace forms_test;
 
 namespace {
 
-RMessageBox ok_box(const std::string& text)
-{
+RMessageBox ok_box(const std::string& text) {
     RMessageBox box;
     box.text = text;
     box.buttons[1] = "OK";
@@ -16,8 +15,7 @@ RMessageBox ok_box(const std::string& text)
 
 } // namespace
 
-TEST_F(dialogs_forms, MessageBoxAnswersClicksAndKeys)
-{
+TEST_F(dialogs_forms, MessageBoxAnswersClicksAndKeys) {
     RMessageBox three;
     three.text = "Save the game?";
     three.buttons = {"&Yes", "", "&Cancel"};
@@ -41,24 +39,21 @@ TEST_F(dialogs_forms, MessageBoxAnswersClicksAndKeys)
         SCOPED_TRACE(c.what);
         frames = 0;
         on_frame = [&](int frame) {
-            if (frame == 2)
-                c.answer();
+            if (frame == 2) c.answer();
         };
         EXPECT_EQ(message_form_show(c.box), c.expected);
         EXPECT_LT(frames, 30);
     }
 }
 
-TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
-{
+TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred) {
     show_game_picture(0, 0, 1);
     RMessageBox three;
     three.text = "one line";
     three.buttons = {"&Yes", "", "&Cancel"};
     on_frame = [&](int frame) {
-        if (frame != 2)
-            return;
-        platform::forms::ItemRect box = item("TMessageForm"), yes = item("&Yes"),
+        if (frame != 2) return;
+        platform::forms::ItemRect box = item("MessageBoxForm"), yes = item("&Yes"),
                                   cancel = item("&Cancel"), none;
         EXPECT_FALSE(platform::forms::item_rect("", &none)) << "an empty caption hides its button";
         EXPECT_EQ(box.width, kMessageBoxWidth);
@@ -81,7 +76,7 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
     float one_line_height = 0, wrapped_height = 0;
     on_frame = [&](int frame) {
         if (frame == 2) {
-            one_line_height = item("TMessageForm").height;
+            one_line_height = item("MessageBoxForm").height;
             press(kReturn);
         }
     };
@@ -89,7 +84,7 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
     message_form_show(ok_box("short"));
     on_frame = [&](int frame) {
         if (frame == 2) {
-            wrapped_height = item("TMessageForm").height;
+            wrapped_height = item("MessageBoxForm").height;
             press(kReturn);
         }
     };
@@ -99,7 +94,6 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred)
         << one_line_height << " " << wrapped_height;
 }
 
-TEST_F(dialogs_forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn)
-{
+TEST_F(dialogs_forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn) {
     EXPECT_EQ(message_form_show(ok_box("nobody reads this")), 1);
 }

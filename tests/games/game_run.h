@@ -16,27 +16,26 @@ inline const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
 
 struct TempDir {
     fs::path path;
-    TempDir()
-    {
+    TempDir() {
         std::string name = (fs::temp_directory_path() / "games-test-XXXXXX").string();
         if (mkdtemp(name.data())) path = name;
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
 };
 
-inline std::string read_text(const fs::path& file)
-{
+inline std::string read_text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+inline std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 struct GameRun {
     int status = -1;
@@ -44,8 +43,8 @@ struct GameRun {
 };
 
 // Runs the project folder with these runner options, the game's working folder being `dir`.
-inline GameRun run_project(const TempDir& dir, const std::string& project, const std::string& options)
-{
+inline GameRun run_project(const TempDir& dir, const std::string& project,
+                           const std::string& options) {
     const std::string log = (dir.path / "game.log").string();
     const std::string out = (dir.path / "output.txt").string();
     const std::string command = "cd " + quoted(dir.path.string()) + " && timeout 120 " +

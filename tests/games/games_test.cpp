@@ -21,17 +21,17 @@ namespace {
 const std::string kGames = TEST_SOURCE_DIR "/tests/games/";
 
 // Runs the game in tests/games/<game> with these runner options.
-GameRun run_game(const TempDir& dir, const std::string& game, const std::string& options)
-{
+GameRun run_game(const TempDir& dir, const std::string& game, const std::string& options) {
     return run_project(dir, kGames + game, options);
 }
 
-std::string expected_log(const std::string& game) { return read_text(kGames + "expected/" + game + ".log"); }
+std::string expected_log(const std::string& game) {
+    return read_text(kGames + "expected/" + game + ".log");
+}
 
 } // namespace
 
-TEST(games, EventsArriveInStepOrder)
-{
+TEST(games, EventsArriveInStepOrder) {
     // Room start (creation code, create, game start, room code, room start, first drawing),
     // then per step begin step, alarms, step, end step, drawing; room end and game end last.
     TempDir dir;
@@ -40,8 +40,7 @@ TEST(games, EventsArriveInStepOrder)
     EXPECT_EQ(r.log, expected_log("stage_order"));
 }
 
-TEST(games, PersistentInstancesAndRoomsAcrossRoomChangesAndRestart)
-{
+TEST(games, PersistentInstancesAndRoomsAcrossRoomChangesAndRestart) {
     // The persistent instance travels between rooms and replaces its own definition copy; the
     // persistent room keeps its instances and runs no creation code again; the restart starts
     // over from the first room.
@@ -51,16 +50,14 @@ TEST(games, PersistentInstancesAndRoomsAcrossRoomChangesAndRestart)
     EXPECT_EQ(r.log, expected_log("rooms"));
 }
 
-TEST(games, InheritedEventsWithAndOther)
-{
+TEST(games, InheritedEventsWithAndOther) {
     TempDir dir;
     const GameRun r = run_game(dir, "inherit_with", "--frames 1");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.log, expected_log("inherit_with"));
 }
 
-TEST(games, QuickSaveAndLoadGiveBackTheSameStateAndADamagedSaveChangesNothing)
-{
+TEST(games, QuickSaveAndLoadGiveBackTheSameStateAndADamagedSaveChangesNothing) {
     TempDir dir;
     // Passes the version and game checks, then ends in the middle of the first field block.
     {
@@ -68,8 +65,8 @@ TEST(games, QuickSaveAndLoadGiveBackTheSameStateAndADamagedSaveChangesNothing)
         const int32_t words[] = {540, 9003, 5, 5, 5};
         bad.write(reinterpret_cast<const char*>(words), sizeof words);
     }
-    const GameRun r = run_game(dir, "save_load",
-                           "--frames 6 --input " + quoted(kGames + "save_load/input.txt"));
+    const GameRun r =
+        run_game(dir, "save_load", "--frames 6 --input " + quoted(kGames + "save_load/input.txt"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.log, expected_log("save_load"));
     EXPECT_TRUE(fs::exists(dir.path / "_save9003.sav"));
@@ -77,8 +74,7 @@ TEST(games, QuickSaveAndLoadGiveBackTheSameStateAndADamagedSaveChangesNothing)
     EXPECT_FALSE(fs::exists(dir.path / "_save9003.sav.partial"));
 }
 
-TEST(games, ViewFollowsTheInstanceThroughAScaledPort)
-{
+TEST(games, ViewFollowsTheInstanceThroughAScaledPort) {
     TempDir dir;
     const std::string shot = (dir.path / "shot.png").string();
     const GameRun r = run_game(dir, "views", "--frames 30 --screenshot " + quoted(shot));
@@ -98,11 +94,11 @@ TEST(games, ViewFollowsTheInstanceThroughAScaledPort)
     EXPECT_LT(differing, w * h / 100);
 }
 
-TEST(games, RunnerOptionsAreCheckedBeforeTheGameStarts)
-{
+TEST(games, RunnerOptionsAreCheckedBeforeTheGameStarts) {
     TempDir dir;
     std::ofstream(dir.path / "bad-input.txt") << "3 press\n";
-    const GameRun bad_input = run_game(dir, "stage_order", "--input " + quoted((dir.path / "bad-input.txt").string()));
+    const GameRun bad_input =
+        run_game(dir, "stage_order", "--input " + quoted((dir.path / "bad-input.txt").string()));
     EXPECT_EQ(bad_input.status, 1);
     EXPECT_NE(bad_input.output.find("line 1"), std::string::npos) << bad_input.output;
     const GameRun bad_frames = run_game(dir, "stage_order", "--frames many");
@@ -110,8 +106,7 @@ TEST(games, RunnerOptionsAreCheckedBeforeTheGameStarts)
     EXPECT_NE(bad_frames.output.find("--frames"), std::string::npos) << bad_frames.output;
 }
 
-TEST(games, TimeLinesRunTheMomentsPassedInEachStep)
-{
+TEST(games, TimeLinesRunTheMomentsPassedInEachStep) {
     // Moments at steps 0, 1 and 3: speed 1 runs one a step, speed 2 two at once, and a
     // negative speed runs none.
     TempDir dir;
@@ -120,8 +115,7 @@ TEST(games, TimeLinesRunTheMomentsPassedInEachStep)
     EXPECT_EQ(r.log, expected_log("time_lines"));
 }
 
-TEST(games, AHeadlessWaitTakesTheNextScriptedEventOrEndsTheGame)
-{
+TEST(games, AHeadlessWaitTakesTheNextScriptedEventOrEndsTheGame) {
     // Nobody is at the keyboard of a headless run: a wait takes the next scripted event at
     // once, and with none left the game ends instead of waiting for ever.
     TempDir dir;

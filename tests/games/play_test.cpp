@@ -22,8 +22,7 @@ const std::string kExamples = TEST_SOURCE_DIR "/examples/";
 // Plays the example for `frames` steps with the input script `input` (the lines of an
 // --input file; empty: no input at all) and any more runner options.
 GameRun play(const TempDir& dir, const std::string& game, int frames, const std::string& input,
-             const std::string& more_options = "")
-{
+             const std::string& more_options = "") {
     std::string options = "--frames " + std::to_string(frames) + " " + more_options;
     if (!input.empty()) {
         const fs::path file = dir.path / "play.input";
@@ -41,8 +40,7 @@ struct PlayCase {
     const char* log;
 };
 
-template <size_t N> void play_cases(const std::string& game, const PlayCase (&cases)[N])
-{
+template <size_t N> void play_cases(const std::string& game, const PlayCase (&cases)[N]) {
     for (const PlayCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -52,8 +50,7 @@ template <size_t N> void play_cases(const std::string& game, const PlayCase (&ca
     }
 }
 
-std::vector<std::string> lines_starting(const std::string& log, const std::string& prefix)
-{
+std::vector<std::string> lines_starting(const std::string& log, const std::string& prefix) {
     std::vector<std::string> found;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
@@ -65,8 +62,7 @@ std::vector<std::string> lines_starting(const std::string& log, const std::strin
 
 // The platformer: the arrow keys walk (a keyboard event per step while held), up or space jumps
 // (key press), walls are solid, a fall through a pit costs a life and restarts the room.
-TEST(play, Platformer)
-{
+TEST(play, Platformer) {
     const PlayCase cases[] = {
         {"walking left stops touching the outer wall (move_contact_solid after place_free fails)",
          20, "1 down left\n", "end: player at 16,192 score 0 lives 3\n"},
@@ -78,8 +74,8 @@ TEST(play, Platformer)
          "coin at 115,131, score 10\n"
          "fell, lives 2\n"
          "end: player at 34,192 score 10 lives 2\n"},
-        {"three jumps across the level: coins in the air and on the ground, then the goal room", 260,
-         "1 down right\n10 press up\n49 press up\n130 press space\n",
+        {"three jumps across the level: coins in the air and on the ground, then the goal room",
+         260, "1 down right\n10 press up\n49 press up\n130 press space\n",
          "coin at 115,131, score 10\n"
          "coin at 227,131, score 20\n"
          "coin at 307,195, score 30\n"
@@ -103,8 +99,7 @@ TEST(play, Platformer)
 // The shooter: the arrow keys move the ship (keyboard_check in its step), space held fires every
 // few steps, the saucers weave along a path and fire at the ship; a shot that meets a saucer
 // scores, an enemy shot that meets the ship costs a life (then the ship is safe for a while).
-TEST(play, Shooter)
-{
+TEST(play, Shooter) {
     const PlayCase cases[] = {
         {"a ship that never moves is hit three times; Enter on the game-over screen starts over",
          340, "320 press enter\n",
@@ -142,17 +137,18 @@ TEST(play, Shooter)
 // field picks up coins (a collision event with a sound) that raise the score, and the score is
 // drawn with the demo's font in the corner of the view: white letters with a black shadow, where
 // the field has only greens.
-TEST(play, DemoPlaysMusicCollectsCoinsAndShowsTheScore)
-{
+TEST(play, DemoPlaysMusicCollectsCoinsAndShowsTheScore) {
     TempDir dir;
     const std::string shot = (dir.path / "demo.png").string();
     const GameRun r = play(dir, "demo", 200, "", "--screenshot " + quoted(shot));
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(lines_starting(r.log, "music playing: "), std::vector<std::string>{"music playing: 1"});
+    EXPECT_EQ(lines_starting(r.log, "music playing: "),
+              std::vector<std::string>{"music playing: 1"});
     const std::vector<std::string> reports = lines_starting(r.log, "player at ");
     ASSERT_FALSE(reports.empty()) << r.log;
     std::smatch score;
-    ASSERT_TRUE(std::regex_search(reports.back(), score, std::regex("score (\\d+)$"))) << reports.back();
+    ASSERT_TRUE(std::regex_search(reports.back(), score, std::regex("score (\\d+)$")))
+        << reports.back();
     EXPECT_GT(std::stoi(score[1]), 0) << r.log;
 
     int w = 0, h = 0, n = 0;

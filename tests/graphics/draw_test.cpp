@@ -1,17 +1,19 @@
 // Shapes, blend modes, alpha, primitive batches and the colour functions.
 #include "tests/graphics/graphics_fixture.h"
 
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/graphics_device.h"
 #include "runner/platform/device.h"
-#include "runner/script/Code_Function.h"
+#include "runner/script/function_registry.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-uint32_t rgb(const CBitmap32& b, int x, int y) { return b.pixel(x, y) & 0xFFFFFF; }
+uint32_t rgb(const CBitmap32& b, int x, int y) {
+    return b.pixel(x, y) & 0xFFFFFF;
+}
 
 class graphics_draw : public GraphicsTest {};
 
@@ -44,8 +46,8 @@ TEST_F(graphics_draw, FilledRectangleAndPointHitExactPixels) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
             uint32_t want = x >= 2 && x <= 5 && y >= 3 && y <= 6 ? 0xFF0000u
-                            : x == 8 && y == 1                  ? 0x00FF00u
-                                                                : 0u;
+                            : x == 8 && y == 1                   ? 0x00FF00u
+                                                                 : 0u;
             EXPECT_EQ(rgb(b, x, y), want) << x << "," << y;
         }
 }
@@ -56,7 +58,8 @@ TEST_F(graphics_draw, ZeroLengthWideLinesAndArrowsDrawNothing) {
     call("draw_line_width_color", {10, 10, 10, 10, 5, 0xFF, 0xFF00});
     call("draw_arrow", {10, 10, 10, 10, 4});
     CBitmap32 b = grab(20, 20);
-    for (int i = 0; i < 400; ++i) EXPECT_EQ(b.pixels()[i] & 0xFFFFFF, 0u);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(b.pixels()[i] & 0xFFFFFF, 0u);
 }
 
 TEST_F(graphics_draw, ShapesGolden) {
@@ -91,7 +94,10 @@ TEST_F(graphics_draw, ShapesGolden) {
 TEST_F(graphics_draw, HealthbarColourFollowsAmount) {
     // 150 is cut to 100: a full bar in the maximum colour; 50 shows the middle colour.
     // Colours below are 0xRRGGBB as read back: red minimum, green maximum.
-    struct Case { double amount; uint32_t want; } cases[] = {{150, 0x00FF00}, {50, 0x808000}};
+    struct Case {
+        double amount;
+        uint32_t want;
+    } cases[] = {{150, 0x00FF00}, {50, 0x808000}};
     for (const Case& c : cases) {
         draw_clear(0);
         draw_healthbar(0, 0, 9, 9, c.amount, 0, 0xFF, 0xFF00, 0, false, false);
@@ -110,7 +116,11 @@ TEST_F(graphics_draw, BlendModesGolden) {
         draw_rectangle(0, i * 16, 127, i * 16 + 15, grey, grey, grey, grey, false);
         draw_set_blend_mode(i);
         for (int k = 0; k < 4; ++k) {
-            uint32_t c = vertex_color(k == 0 ? 0x0000FF : k == 1 ? 0x00FF00 : k == 2 ? 0xFF0000 : 0xFFFFFF, 0.75);
+            uint32_t c = vertex_color(k == 0   ? 0x0000FF
+                                      : k == 1 ? 0x00FF00
+                                      : k == 2 ? 0xFF0000
+                                               : 0xFFFFFF,
+                                      0.75);
             draw_rectangle(k * 32 + 4, i * 16 + 2, k * 32 + 27, i * 16 + 13, c, c, c, c, false);
         }
     }
@@ -120,7 +130,11 @@ TEST_F(graphics_draw, BlendModesGolden) {
 
 TEST_F(graphics_draw, BlendEquations) {
     // Destination 0x806040 (B=0x80, G=0x60, R=0x40); source red 0xFF at alpha 0.5.
-    struct Case { int mode; int src, dst; uint32_t want; } cases[] = {
+    struct Case {
+        int mode;
+        int src, dst;
+        uint32_t want;
+    } cases[] = {
         {0, 0, 0, 0x4030A0},  // normal: src*a + dst*(1-a)
         {1, 0, 0, 0x8060C0},  // add: src*a + dst
         {2, 0, 0, 0x806080},  // max: src*a + dst*(1-src)
@@ -129,8 +143,10 @@ TEST_F(graphics_draw, BlendEquations) {
     };
     for (const Case& c : cases) {
         draw_clear(0x806040);
-        if (c.mode >= 0) draw_set_blend_mode(c.mode);
-        else draw_set_blend_factors(c.src, c.dst);
+        if (c.mode >= 0)
+            draw_set_blend_mode(c.mode);
+        else
+            draw_set_blend_factors(c.src, c.dst);
         uint32_t red = vertex_color(0x0000FF, 0.5);
         draw_rectangle(0, 0, 3, 3, red, red, red, red, false);
         CBitmap32 b = grab(4, 4);
@@ -160,18 +176,22 @@ TEST_F(graphics_draw, PrimitiveBatchesGolden) {
     call("draw_vertex_color", {32, 32, 0xFFFFFF, 1});
     for (int k = 0; k <= 6; ++k) {
         double a = k * 3.14159265358979 * 2 / 6;
-        call("draw_vertex_color", {32 + 28 * std::cos(a), 32 + 28 * std::sin(a), k % 2 ? double(0xFF) : double(0xFF0000), 1});
+        call("draw_vertex_color", {32 + 28 * std::cos(a), 32 + 28 * std::sin(a),
+                                   k % 2 ? double(0xFF) : double(0xFF0000), 1});
     }
     call("draw_primitive_end", {});
     call("draw_set_color", {0x00FF00});
     call("draw_primitive_begin", {5}); // strip
-    for (int k = 0; k < 8; ++k) call("draw_vertex", {68.0 + k * 8, k % 2 ? 40.0 : 24.0});
+    for (int k = 0; k < 8; ++k)
+        call("draw_vertex", {68.0 + k * 8, k % 2 ? 40.0 : 24.0});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {3}); // line strip
-    for (int k = 0; k < 6; ++k) call("draw_vertex", {68.0 + k * 10, k % 2 ? 60.0 : 46.0});
+    for (int k = 0; k < 6; ++k)
+        call("draw_vertex", {68.0 + k * 10, k % 2 ? 60.0 : 46.0});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {1}); // points
-    for (int k = 0; k < 8; ++k) call("draw_vertex", {68.0 + k * 4, 4});
+    for (int k = 0; k < 8; ++k)
+        call("draw_vertex", {68.0 + k * 4, 4});
     call("draw_primitive_end", {});
     call("draw_primitive_begin", {2}); // line list of 3 vertices: one line
     call("draw_vertex", {68, 10});
@@ -189,7 +209,8 @@ TEST_F(graphics_draw, PrimitiveBatchesGolden) {
 TEST_F(graphics_draw, BatchKeepsAtMost1001VerticesAndIgnoresOtherKinds) {
     draw_set_color(0xFFFFFF);
     draw_primitive_begin(1, -1);
-    for (int i = 0; i < 1001; ++i) draw_primitive_vertex(500, 400, 0, 0, 0xFF0000FF);
+    for (int i = 0; i < 1001; ++i)
+        draw_primitive_vertex(500, 400, 0, 0, 0xFF0000FF);
     draw_primitive_vertex(5, 5, 0, 0, 0xFFFFFFFF); // the 1002nd: ignored
     draw_primitive_end();
     EXPECT_EQ(rgb(grab(10, 10), 5, 5), 0u);
@@ -210,13 +231,16 @@ TEST_F(graphics_draw, BatchKeepsAtMost1001VerticesAndIgnoresOtherKinds) {
 TEST_F(graphics_draw, ConsecutiveShapesWithOneStateGoOutInOneDrawCall) {
     device::flush();
     int before = device::draw_calls();
-    for (int i = 0; i < 50; ++i) draw_rectangle(i, 0, i + 1, 5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false);
+    for (int i = 0; i < 50; ++i)
+        draw_rectangle(i, 0, i + 1, 5, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false);
     device::flush();
     EXPECT_EQ(device::draw_calls() - before, 1);
 }
 
 TEST(graphics_circle, PrecisionIsAMultipleOfFourInRange) {
-    struct Case { int in, out; } cases[] = {{30, 28}, {2, 4}, {100, 64}, {24, 24}, {7, 4}};
+    struct Case {
+        int in, out;
+    } cases[] = {{30, 28}, {2, 4}, {100, 64}, {24, 24}, {7, 4}};
     for (const Case& c : cases) {
         draw_set_circle_precision(c.in);
         EXPECT_EQ(draw_get_circle_precision(), c.out) << c.in;
@@ -225,7 +249,11 @@ TEST(graphics_circle, PrecisionIsAMultipleOfFourInRange) {
 }
 
 TEST(graphics_colour, Functions) {
-    struct Case { const char* name; std::vector<double> args; double want; } cases[] = {
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+        double want;
+    } cases[] = {
         {"color_get_hue", {0x0000FF}, 0},
         {"color_get_hue", {0x00FF00}, 85},
         {"color_get_hue", {0xFF0000}, 170},
@@ -250,7 +278,8 @@ TEST(graphics_colour, Functions) {
         int index = function_index(c.name);
         ASSERT_GE(index, 0) << c.name;
         RValue argv[16], result;
-        for (size_t i = 0; i < args.size(); ++i) argv[i] = args[i];
+        for (size_t i = 0; i < args.size(); ++i)
+            argv[i] = args[i];
         function_entry(index).handler(nullptr, nullptr, int(args.size()), result, argv);
         EXPECT_EQ(result.real(), c.want) << c.name << "(" << c.args[0] << ")";
     }

@@ -1,13 +1,13 @@
 #include "tests/graphics/graphics_fixture.h"
 
-#include "runner/graphics/Function_Graphics.h"
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/graphics/Graphics_Surface.h"
-#include "runner/graphics/Graphics_Window.h"
+#include "runner/graphics/builtins_graphics.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/game_window.h"
+#include "runner/graphics/graphics_device.h"
+#include "runner/graphics/surfaces.h"
 #include "runner/platform/window.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -19,7 +19,7 @@
 namespace {
 
 class GraphicsEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         platform::WindowOptions options;
         options.headless = true;
@@ -39,7 +39,7 @@ public:
         m_window.reset();
     }
 
-private:
+  private:
     std::unique_ptr<platform::Window> m_window;
 };
 
@@ -72,7 +72,9 @@ void GraphicsTest::SetUp() {
     error_last().clear();
 }
 
-CBitmap32 grab(int width, int height) { return read_region_pixels(0, 0, width, height); }
+CBitmap32 grab(int width, int height) {
+    return read_region_pixels(0, 0, width, height);
+}
 
 void expect_golden(const CBitmap32& image, const std::string& name, int tolerance, int max_bad) {
     ASSERT_TRUE(image.exists());
@@ -82,7 +84,8 @@ void expect_golden(const CBitmap32& image, const std::string& name, int toleranc
         std::vector<uint8_t> rgba;
         for (int i = 0; i < image.width() * image.height(); ++i) {
             uint32_t p = image.pixels()[i];
-            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+            rgba.insert(rgba.end(),
+                        {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
         }
         ASSERT_TRUE(stbi_write_png(path.c_str(), image.width(), image.height(), 4, rgba.data(),
                                    image.width() * 4));
@@ -99,7 +102,8 @@ void expect_golden(const CBitmap32& image, const std::string& name, int toleranc
         for (int x = 0; x < w; ++x) {
             const stbi_uc* s = stored + (size_t(y) * size_t(w) + size_t(x)) * 4;
             uint32_t p = image.pixel(x, y);
-            const int got[4] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF), int(p >> 24)};
+            const int got[4] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF),
+                                int(p >> 24)};
             for (int c = 0; c < 4; ++c)
                 if (std::abs(got[c] - int(s[c])) > tolerance) {
                     if (bad++ == 0) first_x = x, first_y = y;
@@ -115,10 +119,10 @@ CBitmap32 quadrants(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             bool right = x >= width / 2, bottom = y >= height / 2;
-            b.pixel(x, y) = !right && !bottom ? 0xFFFF0000u   // red
-                            : right && !bottom ? 0xFF00FF00u  // green
-                            : !right           ? 0xFF0000FFu  // blue
-                                               : 0xFFFFFFFFu; // white
+            b.pixel(x, y) = !right && !bottom  ? 0xFFFF0000u // red
+                            : right && !bottom ? 0xFF00FF00u // green
+                            : !right           ? 0xFF0000FFu // blue
+                                               : 0xFFFFFFFFu;          // white
         }
     return b;
 }
@@ -133,7 +137,8 @@ RValue call_values(const char* name, const std::vector<RValue>& args) {
     if (index < 0) return {};
     RValue argv[kMaxArguments];
     int argc = 0;
-    for (const RValue& a : args) argv[argc++] = a;
+    for (const RValue& a : args)
+        argv[argc++] = a;
     RValue result;
     function_entry(index).handler(nullptr, nullptr, argc, result, argv);
     return result;

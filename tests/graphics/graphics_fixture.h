@@ -2,8 +2,8 @@
 // Shared set-up of the graphics tests: one headless window with the drawing device for the
 // whole test program, a fixture that puts the drawing state back to its start, and the
 // golden-image comparison (UPDATE_GOLDEN=1 rewrites the stored PNGs).
-#include "runner/graphics/Graphics_Bitmap32.h"
-#include "runner/script/Variable_Class.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/script/value.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
 };
 

@@ -2,8 +2,8 @@
 // moved so that it starts at (x, y) unless absolute.
 #include "tests/graphics/graphics_fixture.h"
 
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/resources/Path_Class.h"
+#include "runner/graphics/drawing.h"
+#include "runner/resources/path.h"
 
 #include <memory>
 #include <utility>
@@ -12,7 +12,7 @@
 namespace {
 
 class graphics_path : public GraphicsTest {
-protected:
+  protected:
     // The path functions live with the paths; the graphics tests register only their own.
     static void SetUpTestSuite() {
         static const bool registered = (register_path_functions(), true);

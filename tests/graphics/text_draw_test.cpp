@@ -1,8 +1,8 @@
 // Drawing text: where lines land (alignment, '#', line distance, wrapping, scaling, rotation,
 // characters outside the range) checked to the pixel with the block font, and golden images of
 // the real system fonts, gradients and sprite fonts.
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/resources/Sprite_Class.h"
+#include "runner/graphics/drawing.h"
+#include "runner/resources/sprite.h"
 #include "tests/graphics/text_fixture.h"
 
 #include <string>
@@ -19,7 +19,8 @@ RBoundingBox lit_box(const CBitmap32& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const uint32_t p = image.pixel(x, y);
-            if (((p >> 16) & 0xFF) <= 128 && ((p >> 8) & 0xFF) <= 128 && (p & 0xFF) <= 128) continue;
+            if (((p >> 16) & 0xFF) <= 128 && ((p >> 8) & 0xFF) <= 128 && (p & 0xFF) <= 128)
+                continue;
             if (box.left < 0) box = {x, y, x, y};
             box.left = std::min(box.left, x);
             box.top = std::min(box.top, y);
@@ -29,7 +30,9 @@ RBoundingBox lit_box(const CBitmap32& image) {
     return box;
 }
 
-std::vector<RValue> values(std::initializer_list<RValue> list) { return list; }
+std::vector<RValue> values(std::initializer_list<RValue> list) {
+    return list;
+}
 
 // A sprite whose sub-image k (k = 0, 1, 2) is 8 × 12, transparent but for an opaque bar in
 // columns 1 .. 2 + 2k of the colour; sub-image 3 is blank (a space).
@@ -60,20 +63,77 @@ TEST_F(TextTest, LinesLandWhereTheAlignmentPutsThem) {
     const Case cases[] = {
         {"two lines", 0, 0, "draw_text", values({10.0, 10.0, "A#B"}), {10, 10, 13, 29}},
         {"escaped #", 0, 0, "draw_text", values({10.0, 10.0, "A\\#"}), {10, 10, 18, 19}},
-        {"odd width centred: 3 left of x", 1, 0, "draw_text", values({20.0, 10.0, "Ai"}), {17, 10, 22, 19}},
+        {"odd width centred: 3 left of x",
+         1,
+         0,
+         "draw_text",
+         values({20.0, 10.0, "Ai"}),
+         {17, 10, 22, 19}},
         {"right", 2, 0, "draw_text", values({40.0, 10.0, "AB"}), {30, 10, 38, 19}},
         {"middle", 0, 1, "draw_text", values({10.0, 50.0, "A#B"}), {10, 40, 13, 59}},
         {"bottom", 0, 2, "draw_text", values({10.0, 50.0, "A#B"}), {10, 30, 13, 49}},
-        {"outside the range: nothing drawn, the pen moves", 0, 0, "draw_text", values({10.0, 10.0, "\xC8" "A"}), {15, 10, 18, 19}},
-        {"line distance", 0, 0, "draw_text_ext", values({10.0, 10.0, "A#B", 15.0, -1.0}), {10, 10, 13, 34}},
-        {"wrapped", 0, 0, "draw_text_ext", values({10.0, 10.0, "aa bb", -1.0, 15.0}), {10, 10, 18, 29}},
-        {"not wrapped", 0, 0, "draw_text_ext", values({10.0, 10.0, "aa bb", -1.0, -1.0}), {10, 10, 33, 19}},
-        {"scaled", 0, 0, "draw_text_transformed", values({10.0, 10.0, "A", 2.0, 3.0, 0.0}), {10, 10, 17, 39}},
-        {"scaled, centred", 1, 0, "draw_text_transformed", values({40.0, 10.0, "AB", 2.0, 1.0, 0.0}), {30, 10, 47, 19}},
-        {"scaled lines, bottom", 0, 2, "draw_text_ext_transformed", values({10.0, 60.0, "A#B", -1.0, -1.0, 1.0, 2.0, 0.0}), {10, 20, 13, 59}},
-        {"quarter turn: the pen moves up", 0, 0, "draw_text_transformed", values({50.0, 50.0, "AB", 1.0, 1.0, 90.0}), {50, 42, 59, 50}},
-        {"quarter turn, second line to the right", 0, 0, "draw_text_transformed", values({50.0, 50.0, "A#B", 1.0, 1.0, 90.0}), {50, 47, 69, 50}},
-        {"gradient text", 0, 0, "draw_text_color", values({10.0, 10.0, "A#B", kWhite, kWhite, kWhite, kWhite, 1.0}), {10, 10, 13, 29}},
+        {"outside the range: nothing drawn, the pen moves",
+         0,
+         0,
+         "draw_text",
+         values({10.0, 10.0,
+                 "\xC8"
+                 "A"}),
+         {15, 10, 18, 19}},
+        {"line distance",
+         0,
+         0,
+         "draw_text_ext",
+         values({10.0, 10.0, "A#B", 15.0, -1.0}),
+         {10, 10, 13, 34}},
+        {"wrapped",
+         0,
+         0,
+         "draw_text_ext",
+         values({10.0, 10.0, "aa bb", -1.0, 15.0}),
+         {10, 10, 18, 29}},
+        {"not wrapped",
+         0,
+         0,
+         "draw_text_ext",
+         values({10.0, 10.0, "aa bb", -1.0, -1.0}),
+         {10, 10, 33, 19}},
+        {"scaled",
+         0,
+         0,
+         "draw_text_transformed",
+         values({10.0, 10.0, "A", 2.0, 3.0, 0.0}),
+         {10, 10, 17, 39}},
+        {"scaled, centred",
+         1,
+         0,
+         "draw_text_transformed",
+         values({40.0, 10.0, "AB", 2.0, 1.0, 0.0}),
+         {30, 10, 47, 19}},
+        {"scaled lines, bottom",
+         0,
+         2,
+         "draw_text_ext_transformed",
+         values({10.0, 60.0, "A#B", -1.0, -1.0, 1.0, 2.0, 0.0}),
+         {10, 20, 13, 59}},
+        {"quarter turn: the pen moves up",
+         0,
+         0,
+         "draw_text_transformed",
+         values({50.0, 50.0, "AB", 1.0, 1.0, 90.0}),
+         {50, 42, 59, 50}},
+        {"quarter turn, second line to the right",
+         0,
+         0,
+         "draw_text_transformed",
+         values({50.0, 50.0, "A#B", 1.0, 1.0, 90.0}),
+         {50, 47, 69, 50}},
+        {"gradient text",
+         0,
+         0,
+         "draw_text_color",
+         values({10.0, 10.0, "A#B", kWhite, kWhite, kWhite, kWhite, 1.0}),
+         {10, 10, 13, 29}},
     };
     use_block_font();
     draw_set_color(0xFFFFFF);
@@ -94,7 +154,8 @@ TEST_F(TextTest, LinesLandWhereTheAlignmentPutsThem) {
 TEST_F(TextTest, GradientsRunAcrossEachLine) {
     use_block_font();
     // Red on the left, blue on the right; the bottom corners green to yellow.
-    call_values("draw_text_ext_color", values({10.0, 10.0, "AAAA#A", -1.0, -1.0, kRed, kBlue, kYellow, kGreen, 1.0}));
+    call_values("draw_text_ext_color",
+                values({10.0, 10.0, "AAAA#A", -1.0, -1.0, kRed, kBlue, kYellow, kGreen, 1.0}));
     const CBitmap32 image = grab(40, 30);
     const auto red = [&](int x, int y) { return int(image.pixel(x, y) >> 16 & 0xFF); };
     const auto blue = [&](int x, int y) { return int(image.pixel(x, y) & 0xFF); };
@@ -161,8 +222,10 @@ TEST_F(TextTest, GoldenLayout) {
     text_set_halign(0);
     text_set_valign(0);
     draw_rectangle(10, 200, 110, 270, grey, grey, grey, grey, true);
-    call_values("draw_text_ext", values({10.0, 200.0, "Words wrap at a width; a-hyphen-breaks too.", -1.0, 100.0}));
-    call_values("draw_text_ext", values({140.0, 200.0, "Sep 24 \\# kept#second#third", 24.0, -1.0}));
+    call_values("draw_text_ext",
+                values({10.0, 200.0, "Words wrap at a width; a-hyphen-breaks too.", -1.0, 100.0}));
+    call_values("draw_text_ext",
+                values({140.0, 200.0, "Sep 24 \\# kept#second#third", 24.0, -1.0}));
     expect_golden(grab(320, 280), "text_layout");
 }
 
@@ -174,9 +237,13 @@ TEST_F(TextTest, GoldenTransformedAndGradients) {
     call_values("draw_text_transformed", values({240.0, 60.0, "Turned#thirty", 1.0, 1.0, 30.0}));
     text_set_halign(0);
     text_set_valign(0);
-    call_values("draw_text_color", values({10.0, 130.0, "Gradient across the line#short", kRed, kBlue, kYellow, kGreen, 1.0}));
-    call_values("draw_text_transformed_color", values({180.0, 200.0, "Up and coloured", 1.5, 1.5, 45.0, kGreen, kRed, kBlue, kYellow, 0.7}));
-    call_values("draw_text_ext_transformed_color", values({10.0, 170.0, "wrapped and scaled text", 20.0, 80.0, 1.0, 1.2, 0.0, kWhite, kYellow, kRed, kRed, 1.0}));
+    call_values("draw_text_color", values({10.0, 130.0, "Gradient across the line#short", kRed,
+                                           kBlue, kYellow, kGreen, 1.0}));
+    call_values("draw_text_transformed_color", values({180.0, 200.0, "Up and coloured", 1.5, 1.5,
+                                                       45.0, kGreen, kRed, kBlue, kYellow, 0.7}));
+    call_values("draw_text_ext_transformed_color",
+                values({10.0, 170.0, "wrapped and scaled text", 20.0, 80.0, 1.0, 1.2, 0.0, kWhite,
+                        kYellow, kRed, kRed, 1.0}));
     expect_golden(grab(320, 240), "text_transformed");
 }
 
@@ -189,7 +256,8 @@ TEST_F(TextTest, GoldenSpriteFont) {
     call_values("draw_text", values({10.0, 10.0, "ABCDCBA#CAB"}));
     text_set_font(prop);
     call_values("draw_text", values({10.0, 50.0, "ABCDCBA#CAB"}));
-    call_values("draw_text_color", values({110.0, 10.0, "ABCCBA", kRed, kBlue, kBlue, kGreen, 1.0}));
+    call_values("draw_text_color",
+                values({110.0, 10.0, "ABCCBA", kRed, kBlue, kBlue, kGreen, 1.0}));
     call_values("draw_text_transformed", values({120.0, 80.0, "ABCABC", 2.0, 2.0, 20.0}));
     expect_golden(grab(220, 120), "text_sprite_font");
 }
@@ -200,13 +268,15 @@ TEST_F(TextTest, GoldenSystemFonts) {
         double size, bold, italic;
     };
     const Face faces[] = {
-        {"Arial", 10, 0, 0}, {"Arial", 16, 1, 0}, {"Times New Roman", 18, 0, 1},
+        {"Arial", 10, 0, 0},       {"Arial", 16, 1, 0},           {"Times New Roman", 18, 0, 1},
         {"Courier New", 14, 1, 1}, {"Times New Roman", 28, 1, 0},
     };
     draw_set_color(0xFFFFFF);
     double y = 4;
     for (const Face& f : faces) {
-        const int font = int(call_values("font_add", values({f.name, f.size, f.bold, f.italic, 32.0, 255.0})).real());
+        const int font =
+            int(call_values("font_add", values({f.name, f.size, f.bold, f.italic, 32.0, 255.0}))
+                    .real());
         text_set_font(font);
         call_values("draw_text", values({4.0, y, std::string(f.name) + " jump\xE9 \x80 {}"}));
         y += text_height("A", -1, -1) + 4;

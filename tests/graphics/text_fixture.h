@@ -2,15 +2,15 @@
 // Shared set-up of the text tests: the text and font functions registered once, the text
 // state and font list emptied before each test, and a "block" font whose glyphs are solid
 // rectangles of known sizes, so positions and measures can be checked to the pixel.
-#include "runner/graphics/Graphics_Text.h"
-#include "runner/resources/Font_Class.h"
-#include "runner/resources/Sprite_Main.h"
+#include "runner/graphics/text.h"
+#include "runner/resources/font.h"
+#include "runner/resources/sprite_list.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <memory>
 
 class TextTest : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         static const bool registered = [] {
@@ -40,7 +40,8 @@ inline std::unique_ptr<CFont> block_font(int first = 32, int last = 127) {
     font->m_sheet_width = 8;
     font->m_sheet_height = 10;
     font->m_alpha.assign(80, 255);
-    for (RGlyph& g : font->m_glyphs) g = RGlyph{0, 0, 4, 10, 5, 0};
+    for (RGlyph& g : font->m_glyphs)
+        g = RGlyph{0, 0, 4, 10, 5, 0};
     font->m_glyphs['i'] = RGlyph{0, 0, 1, 10, 2, 0};
     font->m_glyphs['W'] = RGlyph{0, 0, 8, 10, 9, 0};
     font->m_glyphs[' '] = RGlyph{0, 0, 0, 10, 5, 0};

@@ -1,8 +1,8 @@
 // Fonts made while a game runs: glyph sheets rasterised from system fonts (matching, layout,
 // coverage), sprite fonts, and the font_add / font_replace functions with their errors.
-#include "runner/graphics/Graphics_Texture.h"
+#include "runner/graphics/textures.h"
 #include "runner/platform/system_font.h"
-#include "runner/script/Code_Error.h"
+#include "runner/script/error_reporting.h"
 #include "tests/graphics/text_fixture.h"
 
 #include <string>
@@ -10,7 +10,9 @@
 
 namespace {
 
-std::vector<RValue> values(std::initializer_list<RValue> list) { return list; }
+std::vector<RValue> values(std::initializer_list<RValue> list) {
+    return list;
+}
 
 void install_sprite(int index, int images, int width, int height) {
     auto sprite = std::make_unique<CSprite>();
@@ -40,15 +42,18 @@ TEST(text_system_font, WindowsFamilyNamesFindTheirStandIns) {
     };
     for (const Case& c : cases) {
         const std::string file = platform::match_font_file(c.name, c.bold, c.italic);
-        if (*c.file) EXPECT_NE(file.find(c.file), std::string::npos) << c.name << ": " << file;
-        else EXPECT_EQ(file.find("Bold"), std::string::npos) << file;
+        if (*c.file)
+            EXPECT_NE(file.find(c.file), std::string::npos) << c.name << ": " << file;
+        else
+            EXPECT_EQ(file.find("Bold"), std::string::npos) << file;
     }
 }
 
 TEST(text_system_font, SheetLayoutAndCoverage) {
     platform::GlyphSheet sheet;
     std::string error;
-    ASSERT_TRUE(platform::build_glyph_sheet({"Arial", 12, false, false, 32, 127}, sheet, &error)) << error;
+    ASSERT_TRUE(platform::build_glyph_sheet({"Arial", 12, false, false, 32, 127}, sheet, &error))
+        << error;
     const int line = sheet.glyphs[32].height;
     EXPECT_GE(line, 16);
     EXPECT_LE(line, 20);
@@ -72,8 +77,10 @@ TEST(text_system_font, SheetLayoutAndCoverage) {
         if (c > 32) {
             // Left to right, one pixel apart, or at the start of a row line height + 1 lower.
             const platform::SheetGlyph& p = sheet.glyphs[size_t(c - 1)];
-            if (g.y == p.y) EXPECT_EQ(g.x, p.x + p.width + 1) << c;
-            else EXPECT_TRUE(g.x == 0 && g.y == p.y + line + 1) << c;
+            if (g.y == p.y)
+                EXPECT_EQ(g.x, p.x + p.width + 1) << c;
+            else
+                EXPECT_TRUE(g.x == 0 && g.y == p.y + line + 1) << c;
         }
     }
     EXPECT_EQ(sheet.height, last_bottom + 1);
@@ -84,7 +91,8 @@ TEST(text_system_font, SheetLayoutAndCoverage) {
         const platform::SheetGlyph& g = sheet.glyphs[size_t(c)];
         int sum = 0;
         for (int y = g.y; y < g.y + g.height; ++y)
-            for (int x = g.x; x < g.x + g.width; ++x) sum += sheet.alpha[size_t(y * sheet.width + x)];
+            for (int x = g.x; x < g.x + g.width; ++x)
+                sum += sheet.alpha[size_t(y * sheet.width + x)];
         return sum;
     };
     EXPECT_GT(ink('W'), 255 * 10);
@@ -101,13 +109,16 @@ TEST(text_system_font, SizesAreClamped) {
     platform::GlyphSheet tiny, huge, largest;
     ASSERT_TRUE(platform::build_glyph_sheet({"Arial", -5, false, false, 65, 66}, tiny, nullptr));
     EXPECT_GE(tiny.glyphs['A'].height, 1);
-    ASSERT_TRUE(platform::build_glyph_sheet({"Arial", 100000, false, false, 65, 65}, huge, nullptr));
-    ASSERT_TRUE(platform::build_glyph_sheet({"Arial", platform::kMaxFontPointSize, false, false, 65, 65}, largest, nullptr));
+    ASSERT_TRUE(
+        platform::build_glyph_sheet({"Arial", 100000, false, false, 65, 65}, huge, nullptr));
+    ASSERT_TRUE(platform::build_glyph_sheet(
+        {"Arial", platform::kMaxFontPointSize, false, false, 65, 65}, largest, nullptr));
     EXPECT_EQ(huge.glyphs['A'].height, largest.glyphs['A'].height);
 }
 
 TEST_F(TextTest, FontAddBuildsTheClampedRangeWithATexture) {
-    const int index = int(call_values("font_add", values({"Arial", 12.0, 1.0, 0.0, -3.0, 300.0})).real());
+    const int index =
+        int(call_values("font_add", values({"Arial", 12.0, 1.0, 0.0, -3.0, 300.0})).real());
     EXPECT_EQ(index, 0);
     EXPECT_EQ(font_name(0), "__newfont0");
     const CFont* font = font_get(0);
@@ -131,11 +142,15 @@ TEST_F(TextTest, ReplacingAndSpriteFontErrors) {
         const char* error; // "" when none
     };
     const Case cases[] = {
-        {"font_add_sprite", values({3.0, 65.0, 0.0, 0.0}), -1, "Trying to create font from non-existing sprite."},
+        {"font_add_sprite", values({3.0, 65.0, 0.0, 0.0}), -1,
+         "Trying to create font from non-existing sprite."},
         {"font_add_sprite", values({0.0, 250.0, 0.0, 1.0}), 0, ""},
-        {"font_replace", values({4.0, "Arial", 10.0, 0.0, 0.0, 32.0, 127.0}), 0, "Trying to replace non-existing font."},
-        {"font_replace_sprite", values({4.0, 0.0, 65.0, 0.0, 0.0}), 0, "Trying to replace non-existing font."},
-        {"font_replace_sprite", values({0.0, 7.0, 65.0, 0.0, 0.0}), 0, "Trying to replace font from non-existing sprite."},
+        {"font_replace", values({4.0, "Arial", 10.0, 0.0, 0.0, 32.0, 127.0}), 0,
+         "Trying to replace non-existing font."},
+        {"font_replace_sprite", values({4.0, 0.0, 65.0, 0.0, 0.0}), 0,
+         "Trying to replace non-existing font."},
+        {"font_replace_sprite", values({0.0, 7.0, 65.0, 0.0, 0.0}), 0,
+         "Trying to replace font from non-existing sprite."},
         {"font_replace", values({0.0, "Courier New", 10.0, 0.0, 1.0, 40.0, 50.0}), 1, ""},
     };
     for (const Case& c : cases) {

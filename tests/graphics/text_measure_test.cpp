@@ -22,12 +22,12 @@ TEST_F(TextTest, LineSplitting) {
         {"", -1, {}},
         {"A#B", -1, {"A", "B"}},
         {"A\\#B", -1, {"A#B"}},
-        {"A\\\\#B", -1, {"A\\#B"}},        // only the backslash right before '#' goes
+        {"A\\\\#B", -1, {"A\\#B"}}, // only the backslash right before '#' goes
         {"A\\B", -1, {"A\\B"}},
-        {"A#", -1, {"A"}},                 // a break at the end adds no line
+        {"A#", -1, {"A"}}, // a break at the end adds no line
         {"#", -1, {""}},
         {"A##B", -1, {"A", "", "B"}},
-        {"A\r\nB", -1, {"A", "", "B"}},    // CR and LF each end a line
+        {"A\r\nB", -1, {"A", "", "B"}}, // CR and LF each end a line
         {"A\nB\r", -1, {"A", "B"}},
         // Words run up to and including a space or hyphen; the spaces stay on the lines.
         {"aaaa bbbb", 25, {"aaaa ", "bbbb"}},
@@ -36,7 +36,7 @@ TEST_F(TextTest, LineSplitting) {
         {"ab-cd", 15, {"ab-", "cd"}},
         {"a b c d", 20, {"a b ", "c d"}},
         {"aa#bb cc", 15, {"aa", "bb ", "cc"}},
-        {"A##B", 100, {"A", "", "B"}},     // empty lines survive wrapping
+        {"A##B", 100, {"A", "", "B"}}, // empty lines survive wrapping
         {"abc", 0, {"abc"}},
     };
     for (const Case& c : cases) {
@@ -63,10 +63,13 @@ TEST_F(TextTest, MeasuringFunctions) {
         {"string_height", {"A\\#B"}, 10},
         {"string_width", {"A\\#B"}, 15},
         {"string_height", {"#"}, 10},
-        {"string_width", {3.0}, 5},          // "3"
-        {"string_width", {1.0 / 3.0}, 20},   // "0.33"
-        {"string_width", {-2.0}, 10},        // "-2"
-        {"string_width", {"A\xC8" "B"}, 15}, // outside the range: the space's advance
+        {"string_width", {3.0}, 5},        // "3"
+        {"string_width", {1.0 / 3.0}, 20}, // "0.33"
+        {"string_width", {-2.0}, 10},      // "-2"
+        {"string_width",
+         {"A\xC8"
+          "B"},
+         15}, // outside the range: the space's advance
         {"string_height_ext", {"A#B#C", 4.0, -1.0}, 18},
         {"string_height_ext", {"A#B", -1.0, -1.0}, 20},
         {"string_height_ext", {"A#B#C#D#E", 1e9, -1.0}, 2147483647}, // no overflow
@@ -79,7 +82,8 @@ TEST_F(TextTest, MeasuringFunctions) {
         {"string_width_ext", {"aaaaaaaa bb", -1.0, 10.0}, 45},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.function) + " " + (c.args[0].is_string() ? c.args[0].str() : ""));
+        SCOPED_TRACE(std::string(c.function) + " " +
+                     (c.args[0].is_string() ? c.args[0].str() : ""));
         EXPECT_EQ(call_values(c.function, c.args).real(), c.expected);
     }
 }
@@ -107,7 +111,8 @@ TEST_F(TextTest, TextOfValues) {
     const Case cases[] = {
         {3.0, "3"}, {-7.0, "-7"}, {2.5, "2.50"}, {1.0 / 3.0, "0.33"}, {"x#y", "x#y"}, {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(text_of_value(c.value), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(text_of_value(c.value), c.text);
 }
 
 TEST_F(TextTest, AlignmentAndFontSelection) {
@@ -118,7 +123,7 @@ TEST_F(TextTest, AlignmentAndFontSelection) {
         int halign, valign;
     };
     const Case cases[] = {
-        {"draw_set_halign", 1, 1, 0}, {"draw_set_halign", 2, 2, 0}, {"draw_set_halign", 3, 0, 0},
+        {"draw_set_halign", 1, 1, 0},  {"draw_set_halign", 2, 2, 0}, {"draw_set_halign", 3, 0, 0},
         {"draw_set_halign", -1, 0, 0}, {"draw_set_valign", 1, 0, 1}, {"draw_set_valign", 2, 0, 2},
         {"draw_set_valign", 7, 0, 0},
     };

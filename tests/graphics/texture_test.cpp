@@ -1,12 +1,12 @@
 // Bitmaps, the texture list, textured quads with filtering and repeat, and surfaces.
 #include "tests/graphics/graphics_fixture.h"
 
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/graphics/Graphics_Surface.h"
-#include "runner/graphics/Graphics_Texture.h"
-#include "runner/loading/Support_Stream.h"
-#include "runner/script/Code_Error.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/graphics_device.h"
+#include "runner/graphics/surfaces.h"
+#include "runner/graphics/textures.h"
+#include "runner/loading/stream.h"
+#include "runner/script/error_reporting.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -49,9 +49,7 @@ TEST(graphics_bitmap32, StoredFormRoundTripsAndRejectsOtherVersions) {
 TEST(graphics_bitmap32, TransparencyBleedsNeighbourColoursAndSmoothing) {
     // A 4x3 picture; magenta (the lower-left colour) becomes the hole.
     const uint32_t M = 0xFFFF00FF, R = 0xFFFF0000, G = 0xFF00FF00;
-    const uint32_t px[12] = {R, M, G, G,
-                             R, R, M, G,
-                             M, R, G, G};
+    const uint32_t px[12] = {R, M, G, G, R, R, M, G, M, R, G, G};
     CBitmap32 t = CBitmap32::from_pixels(4, 3, px, true, false, true);
     EXPECT_EQ(t.pixel(1, 0), 0x00FF0000u) << "left neighbour's colour, alpha 0";
     EXPECT_EQ(t.pixel(2, 1), 0x00FF0000u);
@@ -138,7 +136,8 @@ TEST_F(graphics_texture, ListReusesTheLowestFreeEntry) {
     EXPECT_EQ(call("texture_get_width", {double(c)}).real(), 1.0);
     EXPECT_EQ(call("texture_get_width", {-1}).real(), 1.0);
     EXPECT_EQ(call("texture_exists", {double(c)}).real(), 1.0);
-    for (int t : {a, b, c}) texture_free(t);
+    for (int t : {a, b, c})
+        texture_free(t);
     texture_free(c); // again: nothing
 }
 
@@ -146,10 +145,10 @@ TEST_F(graphics_texture, QuadsGolden) {
     draw_clear(0x303030);
     int q = texture_from_bitmap(quadrants(16, 16));
     draw_texture_simple(q, 2, 2);
-    draw_texture_transformed(q, 0xFFFFFF, 1, 40, 10, 2, 1, 0, 8, 8);            // scaled about origin
-    draw_texture_transformed(q, 0xFFFFFF, 1, 80, 16, 1, 1, 45, 8, 8);           // rotated
-    draw_texture_transformed(q, 0x00FFFF, 0.5, 110, 16, -1, 1, 0, 8, 8);        // mirrored, tinted
-    draw_texture_part(q, 0xFFFFFF, 1, 4, 4, 8, 8, 2, 34, 2, 2, 0);             // part of the middle
+    draw_texture_transformed(q, 0xFFFFFF, 1, 40, 10, 2, 1, 0, 8, 8);     // scaled about origin
+    draw_texture_transformed(q, 0xFFFFFF, 1, 80, 16, 1, 1, 45, 8, 8);    // rotated
+    draw_texture_transformed(q, 0x00FFFF, 0.5, 110, 16, -1, 1, 0, 8, 8); // mirrored, tinted
+    draw_texture_part(q, 0xFFFFFF, 1, 4, 4, 8, 8, 2, 34, 2, 2, 0);       // part of the middle
     draw_texture_general(q, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 1, 0, 0, 16, 16, 24, 34, 1, 1, 30);
     draw_texture_tiled(q, true, false, 0xFFFFFF, 1, 5, 52, 1, 0.5, 0, 0, 0, 0, 128, 64);
     expect_golden(grab(128, 64), "textured_quads");
@@ -232,7 +231,8 @@ TEST_F(graphics_surface, CopyPartClipsToBothSurfaces) {
     int src = surface_create(8, 8), dst = surface_create(8, 8);
     surface_set_target(src);
     draw_clear(0);
-    for (int x = 0; x < 8; ++x) draw_point(x, 0, vertex_color(x * 30, 1)); // red ramp in row 0
+    for (int x = 0; x < 8; ++x)
+        draw_point(x, 0, vertex_color(x * 30, 1)); // red ramp in row 0
     surface_set_target(dst);
     draw_clear(0xFFFFFF);
     surface_reset_target();
@@ -241,7 +241,8 @@ TEST_F(graphics_surface, CopyPartClipsToBothSurfaces) {
     CBitmap32 row = surface_read_pixels(dst, 0, 0, 8, 1);
     EXPECT_EQ(row.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(row.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
-    for (int x = 2; x < 6; ++x) EXPECT_EQ(bgr_from_argb(row.pixel(x, 0)), (x - 2) * 30) << x;
+    for (int x = 2; x < 6; ++x)
+        EXPECT_EQ(bgr_from_argb(row.pixel(x, 0)), (x - 2) * 30) << x;
     EXPECT_EQ(row.pixel(6, 0) & 0xFFFFFF, 0xFFFFFFu);
     // Copying past the destination's right edge keeps what fits.
     call("surface_copy", {double(dst), 6, 0, double(src)});
@@ -249,18 +250,31 @@ TEST_F(graphics_surface, CopyPartClipsToBothSurfaces) {
 }
 
 TEST_F(graphics_surface, MissingSurfacesAndEmptyNamesReportErrors) {
-    struct Case { const char* name; std::vector<RValue> args; const char* message; } cases[] = {
-        {"surface_getpixel", {RValue(7.0), RValue(0.0), RValue(0.0)}, "Trying to use non-existing surface."},
-        {"surface_copy", {RValue(7.0), RValue(0.0), RValue(0.0), RValue(8.0)}, "Trying to use non-existing surface."},
-        {"draw_surface", {RValue(7.0), RValue(0.0), RValue(0.0)}, "Trying to use non-existing surface."},
-        {"surface_save", {RValue(0.0), RValue("")}, "Trying to save surface to empty image file name."},
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"surface_getpixel",
+         {RValue(7.0), RValue(0.0), RValue(0.0)},
+         "Trying to use non-existing surface."},
+        {"surface_copy",
+         {RValue(7.0), RValue(0.0), RValue(0.0), RValue(8.0)},
+         "Trying to use non-existing surface."},
+        {"draw_surface",
+         {RValue(7.0), RValue(0.0), RValue(0.0)},
+         "Trying to use non-existing surface."},
+        {"surface_save",
+         {RValue(0.0), RValue("")},
+         "Trying to save surface to empty image file name."},
         {"screen_save", {RValue("")}, "Trying to save screen to empty image file name."},
     };
     surface_create(4, 4);
     for (const Case& c : cases) {
         error_last().clear();
         call_values(c.name, c.args);
-        EXPECT_NE(error_last().find(c.message), std::string::npos) << c.name << ": " << error_last();
+        EXPECT_NE(error_last().find(c.message), std::string::npos)
+            << c.name << ": " << error_last();
     }
 }
 
@@ -275,8 +289,8 @@ TEST_F(graphics_surface, SavedFilesAreWindowsBitmaps) {
     call_values("screen_save_part", {RValue(dir + "/graphics_part.bmp"), RValue(636.0), RValue(0.0),
                                      RValue(10.0), RValue(3.0)});
     std::filesystem::remove(dir + "/graphics_outside.bmp");
-    call_values("screen_save_part", {RValue(dir + "/graphics_outside.bmp"), RValue(700.0), RValue(0.0),
-                                     RValue(10.0), RValue(3.0)});
+    call_values("screen_save_part", {RValue(dir + "/graphics_outside.bmp"), RValue(700.0),
+                                     RValue(0.0), RValue(10.0), RValue(3.0)});
     int w = 0, h = 0, n = 0;
     stbi_uc* p = stbi_load((dir + "/graphics_surface.bmp").c_str(), &w, &h, &n, 4);
     ASSERT_TRUE(p);

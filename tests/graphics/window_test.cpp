@@ -2,9 +2,9 @@
 // between window, region and room through (rotated) views.
 #include "tests/graphics/graphics_fixture.h"
 
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/graphics/Graphics_Window.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/game_window.h"
+#include "runner/graphics/graphics_device.h"
 #include "runner/platform/device.h"
 #include "runner/platform/window.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 class graphics_window : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         attached_window()->set_size(200, 100);
@@ -31,9 +31,9 @@ TEST_F(graphics_window, DestinationAndWindowToRegionForEachScaleMode) {
     } cases[] = {
         {80, 60, 1, {60, 20, 80, 60}, 60, 20, 0, 0},
         {80, 60, 2, {20, -10, 160, 120}, 100, 50, 40, 30},
-        {80, 60, 0, {0, 0, 200, 100}, 100, 50, 40, 30},       // stretched, distorted
-        {80, 60, -1, {33, 0, 133, 100}, 33, 99, 0, 59},       // largest fit, bands left and right
-        {400, 100, -1, {0, 25, 200, 50}, 200, 75, 400, 100},  // bands above and below
+        {80, 60, 0, {0, 0, 200, 100}, 100, 50, 40, 30},      // stretched, distorted
+        {80, 60, -1, {33, 0, 133, 100}, 33, 99, 0, 59},      // largest fit, bands left and right
+        {400, 100, -1, {0, 25, 200, 50}, 200, 75, 400, 100}, // bands above and below
     };
     for (const Case& c : cases) {
         region(c.w, c.h, c.scale);
@@ -79,9 +79,12 @@ TEST_F(graphics_window, RoomToRegionThroughViews) {
     scaled = {true, 0, 0, 320, 240, 0, 0, 640, 480, 0};
     RViewMapping& turned = view_mapping(1);
     turned = {true, 0, 0, 100, 100, 0, 0, 100, 100, 90};
-    struct Case { int view; double x, y; int rx, ry; } cases[] = {
-        {0, 10, 20, 20, 40},
-        {0, 320, 240, 640, 480},
+    struct Case {
+        int view;
+        double x, y;
+        int rx, ry;
+    } cases[] = {
+        {0, 10, 20, 20, 40}, {0, 320, 240, 640, 480},
         {1, 50, 0, 0, 50},   // top centre turns to the left centre
         {1, 50, 50, 50, 50}, // the centre stays
         {5, 3.5, 4.4, 4, 4}, // unused view: rounded only
@@ -101,10 +104,13 @@ TEST_F(graphics_window, RoomToRegionThroughViews) {
 TEST_F(graphics_window, ThroughTheViewsTheHighestContainingViewWins) {
     view_mapping(0) = {true, 0, 0, 100, 100, 0, 0, 200, 200, 0};
     view_mapping(1) = {true, 1000, 1000, 100, 100, 0, 0, 100, 100, 0};
-    struct Case { double rx, ry; int x, y; } cases[] = {
-        {50, 50, 1050, 1050},  // covered by both: the higher-numbered view
-        {150, 150, 75, 75},    // only view 0 contains it
-        {300, 300, 150, 150},  // none: the lowest used view's answer stands
+    struct Case {
+        double rx, ry;
+        int x, y;
+    } cases[] = {
+        {50, 50, 1050, 1050}, // covered by both: the higher-numbered view
+        {150, 150, 75, 75},   // only view 0 contains it
+        {300, 300, 150, 150}, // none: the lowest used view's answer stands
     };
     for (const Case& c : cases) {
         int x = 0, y = 0;
@@ -135,9 +141,9 @@ TEST_F(graphics_window, CursorShapesShowOrHideTheSystemCursor) {
     const struct {
         double shape;
         bool shown;
-    } cases[] = {{-1, false}, {-3, true},  {-1, false}, {0, true},    {-22, true},  {-11, true},
-                 {-5, true},  {-23, true}, {7, true},   {-1, false},  {-2e12, true}, {2e12, true},
-                 {-1, false}, {-21, true}, {0, true}};
+    } cases[] = {{-1, false},   {-3, true},   {-1, false}, {0, true},   {-22, true},
+                 {-11, true},   {-5, true},   {-23, true}, {7, true},   {-1, false},
+                 {-2e12, true}, {2e12, true}, {-1, false}, {-21, true}, {0, true}};
     for (const auto& c : cases) {
         call("window_set_cursor", {c.shape});
         EXPECT_EQ(call("window_get_cursor", {}).real(), double(round_to_int(c.shape))) << c.shape;

@@ -1,7 +1,7 @@
 // The settings record, the resource-list framing, the room order and the game data header.
-#include "runner/loading/Option_Main.h"
-#include "runner/loading/Runner_Load.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/settings.h"
+#include "runner/loading/stream.h"
 #include "tests/loading/recording_ui.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ using Messages = std::vector<std::string>;
 
 const std::vector<uint8_t> kBmp = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
-TEST(loading_settings, DefaultsAreReadBackFromAWrittenDefaultRecord)
-{
+TEST(loading_settings, DefaultsAreReadBackFromAWrittenDefaultRecord) {
     const RSettings defaults;
     EXPECT_TRUE(defaults.show_cursor);
     EXPECT_EQ(defaults.scale, 100);
@@ -32,8 +31,7 @@ TEST(loading_settings, DefaultsAreReadBackFromAWrittenDefaultRecord)
     EXPECT_EQ(s.remaining(), 0u);
 }
 
-TEST(loading_settings, EveryFieldRoundTrips)
-{
+TEST(loading_settings, EveryFieldRoundTrips) {
     RSettings r;
     r.full_screen = r.interpolate = r.no_border = r.sizeable = r.stay_on_top = true;
     r.show_cursor = false;
@@ -67,8 +65,7 @@ TEST(loading_settings, EveryFieldRoundTrips)
     EXPECT_EQ(s.read_int(), 99);
 }
 
-TEST(loading_settings, BarImagesAreStoredOnlyWithTheBar)
-{
+TEST(loading_settings, BarImagesAreStoredOnlyWithTheBar) {
     RSettings r;
     r.show_loading_bar = false;
     r.bar_back_image = kBmp; // not stored without the bar
@@ -82,8 +79,7 @@ TEST(loading_settings, BarImagesAreStoredOnlyWithTheBar)
     EXPECT_EQ(back.loading_image, kBmp); // the field after the flag is the loading image
 }
 
-TEST(loading_settings, WrongVersionFailsAndShortRecordThrows)
-{
+TEST(loading_settings, WrongVersionFailsAndShortRecordThrows) {
     CStream wrong;
     wrong.write_int(701);
     wrong.seek(0);
@@ -93,15 +89,15 @@ TEST(loading_settings, WrongVersionFailsAndShortRecordThrows)
     CStream full;
     write_settings(full, RSettings{});
     for (size_t length = 4; length < full.size(); length += 3) {
-        CStream cut(std::vector<uint8_t>(full.bytes().begin(), full.bytes().begin() + long(length)));
+        CStream cut(
+            std::vector<uint8_t>(full.bytes().begin(), full.bytes().begin() + long(length)));
         EXPECT_THROW(read_settings(cut, r), StreamError) << length;
     }
 }
 
 // --- list framing ---
 
-TEST(loading_resource_list, EmptySlotsKeepTheirIndexes)
-{
+TEST(loading_resource_list, EmptySlotsKeepTheirIndexes) {
     CStream s;
     s.write_int(400);
     s.write_int(4);
@@ -127,8 +123,7 @@ TEST(loading_resource_list, EmptySlotsKeepTheirIndexes)
     EXPECT_EQ(s.read_int(), 777);
 }
 
-TEST(loading_resource_list, Failures)
-{
+TEST(loading_resource_list, Failures) {
     const RecordReader refuse = [](CStream&, int32_t, std::string) { return false; };
     struct Case {
         const char* what;
@@ -163,36 +158,43 @@ TEST(loading_resource_list, Failures)
 // --- the whole resource data in load order ---
 
 // The resource lists of a game without resources, from the first step on.
-CStream empty_steps(std::vector<int32_t> rooms = {0})
-{
+CStream empty_steps(std::vector<int32_t> rooms = {0}) {
     CStream s;
     for (int i = 0; i < kLoadStepCount; ++i) {
         const auto step = LoadStep(i);
         s.write_int(load_step(step).version);
         switch (step) {
-        case LoadStep::rooms: s.write_int(0), s.write_int(100000), s.write_int(10000000); break;
+        case LoadStep::rooms:
+            s.write_int(0), s.write_int(100000), s.write_int(10000000);
+            break;
         case LoadStep::help:
             s.write_int(0), s.write_bool(false), s.write_string("Game Information");
-            for (int32_t v : {-1, -1, 600, 400, 1, 1, 0, 1}) s.write_int(v);
+            for (int32_t v : {-1, -1, 600, 400, 1, 1, 0, 1})
+                s.write_int(v);
             s.write_compressed({});
             break;
-        case LoadStep::library_init: s.write_int(1), s.write_string("init code"); break;
+        case LoadStep::library_init:
+            s.write_int(1), s.write_string("init code");
+            break;
         case LoadStep::room_order:
             s.write_int(int32_t(rooms.size()));
-            for (int32_t r : rooms) s.write_int(r);
+            for (int32_t r : rooms)
+                s.write_int(r);
             break;
-        default: s.write_int(0); break;
+        default:
+            s.write_int(0);
+            break;
         }
     }
     s.seek(0);
     return s;
 }
 
-TEST(loading_load_resources, EmptyGameLoadsInOrderWithProgress)
-{
+TEST(loading_load_resources, EmptyGameLoadsInOrderWithProgress) {
     static std::vector<std::pair<int, std::string>> steps;
     steps.clear();
-    set_progress_handler([](int percent, std::string_view text) { steps.emplace_back(percent, text); });
+    set_progress_handler(
+        [](int percent, std::string_view text) { steps.emplace_back(percent, text); });
     CStream s = empty_steps({4, 2});
     EXPECT_TRUE(load_resources(s));
     set_progress_handler(nullptr);
@@ -205,8 +207,7 @@ TEST(loading_load_resources, EmptyGameLoadsInOrderWithProgress)
     EXPECT_EQ(last_room(), 2);
 }
 
-TEST(loading_load_resources, AFailingStepShowsItsMessages)
-{
+TEST(loading_load_resources, AFailingStepShowsItsMessages) {
     struct Case {
         LoadStep step;
         Messages expected;
@@ -227,8 +228,7 @@ TEST(loading_load_resources, AFailingStepShowsItsMessages)
     }
 }
 
-TEST(loading_load_resources, AnInstalledReaderReadsItsStep)
-{
+TEST(loading_load_resources, AnInstalledReaderReadsItsStep) {
     static int calls;
     calls = 0;
     set_step_reader(LoadStep::scripts, [](CStream& s) {
@@ -241,8 +241,7 @@ TEST(loading_load_resources, AnInstalledReaderReadsItsStep)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(loading_load_resources, RoomOrderMustNameARoom)
-{
+TEST(loading_load_resources, RoomOrderMustNameARoom) {
     for (int32_t count : {0, -3}) {
         CStream s = empty_steps();
         s.bytes().resize(s.size() - 8); // drop the count and the one room
@@ -261,8 +260,7 @@ TEST(loading_load_resources, RoomOrderMustNameARoom)
     EXPECT_THROW(load_resources(huge), StreamError);
 }
 
-TEST(loading_room_order, NextAndPrevious)
-{
+TEST(loading_room_order, NextAndPrevious) {
     struct Case {
         std::vector<int32_t> order;
         int32_t room;
@@ -270,13 +268,11 @@ TEST(loading_room_order, NextAndPrevious)
         int32_t previous;
     };
     const Case cases[] = {
-        {{5}, 5, -1, -1},            // one room: neither
-        {{1, 2, 3}, 2, 3, 1},
-        {{1, 2, 3}, 1, 2, -1},
-        {{1, 2, 3}, 3, -1, 2},
-        {{1, 2, 3}, 9, -1, -1},      // not in the order
-        {{7, 1, 7, 2}, 7, 2, 1},     // twice: last place before the end / first after the start
-        {{7, 1, 7}, 7, 1, 1},        // next ignores the final entry, previous the first
+        {{5}, 5, -1, -1}, // one room: neither
+        {{1, 2, 3}, 2, 3, 1},    {{1, 2, 3}, 1, 2, -1},
+        {{1, 2, 3}, 3, -1, 2},   {{1, 2, 3}, 9, -1, -1}, // not in the order
+        {{7, 1, 7, 2}, 7, 2, 1}, // twice: last place before the end / first after the start
+        {{7, 1, 7}, 7, 1, 1},    // next ignores the final entry, previous the first
     };
     for (const Case& c : cases) {
         CStream s = empty_steps(c.order);
@@ -288,8 +284,7 @@ TEST(loading_room_order, NextAndPrevious)
 
 // --- the header ---
 
-TEST(loading_game_data, HeaderFailures)
-{
+TEST(loading_game_data, HeaderFailures) {
     struct Case {
         int32_t magic;
         int32_t version;

@@ -8,9 +8,8 @@
 #include <vector>
 
 class RecordingUI {
-public:
-    RecordingUI()
-    {
+  public:
+    RecordingUI() {
         auto backend = std::make_unique<Backend>();
         m_backend = backend.get();
         platform::set_ui(std::move(backend));
@@ -22,12 +21,11 @@ public:
     const std::vector<std::string>& messages() const { return m_backend->messages; }
     void clear() { m_backend->messages.clear(); }
 
-private:
+  private:
     struct Backend final : platform::UI {
         std::vector<std::string> messages;
         void message(std::string_view text) override { messages.emplace_back(text); }
-        platform::ErrorChoice error_form(std::string_view text, bool) override
-        {
+        platform::ErrorChoice error_form(std::string_view text, bool) override {
             messages.emplace_back(text);
             return platform::ErrorChoice::abort;
         }

@@ -1,4 +1,4 @@
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,28 +7,31 @@
 
 namespace {
 
-std::vector<uint8_t> le32(int32_t v)
-{
+std::vector<uint8_t> le32(int32_t v) {
     const auto u = uint32_t(v);
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
 
-std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts)
-{
+std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
-std::vector<uint8_t> text_bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> text_bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
-TEST(loading_stream, IntAndBoolEncodings)
-{
+TEST(loading_stream, IntAndBoolEncodings) {
     struct Case {
         int32_t stored;
         bool as_bool;
     };
-    const Case cases[] = {{0, false}, {1, true}, {2, true}, {-1, false},
+    const Case cases[] = {{0, false},
+                          {1, true},
+                          {2, true},
+                          {-1, false},
                           {std::numeric_limits<int32_t>::min(), false},
                           {std::numeric_limits<int32_t>::max(), true}};
     for (const Case& c : cases) {
@@ -40,8 +43,7 @@ TEST(loading_stream, IntAndBoolEncodings)
     }
 }
 
-TEST(loading_stream, WritesLittleEndianAndBoolsAsOneOrZero)
-{
+TEST(loading_stream, WritesLittleEndianAndBoolsAsOneOrZero) {
     CStream s;
     s.write_int(0x01020304);
     s.write_bool(true);
@@ -49,9 +51,12 @@ TEST(loading_stream, WritesLittleEndianAndBoolsAsOneOrZero)
     EXPECT_EQ(s.bytes(), cat({{4, 3, 2, 1}, le32(1), le32(0)}));
 }
 
-TEST(loading_stream, RealRoundTripKeepsEveryBit)
-{
-    const double values[] = {0.0, -0.0, 1.5, -1e300, std::numeric_limits<double>::denorm_min(),
+TEST(loading_stream, RealRoundTripKeepsEveryBit) {
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -1e300,
+                             std::numeric_limits<double>::denorm_min(),
                              std::numeric_limits<double>::infinity()};
     for (double v : values) {
         CStream s;
@@ -67,8 +72,7 @@ TEST(loading_stream, RealRoundTripKeepsEveryBit)
     EXPECT_EQ(one.bytes(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
-TEST(loading_stream, StringLengths)
-{
+TEST(loading_stream, StringLengths) {
     struct Case {
         std::vector<uint8_t> bytes;
         std::string expected;
@@ -87,8 +91,7 @@ TEST(loading_stream, StringLengths)
     }
 }
 
-TEST(loading_stream, ReadsPastTheEndThrow)
-{
+TEST(loading_stream, ReadsPastTheEndThrow) {
     using Read = void (*)(CStream&);
     const std::pair<std::vector<uint8_t>, Read> cases[] = {
         {{1, 2, 3}, [](CStream& s) { s.read_int(); }},
@@ -111,8 +114,7 @@ TEST(loading_stream, ReadsPastTheEndThrow)
     EXPECT_EQ(far.remaining(), 0u);
 }
 
-TEST(loading_stream, BlockIsACopyAtPositionZero)
-{
+TEST(loading_stream, BlockIsACopyAtPositionZero) {
     CStream s(cat({le32(3), {7, 8, 9, 10}}));
     CStream block = s.read_block();
     EXPECT_EQ(block.bytes(), (std::vector<uint8_t>{7, 8, 9}));
@@ -120,11 +122,11 @@ TEST(loading_stream, BlockIsACopyAtPositionZero)
     EXPECT_EQ(s.position(), 7u);
 }
 
-TEST(loading_stream, CompressedBlocks)
-{
+TEST(loading_stream, CompressedBlocks) {
     // Larger than two inflate chunks, so the chunked path is taken.
     std::vector<uint8_t> data(100000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7 + i / 300);
     CStream s;
     s.write_compressed(data);
     s.write_compressed({}); // the zlib stream of no data
@@ -137,10 +139,10 @@ TEST(loading_stream, CompressedBlocks)
     EXPECT_EQ(s.read_int(), 42);
 }
 
-TEST(loading_stream, DamagedCompressedBlocksThrow)
-{
+TEST(loading_stream, DamagedCompressedBlocksThrow) {
     std::vector<uint8_t> data(70000, 'x');
-    for (size_t i = 0; i < data.size(); i += 13) data[i] = uint8_t(i);
+    for (size_t i = 0; i < data.size(); i += 13)
+        data[i] = uint8_t(i);
     const std::vector<uint8_t> good = deflate_bytes(data);
     std::vector<std::vector<uint8_t>> bad = {
         {},                                             // no zlib header at all
@@ -155,11 +157,11 @@ TEST(loading_stream, DamagedCompressedBlocksThrow)
     std::vector<uint8_t> wrong_sum = good;
     wrong_sum.back() ^= 1;
     bad.push_back(wrong_sum);
-    for (const auto& b : bad) EXPECT_THROW(inflate_bytes(b), StreamError) << b.size();
+    for (const auto& b : bad)
+        EXPECT_THROW(inflate_bytes(b), StreamError) << b.size();
 }
 
-TEST(loading_stream, Bitmaps)
-{
+TEST(loading_stream, Bitmaps) {
     const std::vector<uint8_t> bmp = cat({text_bytes("BM"), std::vector<uint8_t>(60, 1)});
     CStream s;
     s.write_bitmap(bmp);
@@ -171,11 +173,10 @@ TEST(loading_stream, Bitmaps)
     EXPECT_EQ(s.read_bitmap(), bmp);
     EXPECT_TRUE(s.read_bitmap().empty()); // absent
     EXPECT_TRUE(s.read_bitmap().empty()); // present but not a BMP file: reads as absent
-    EXPECT_EQ(s.read_int(), 5);          // and reading goes on after it
+    EXPECT_EQ(s.read_int(), 5);           // and reading goes on after it
 }
 
-TEST(loading_stream, WritingOverwritesAndGrows)
-{
+TEST(loading_stream, WritingOverwritesAndGrows) {
     CStream s;
     s.write_int(1);
     s.write_int(2);
@@ -188,8 +189,7 @@ TEST(loading_stream, WritingOverwritesAndGrows)
     EXPECT_EQ(s.bytes()[9], 0);
 }
 
-TEST(loading_stream, Hex)
-{
+TEST(loading_stream, Hex) {
     CStream s(std::vector<uint8_t>{0x00, 0x1F, 0xA0, 0xFF});
     EXPECT_EQ(s.to_hex(), "001FA0FF");
     EXPECT_EQ(CStream().to_hex(), "");
@@ -217,25 +217,32 @@ TEST(loading_stream, Hex)
     }
 }
 
-TEST(loading_scramble, TablesArePermutationsWithZeroFixed)
-{
-    const int32_t seeds[] = {0, 1, 249, 250, 12345, -1, -250, -251,
+TEST(loading_scramble, TablesArePermutationsWithZeroFixed) {
+    const int32_t seeds[] = {0,
+                             1,
+                             249,
+                             250,
+                             12345,
+                             -1,
+                             -250,
+                             -251,
                              std::numeric_limits<int32_t>::min(),
                              std::numeric_limits<int32_t>::max()};
     for (int32_t seed : seeds) {
         const RScrambleTable t = scramble_table(seed);
         EXPECT_EQ(t.forward[0], 0);
         EXPECT_EQ(t.inverse[0], 0);
-        for (int i = 0; i < 256; ++i) EXPECT_EQ(t.inverse[t.forward[size_t(i)]], i) << seed;
+        for (int i = 0; i < 256; ++i)
+            EXPECT_EQ(t.inverse[t.forward[size_t(i)]], i) << seed;
     }
     // Different seeds give different permutations (otherwise the seed would be pointless).
     EXPECT_NE(scramble_table(1).forward, scramble_table(2).forward);
 }
 
-TEST(loading_scramble, RoundTripsForManySeeds)
-{
+TEST(loading_scramble, RoundTripsForManySeeds) {
     std::vector<uint8_t> data(1000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 31 + 7);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 31 + 7);
     for (int32_t seed = -3000; seed < 3000; seed += 37) {
         CStream a(data);
         scramble_positional(a, seed, 5, 0);
@@ -252,8 +259,7 @@ TEST(loading_scramble, RoundTripsForManySeeds)
     }
 }
 
-TEST(loading_scramble, PositionDependentUsesTheAbsoluteIndex)
-{
+TEST(loading_scramble, PositionDependentUsesTheAbsoluteIndex) {
     CStream s(std::vector<uint8_t>(700, 0x5A));
     unscramble_positional(s, 777, 100, 0); // the start index does not shift the positions
     const auto& b = s.bytes();
@@ -264,11 +270,11 @@ TEST(loading_scramble, PositionDependentUsesTheAbsoluteIndex)
 
     CStream p(std::vector<uint8_t>(10, 0x5A));
     unscramble_plain(p, 777, 0, 0);
-    for (uint8_t v : p.bytes()) EXPECT_EQ(v, scramble_table(777).inverse[0x5A]);
+    for (uint8_t v : p.bytes())
+        EXPECT_EQ(v, scramble_table(777).inverse[0x5A]);
 }
 
-TEST(loading_scramble, RangesOutsideTheStreamAreClipped)
-{
+TEST(loading_scramble, RangesOutsideTheStreamAreClipped) {
     CStream s(std::vector<uint8_t>(10, 1));
     unscramble_positional(s, 3, 20, 40);
     unscramble_plain(s, 3, -5, 1000);

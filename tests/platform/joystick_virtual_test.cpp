@@ -8,7 +8,7 @@
 namespace {
 
 class platform_joystick : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         ASSERT_EQ(SDL_NumJoysticks(), 0) << "the tests expect no real joystick";

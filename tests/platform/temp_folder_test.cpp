@@ -19,16 +19,13 @@ struct platform_temp_folder : ::testing::Test {
     fs::path base;
     std::string old_tmpdir;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/platform_temp_XXXXXX";
         base = mkdtemp(pattern);
-        if (const char* value = std::getenv("TMPDIR"))
-            old_tmpdir = value;
+        if (const char* value = std::getenv("TMPDIR")) old_tmpdir = value;
         setenv("TMPDIR", (base / "nested" / "base").c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::remove_temp_folder();
         if (old_tmpdir.empty())
             unsetenv("TMPDIR");
@@ -40,8 +37,7 @@ struct platform_temp_folder : ::testing::Test {
 
 } // namespace
 
-TEST_F(platform_temp_folder, MadeUnderTmpdirWithMissingParentsAndFreshNames)
-{
+TEST_F(platform_temp_folder, MadeUnderTmpdirWithMissingParentsAndFreshNames) {
     ASSERT_TRUE(platform::make_temp_folder());
     const std::string first = platform::temp_folder();
     EXPECT_EQ(platform::temp_base(), (base / "nested" / "base").string());
@@ -56,7 +52,7 @@ TEST_F(platform_temp_folder, MadeUnderTmpdirWithMissingParentsAndFreshNames)
         EXPECT_EQ(fs::path(name).filename().string()[0], 'a');
         EXPECT_EQ(fs::path(name).extension(), ".tmp");
         EXPECT_FALSE(fs::exists(name));
-        std::ofstream(name) << "x";  // taken names are never given again
+        std::ofstream(name) << "x"; // taken names are never given again
         names.insert(name);
     }
     EXPECT_EQ(names.size(), 20u);
@@ -67,8 +63,7 @@ TEST_F(platform_temp_folder, MadeUnderTmpdirWithMissingParentsAndFreshNames)
     EXPECT_TRUE(fs::is_directory(first));
 }
 
-TEST_F(platform_temp_folder, UnusableTmpdirFallsBackToTmp)
-{
+TEST_F(platform_temp_folder, UnusableTmpdirFallsBackToTmp) {
     std::ofstream(base / "file") << "x";
     const std::string bad_bases[] = {(base / "file" / "below").string(), std::string(300, 'x')};
     for (const std::string& bad : bad_bases) {
@@ -80,8 +75,7 @@ TEST_F(platform_temp_folder, UnusableTmpdirFallsBackToTmp)
     }
 }
 
-TEST_F(platform_temp_folder, RemovalDeletesEverythingInsideAndNothingOutside)
-{
+TEST_F(platform_temp_folder, RemovalDeletesEverythingInsideAndNothingOutside) {
     ASSERT_TRUE(platform::make_temp_folder());
     fs::path temp = platform::temp_folder();
     fs::path outside = base / "outside";
@@ -98,11 +92,10 @@ TEST_F(platform_temp_folder, RemovalDeletesEverythingInsideAndNothingOutside)
     EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
     EXPECT_EQ(platform::temp_folder(), "");
-    platform::remove_temp_folder();  // a second call has nothing to do
+    platform::remove_temp_folder(); // a second call has nothing to do
 }
 
-TEST(platform_paths, BothSeparatorsAndTheProgramsOwnPath)
-{
+TEST(platform_paths, BothSeparatorsAndTheProgramsOwnPath) {
     EXPECT_EQ(platform::native_path("data\\levels/one.txt"), "data/levels/one.txt");
     EXPECT_EQ(platform::native_path(""), "");
     EXPECT_EQ(fs::path(platform::program_path()).filename(), "test_platform");

@@ -13,8 +13,7 @@ struct platform_ui : ::testing::Test {
 
 } // namespace
 
-TEST_F(platform_ui, DefaultBackendWorksWithoutSetUpAndWritesToStandardError)
-{
+TEST_F(platform_ui, DefaultBackendWorksWithoutSetUpAndWritesToStandardError) {
     testing::internal::CaptureStderr();
     platform::ui().message("hello\nworld");
     EXPECT_EQ(platform::ui().error_form("bad thing", false), ErrorChoice::abort);
@@ -23,9 +22,12 @@ TEST_F(platform_ui, DefaultBackendWorksWithoutSetUpAndWritesToStandardError)
     EXPECT_NE(err.find("bad thing"), std::string::npos);
 }
 
-TEST_F(platform_ui, HeadlessErrorAnswerIsConfigurableButFatalAlwaysAborts)
-{
-    struct Case { ErrorChoice answer; bool fatal; ErrorChoice expected; };
+TEST_F(platform_ui, HeadlessErrorAnswerIsConfigurableButFatalAlwaysAborts) {
+    struct Case {
+        ErrorChoice answer;
+        bool fatal;
+        ErrorChoice expected;
+    };
     const Case cases[] = {
         {ErrorChoice::abort, false, ErrorChoice::abort},
         {ErrorChoice::ignore, false, ErrorChoice::ignore},

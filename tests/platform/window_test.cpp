@@ -10,8 +10,7 @@
 
 namespace {
 
-std::unique_ptr<platform::Window> open_headless(int width = 64, int height = 48)
-{
+std::unique_ptr<platform::Window> open_headless(int width = 64, int height = 48) {
     platform::WindowOptions options;
     options.caption = "test";
     options.width = width;
@@ -25,8 +24,7 @@ std::unique_ptr<platform::Window> open_headless(int width = 64, int height = 48)
 
 } // namespace
 
-TEST(platform_window, HeadlessContextIsCoreGLAndDrawsForReal)
-{
+TEST(platform_window, HeadlessContextIsCoreGLAndDrawsForReal) {
     auto window = open_headless();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->headless());
@@ -66,8 +64,7 @@ TEST(platform_window, HeadlessContextIsCoreGLAndDrawsForReal)
     window->swap();
 }
 
-TEST(platform_window, WindowOperationsAndSecondWindowRefused)
-{
+TEST(platform_window, WindowOperationsAndSecondWindowRefused) {
     auto window = open_headless();
     ASSERT_TRUE(window);
     std::string error;
@@ -92,8 +89,7 @@ TEST(platform_window, WindowOperationsAndSecondWindowRefused)
     EXPECT_GT(platform::display_mode().width, 0);
 }
 
-TEST(platform_window, OffscreenDriverFromTheEnvironmentCountsAsHeadless)
-{
+TEST(platform_window, OffscreenDriverFromTheEnvironmentCountsAsHeadless) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::string(driver) != "offscreen")
         GTEST_SKIP() << "runs with SDL_VIDEODRIVER=offscreen, as CTest sets it";
@@ -103,8 +99,7 @@ TEST(platform_window, OffscreenDriverFromTheEnvironmentCountsAsHeadless)
     EXPECT_TRUE(window->headless());
 }
 
-TEST(platform_window, WindowCanBeReopenedAfterClosing)
-{
+TEST(platform_window, WindowCanBeReopenedAfterClosing) {
     for (int i = 0; i < 2; ++i) {
         auto window = open_headless(32, 32);
         ASSERT_TRUE(window);
@@ -116,8 +111,7 @@ TEST(platform_window, WindowCanBeReopenedAfterClosing)
     }
 }
 
-TEST(platform_window, EventsReachTheHandlerInGameNumbering)
-{
+TEST(platform_window, EventsReachTheHandlerInGameNumbering) {
     auto window = open_headless();
     ASSERT_TRUE(window);
     std::vector<platform::Event> seen;
@@ -162,19 +156,24 @@ TEST(platform_window, EventsReachTheHandlerInGameNumbering)
     EXPECT_EQ(seen[4].kind, platform::EventKind::close);
 }
 
-TEST(platform_window, VirtualKeyCodes)
-{
-    struct Case { int sdl; int vk; };
+TEST(platform_window, VirtualKeyCodes) {
+    struct Case {
+        int sdl;
+        int vk;
+    };
     const Case cases[] = {
-        {SDLK_a, 65}, {SDLK_z, 90}, {SDLK_0, 48}, {SDLK_9, 57}, {SDLK_F1, 112}, {SDLK_F12, 123},
-        {SDLK_KP_0, 96}, {SDLK_KP_9, 105}, {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27},
-        {SDLK_SPACE, 32}, {SDLK_RSHIFT, 16}, {SDLK_LCTRL, 17}, {SDLK_RALT, 18},
-        {SDLK_DOWN, 40}, {SDLK_DELETE, 46}, {SDLK_QUOTE, 222}, {SDLK_F13, 0},
+        {SDLK_a, 65},      {SDLK_z, 90},      {SDLK_0, 48},     {SDLK_9, 57},
+        {SDLK_F1, 112},    {SDLK_F12, 123},   {SDLK_KP_0, 96},  {SDLK_KP_9, 105},
+        {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_RSHIFT, 16},
+        {SDLK_LCTRL, 17},  {SDLK_RALT, 18},   {SDLK_DOWN, 40},  {SDLK_DELETE, 46},
+        {SDLK_QUOTE, 222}, {SDLK_F13, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::virtual_key(c.sdl), c.vk) << c.sdl;
         // Synthesized keys go the other way and must come back as the same code.
-        if (c.vk != 0) { EXPECT_EQ(platform::virtual_key(platform::sdl_keycode(c.vk)), c.vk) << c.vk; }
+        if (c.vk != 0) {
+            EXPECT_EQ(platform::virtual_key(platform::sdl_keycode(c.vk)), c.vk) << c.vk;
+        }
     }
     EXPECT_EQ(platform::sdl_keycode(7), 0);
 }

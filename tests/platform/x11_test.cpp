@@ -15,8 +15,7 @@
 namespace {
 
 // Output of a fixed test command (never built from outside text).
-std::string output_of(const std::string& command)
-{
+std::string output_of(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -28,8 +27,7 @@ std::string output_of(const std::string& command)
 }
 
 struct platform_x11 : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         // Opt-in as well: these tests open windows and press keys, which must not happen on
         // the desktop of whoever runs the suite. The xvfb-run entry of CTest opts in.
         const char* display = std::getenv("DISPLAY");
@@ -44,8 +42,7 @@ struct platform_x11 : ::testing::Test {
 // 20 seconds. A key sent before the box is ready, or a focus that never arrives without a window
 // manager, is simply tried again, each try bounded.
 // The window is found through xwininfo: this xdotool does not match UTF-8 window names.
-std::future<void> press_in_window(const std::string& title, const std::string& key)
-{
+std::future<void> press_in_window(const std::string& title, const std::string& key) {
     return std::async(std::launch::async, [title, key] {
         bool seen = false;
         for (int i = 0; i < 200; ++i) {
@@ -68,8 +65,7 @@ std::future<void> press_in_window(const std::string& title, const std::string& k
 
 } // namespace
 
-TEST_F(platform_x11, GameWindowHasTheClassOutsideProgramsLookFor)
-{
+TEST_F(platform_x11, GameWindowHasTheClassOutsideProgramsLookFor) {
     platform::WindowOptions options;
     options.caption = "class test";
     options.visible = true;
@@ -92,8 +88,7 @@ TEST_F(platform_x11, GameWindowHasTheClassOutsideProgramsLookFor)
     EXPECT_NE(output_of("xprop -id " + id + " WM_NAME").find("class test"), std::string::npos);
 }
 
-TEST_F(platform_x11, DesktopBoxesAnswerWithTheirDefaultButton)
-{
+TEST_F(platform_x11, DesktopBoxesAnswerWithTheirDefaultButton) {
     platform::set_ui(platform::make_desktop_ui("Message"));
 
     auto presser = press_in_window("Error Messages", "Return");
@@ -105,6 +100,6 @@ TEST_F(platform_x11, DesktopBoxesAnswerWithTheirDefaultButton)
     presser.get();
 
     presser = press_in_window("Message", "Return");
-    platform::ui().message("Hello from the runner.");  // returns only once the box is closed
+    platform::ui().message("Hello from the runner."); // returns only once the box is closed
     presser.get();
 }

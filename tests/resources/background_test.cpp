@@ -2,14 +2,14 @@
 // background functions of the language.
 #include "tests/resources/sprite_fixture.h"
 
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
 
 using namespace sprite_test;
 
 namespace {
 
 class resources_background : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install_functions();
         background_clear_all();
@@ -36,10 +36,14 @@ TEST_F(resources_background, RecordsWithAndWithoutImageReadBack) {
         CBackground r;
         ASSERT_TRUE(r.read(out));
         EXPECT_EQ(out.remaining(), 0u); // seven fields only when there is no image
-        EXPECT_EQ((std::vector<int>{r.m_width, r.m_height, r.m_transparent, r.m_smooth, r.m_preload}),
-                  (std::vector<int>{b->m_width, b->m_height, b->m_transparent, b->m_smooth, b->m_preload}));
+        EXPECT_EQ(
+            (std::vector<int>{r.m_width, r.m_height, r.m_transparent, r.m_smooth, r.m_preload}),
+            (std::vector<int>{b->m_width, b->m_height, b->m_transparent, b->m_smooth,
+                              b->m_preload}));
         EXPECT_EQ(r.m_image.exists(), b->m_image.exists());
-        if (r.m_image.exists()) { EXPECT_EQ(r.m_image.pixel(2, 1), 0xFF000021u); }
+        if (r.m_image.exists()) {
+            EXPECT_EQ(r.m_image.pixel(2, 1), 0xFF000021u);
+        }
         CStream again;
         r.write(again);
         EXPECT_EQ(again.bytes(), out.bytes());
@@ -98,8 +102,9 @@ TEST_F(resources_background, MadeAtRunTime) {
 
 TEST_F(resources_background, ImageFiles) {
     auto dir = test_folder("backgrounds");
-    write_png(picture(3, 2, [](int x, int y) { return y == 1 && x == 0 ? 0xFF00FF00u : 0x80FF0000u; }),
-              dir / "b.png");
+    write_png(
+        picture(3, 2, [](int x, int y) { return y == 1 && x == 0 ? 0xFF00FF00u : 0x80FF0000u; }),
+        dir / "b.png");
     const std::string file = (dir / "b.png").string();
 
     int b = int(call("background_add", {file, 1, 0, 0}).real());
@@ -143,11 +148,13 @@ TEST_F(resources_background, ErrorsOfMissingBackgrounds) {
     for (const Error& e : errors) {
         error_last().clear();
         call(e.function, e.args);
-        EXPECT_NE(error_last().find(e.message), std::string::npos) << e.function << ": " << error_last();
+        EXPECT_NE(error_last().find(e.message), std::string::npos)
+            << e.function << ": " << error_last();
     }
     int c = int(call("background_create_color", {1, 1, 0, 0}).real());
     call("background_save", {c, ""});
-    EXPECT_NE(error_last().find("Trying to save background bitmap to empty image file name."), std::string::npos);
+    EXPECT_NE(error_last().find("Trying to save background bitmap to empty image file name."),
+              std::string::npos);
     error_last().clear();
     call("background_assign", {5, c}); // outside the list
     EXPECT_NE(error_last().find("Error assigning a background."), std::string::npos);

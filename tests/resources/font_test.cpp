@@ -1,7 +1,7 @@
 // Font records: the stored record and list, the texture rule, and the font_* functions about
 // the record.
-#include "runner/loading/Support_Stream.h"
-#include "runner/resources/Font_Class.h"
+#include "runner/loading/stream.h"
+#include "runner/resources/font.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +79,12 @@ TEST(resources_font, DamagedRecordsFailTheList) {
         {"record version", [](CFont&) {}, 541},
         {"alpha map shorter than the sheet", [](CFont& f) { f.m_sheet_height = 3; }, 540},
         {"alpha map longer than the sheet", [](CFont& f) { f.m_sheet_width = 1; }, 540},
-        {"negative sheet size", [](CFont& f) { f.m_sheet_width = -3; f.m_sheet_height = -2; }, 540},
+        {"negative sheet size",
+         [](CFont& f) {
+             f.m_sheet_width = -3;
+             f.m_sheet_height = -2;
+         },
+         540},
     };
     for (const Case& c : cases) {
         CStream s = list_with(c.damage, c.version);

@@ -1,6 +1,6 @@
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
 #include "runner/platform/temp_folder.h"
-#include "runner/resources/DataNew_Class.h"
+#include "runner/resources/included_files.h"
 #include "tests/resources/script_fixture.h"
 
 #include <filesystem>
@@ -20,8 +20,8 @@ void write_text(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-CDataFile data_file(std::string name, int32_t kind, std::string text = "hello") {
-    CDataFile f;
+CIncludedFile data_file(std::string name, int32_t kind, std::string text = "hello") {
+    CIncludedFile f;
     f.file_name = std::move(name);
     f.source_path = "/home/author/" + f.file_name;
     f.has_data = true;
@@ -34,10 +34,12 @@ CDataFile data_file(std::string name, int32_t kind, std::string text = "hello") 
 
 // Each test works in a scratch folder of its own as the working folder.
 class resources_included : public resource_test::CodeTest {
-protected:
+  protected:
     void SetUp() override {
         CodeTest::SetUp();
-        if (platform::temp_folder().empty()) { ASSERT_TRUE(platform::make_temp_folder()); }
+        if (platform::temp_folder().empty()) {
+            ASSERT_TRUE(platform::make_temp_folder());
+        }
         m_previous = fs::current_path();
         m_work = fs::temp_directory_path() / ("runner_included_" + std::to_string(getpid()));
         fs::remove_all(m_work);
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(resources_included, ListRoundTrip) {
     included_file_append(data_file("a.txt", kExportWorking, "first"));
-    CDataFile not_stored = data_file("b.dat", kExportFolder);
+    CIncludedFile not_stored = data_file("b.dat", kExportFolder);
     not_stored.stored = false;
     not_stored.folder = "out";
     not_stored.overwrite = true;
@@ -104,10 +106,12 @@ TEST_F(resources_included, ExportKinds) {
         {7, false, {}},
     };
     for (const auto& c : cases) {
-        CDataFile f = data_file("k" + std::to_string(c.kind) + ".txt", c.kind);
+        CIncludedFile f = data_file("k" + std::to_string(c.kind) + ".txt", c.kind);
         f.folder = "deep\\er";
         EXPECT_EQ(f.export_file(), c.result) << c.kind;
-        if (!c.written.empty()) { EXPECT_EQ(read_text(c.written), "hello") << c.kind; }
+        if (!c.written.empty()) {
+            EXPECT_EQ(read_text(c.written), "hello") << c.kind;
+        }
         fs::remove(c.written.empty() ? fs::path("none") : c.written);
     }
     EXPECT_FALSE(fs::exists("k0.txt"));
@@ -116,13 +120,13 @@ TEST_F(resources_included, ExportKinds) {
 
 TEST_F(resources_included, ExistingFileIsKeptWithoutOverwriteAndTheDataDroppedAllTheSame) {
     write_text("save.txt", "old");
-    CDataFile f = data_file("save.txt", kExportWorking, "new");
+    CIncludedFile f = data_file("save.txt", kExportWorking, "new");
     EXPECT_FALSE(f.export_file());
     EXPECT_EQ(read_text("save.txt"), "old");
     EXPECT_FALSE(f.has_data);
     EXPECT_FALSE(f.export_file()); // nothing left to export
 
-    CDataFile over = data_file("save.txt", kExportWorking, "new");
+    CIncludedFile over = data_file("save.txt", kExportWorking, "new");
     over.overwrite = true;
     over.free_after_export = false;
     EXPECT_TRUE(over.export_file());
@@ -143,17 +147,19 @@ TEST_F(resources_included, SecureModeRefusesOtherFolders) {
     fs::create_directories("data");
     set_included_files_secure_mode(true);
     for (int32_t kind : {kExportTemp, kExportWorking, kExportFolder}) {
-        CDataFile f = data_file("data\\level1.txt", kind);
+        CIncludedFile f = data_file("data\\level1.txt", kind);
         f.folder = "out";
         EXPECT_FALSE(f.export_file()) << kind;
-        EXPECT_EQ(last_action_error(), "In secure mode you cannot export a data file to data\\level1.txt");
+        EXPECT_EQ(last_action_error(),
+                  "In secure mode you cannot export a data file to data\\level1.txt");
     }
     EXPECT_FALSE(fs::exists("data/level1.txt"));
 
-    CDataFile folder = data_file("plain.txt", kExportFolder);
+    CIncludedFile folder = data_file("plain.txt", kExportFolder);
     folder.folder = "out";
     EXPECT_FALSE(folder.export_file());
-    EXPECT_EQ(last_action_error(), "In secure mode you cannot export a data file to an indicated directory.");
+    EXPECT_EQ(last_action_error(),
+              "In secure mode you cannot export a data file to an indicated directory.");
     EXPECT_FALSE(fs::exists("out"));
     EXPECT_TRUE(data_file("plain.txt", kExportWorking).export_file());
     EXPECT_TRUE(data_file("data/level1.txt", kExportNone).export_file()); // no export, no error
@@ -162,16 +168,18 @@ TEST_F(resources_included, SecureModeRefusesOtherFolders) {
 TEST_F(resources_included, RemovalAtTheEnd) {
     fs::create_directories("data");
     fs::create_directories("out");
-    CDataFile keep = data_file("keep.txt", kExportWorking);
+    CIncludedFile keep = data_file("keep.txt", kExportWorking);
     keep.remove_at_end = false;
-    CDataFile nested = data_file("data\\level1.txt", kExportWorking);
-    CDataFile in_folder = data_file("f.txt", kExportFolder);
+    CIncludedFile nested = data_file("data\\level1.txt", kExportWorking);
+    CIncludedFile in_folder = data_file("f.txt", kExportFolder);
     in_folder.folder = "out";
-    for (CDataFile f : {data_file("gone.txt", kExportWorking), data_file("tmp.txt", kExportTemp), keep, nested, in_folder})
+    for (CIncludedFile f : {data_file("gone.txt", kExportWorking),
+                            data_file("tmp.txt", kExportTemp), keep, nested, in_folder})
         included_file_append(f);
     export_included_files();
     const fs::path in_temp = fs::path(platform::temp_folder()) / "tmp.txt";
-    ASSERT_TRUE(fs::exists("gone.txt") && fs::exists(in_temp) && fs::exists("data/level1.txt") && fs::exists("out/f.txt"));
+    ASSERT_TRUE(fs::exists("gone.txt") && fs::exists(in_temp) && fs::exists("data/level1.txt") &&
+                fs::exists("out/f.txt"));
 
     // In secure mode names with a folder and files of a given folder stay.
     set_included_files_secure_mode(true);

@@ -1,9 +1,9 @@
 // Objects, events and actions: records written and read back, event names, action compilation,
 // inherited events and the object_* functions.
-#include "runner/loading/Runner_Load.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/stream.h"
 #include "runner/platform/ui.h"
-#include "runner/resources/Object_Class.h"
+#include "runner/resources/object.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,13 @@
 namespace {
 
 // A fresh list of objects with the given parents (-1 for none).
-void make_objects(std::initializer_list<int> parents)
-{
+void make_objects(std::initializer_list<int> parents) {
     object_list_clear();
-    for (int parent : parents) object_get(object_add())->m_parent = parent;
+    for (int parent : parents)
+        object_get(object_add())->m_parent = parent;
 }
 
-CStream written_list()
-{
+CStream written_list() {
     CStream s;
     write_object_list(s);
     s.seek(0);
@@ -28,9 +27,8 @@ CStream written_list()
 }
 
 class resources_object_functions : public resource_test::CodeTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CodeTest::SetUp();
         object_list_clear();
     }
@@ -38,8 +36,7 @@ protected:
 
 } // namespace
 
-TEST(resources_object, ListWritesAndReadsBackWithEventsAndEmptySlots)
-{
+TEST(resources_object, ListWritesAndReadsBackWithEventsAndEmptySlots) {
     resource_test::install_functions();
     object_list_clear();
     auto ball = std::make_unique<CObject>();
@@ -99,8 +96,7 @@ TEST(resources_object, ListWritesAndReadsBackWithEventsAndEmptySlots)
     EXPECT_EQ(written_list().bytes(), first);
 }
 
-TEST(resources_object, DamagedRecordsFailTheList)
-{
+TEST(resources_object, DamagedRecordsFailTheList) {
     resource_test::install_functions();
     auto list_with = [](const std::function<void(CStream&)>& record) {
         CStream s;
@@ -114,11 +110,15 @@ TEST(resources_object, DamagedRecordsFailTheList)
     };
     auto object_head = [](CStream& s, int32_t version) {
         s.write_int(version);
-        for (int i = 0; i < 7; ++i) s.write_int(0);
+        for (int i = 0; i < 7; ++i)
+            s.write_int(0);
     };
     CStream bad_version = list_with([&](CStream& s) { object_head(s, 420); });
     EXPECT_FALSE(read_object_list(bad_version));
-    CStream kind_11 = list_with([&](CStream& s) { object_head(s, 430); s.write_int(11); });
+    CStream kind_11 = list_with([&](CStream& s) {
+        object_head(s, 430);
+        s.write_int(11);
+    });
     EXPECT_FALSE(read_object_list(kind_11));
     CStream huge_number = list_with([&](CStream& s) {
         object_head(s, 430);
@@ -145,7 +145,8 @@ TEST(resources_object, DamagedRecordsFailTheList)
         s.write_int(kEventVersion);
         s.write_int(1);
         s.write_int(439); // action version
-        for (int k = 1; k <= 8; ++k) s.write_int(-1); // ends kinds 1..8
+        for (int k = 1; k <= 8; ++k)
+            s.write_int(-1); // ends kinds 1..8
     });
     ASSERT_TRUE(read_object_list(old));
     EXPECT_EQ(old.remaining(), 0u);
@@ -154,8 +155,7 @@ TEST(resources_object, DamagedRecordsFailTheList)
     EXPECT_EQ(object_get(0)->event(ev_destroy, 0)->actions[0].m_function, -1);
 }
 
-TEST(resources_object, EventNames)
-{
+TEST(resources_object, EventNames) {
     object_list_clear();
     object_set(0, std::make_unique<CObject>(), "obj_wall");
     const std::pair<std::pair<int, int>, const char*> cases[] = {
@@ -181,11 +181,11 @@ TEST(resources_object, EventNames)
         {{ev_draw, 0}, "Draw Event"},
         {{11, 0}, "<Unknown Event>"},
     };
-    for (const auto& [event, name] : cases) EXPECT_EQ(event_name(event.first, event.second), name);
+    for (const auto& [event, name] : cases)
+        EXPECT_EQ(event_name(event.first, event.second), name);
 }
 
-TEST(resources_object, ParentsAndInheritedEvents)
-{
+TEST(resources_object, ParentsAndInheritedEvents) {
     make_objects({-1, 0, 1}); // 2 -> 1 -> 0
     object_get(0)->make_event_slot(ev_step, 0)->actions.push_back(CAction::code_action("a = 0"));
     object_get(1)->make_event_slot(ev_step, 0)->actions.push_back(CAction::code_action("a = 1"));
@@ -205,8 +205,7 @@ TEST(resources_object, ParentsAndInheritedEvents)
     EXPECT_EQ(object_find_event(2, ev_draw, 0), nullptr);
 }
 
-TEST_F(resources_object_functions, CompilingActions)
-{
+TEST_F(resources_object_functions, CompilingActions) {
     CObject& o = *object_get(object_add());
     CEvent& e = *o.make_event_slot(ev_step, 0);
     CAction variable;
@@ -240,14 +239,15 @@ TEST_F(resources_object_functions, CompilingActions)
     // A failure names the action and stops.
     o.make_event_slot(ev_draw, 0)->actions.push_back(CAction::code_action("x = = 1"));
     EXPECT_FALSE(o.compile(0));
-    EXPECT_NE(error_last().find("COMPILATION ERROR in code action"), std::string::npos) << error_last();
+    EXPECT_NE(error_last().find("COMPILATION ERROR in code action"), std::string::npos)
+        << error_last();
     EXPECT_EQ(event_context().type, ev_draw);
 }
 
-TEST_F(resources_object_functions, ObjectFunctions)
-{
-    ASSERT_TRUE(run("a = object_add(); b = object_add(); object_set_parent(b, a);"
-                    "object_set_depth(a, 4.5); object_set_solid(a, 0.5); object_set_sprite(7, 1);"));
+TEST_F(resources_object_functions, ObjectFunctions) {
+    ASSERT_TRUE(
+        run("a = object_add(); b = object_add(); object_set_parent(b, a);"
+            "object_set_depth(a, 4.5); object_set_solid(a, 0.5); object_set_sprite(7, 1);"));
     const std::pair<const char*, RValue> cases[] = {
         {"object_exists(0)", 1.0},
         {"object_exists(2)", 0.0},
@@ -271,8 +271,7 @@ TEST_F(resources_object_functions, ObjectFunctions)
     }
 }
 
-TEST_F(resources_object_functions, ParentErrorsDeleteAndEvents)
-{
+TEST_F(resources_object_functions, ParentErrorsDeleteAndEvents) {
     const std::pair<const char*, const char*> errors[] = {
         {"object_set_parent(0, 0)", "Creating a cycle in the parent relation."},
         {"object_set_parent(0, 1)", "Creating a cycle in the parent relation."},
@@ -289,7 +288,8 @@ TEST_F(resources_object_functions, ParentErrorsDeleteAndEvents)
     ASSERT_TRUE(run("object_set_parent(1, -3)"));
     EXPECT_EQ(object_get(1)->m_parent, -1);
 
-    ASSERT_TRUE(run("object_event_add(0, ev_alarm, 2, 'x = 5'); object_event_add(0, 11, 0, 'x = 1');"));
+    ASSERT_TRUE(
+        run("object_event_add(0, ev_alarm, 2, 'x = 5'); object_event_add(0, 11, 0, 'x = 1');"));
     CEvent* alarm = object_get(0)->event(ev_alarm, 2);
     ASSERT_NE(alarm, nullptr);
     ASSERT_NE(alarm->actions[0].m_program, nullptr); // compiled at once

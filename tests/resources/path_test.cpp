@@ -1,8 +1,8 @@
 // Paths: the computed points of straight and smooth paths, positions along them, the
 // transformations, the stored record and list, and the path_* functions.
-#include "runner/loading/Runner_Load.h"
-#include "runner/loading/Support_Stream.h"
-#include "runner/resources/Path_Class.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/stream.h"
+#include "runner/resources/path.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ struct Pt {
 
 CPath make_path(int kind, bool closed, int precision, const std::vector<Pt>& points) {
     CPath p;
-    for (const Pt& q : points) p.add_point(q.x, q.y, q.speed);
+    for (const Pt& q : points)
+        p.add_point(q.x, q.y, q.speed);
     p.set_kind(kind);
     p.set_closed(closed);
     p.set_precision(precision);
@@ -45,28 +46,65 @@ TEST(resources_path, ComputedPoints) {
         double length;
     };
     const Case cases[] = {
-        {"closed straight returns to the start", 0, true, 4,
-         {{0, 0, 100}, {100, 0, 50}}, {{0, 0, 100}, {100, 0, 50}, {0, 0, 100}}, 200},
-        {"open straight", 0, false, 4, {{0, 0, 100}, {30, 40, 100}}, {{0, 0, 100}, {30, 40, 100}}, 50},
+        {"closed straight returns to the start",
+         0,
+         true,
+         4,
+         {{0, 0, 100}, {100, 0, 50}},
+         {{0, 0, 100}, {100, 0, 50}, {0, 0, 100}},
+         200},
+        {"open straight",
+         0,
+         false,
+         4,
+         {{0, 0, 100}, {30, 40, 100}},
+         {{0, 0, 100}, {30, 40, 100}},
+         50},
         {"empty closed straight", 0, true, 4, {}, {}, 0},
-        {"smooth closed with precision 0 has no points", 1, true, 0,
-         {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}, {}, 0},
-        {"smooth open of two points is the straight line", 1, false, 4,
-         {{0, 0, 100}, {30, 40, 20}}, {{0, 0, 100}, {30, 40, 20}}, 50},
-        {"smooth open with precision 0 keeps the ends", 1, false, 0,
-         {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}}, {{0, 0, 100}, {100, 100, 100}},
+        {"smooth closed with precision 0 has no points",
+         1,
+         true,
+         0,
+         {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}},
+         {},
+         0},
+        {"smooth open of two points is the straight line",
+         1,
+         false,
+         4,
+         {{0, 0, 100}, {30, 40, 20}},
+         {{0, 0, 100}, {30, 40, 20}},
+         50},
+        {"smooth open with precision 0 keeps the ends",
+         1,
+         false,
+         0,
+         {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}},
+         {{0, 0, 100}, {100, 100, 100}},
          141.42135623730951},
         // S = (50, 0), Q = (100, 0), E = (100, 50): the middle (S + 2Q + E) / 4.
-        {"smooth open with precision 1 adds the middle of the segment", 1, false, 1,
+        {"smooth open with precision 1 adds the middle of the segment",
+         1,
+         false,
+         1,
          {{0, 0, 100}, {100, 0, 0}, {100, 100, 100}},
-         {{0, 0, 100}, {87.5, 12.5, 25}, {100, 100, 100}}, 0},
+         {{0, 0, 100}, {87.5, 12.5, 25}, {100, 100, 100}},
+         0},
         // S = (2, 0) lies within 4 pixels of Q = (4, 0): only the far half is subdivided.
-        {"a control point close to the start subdivides one side only", 1, false, 2,
+        {"a control point close to the start subdivides one side only",
+         1,
+         false,
+         2,
          {{0, 0, 0}, {4, 0, 0}, {4, 100, 0}},
-         {{0, 0, 0}, {3.5, 12.5, 0}, {3.875, 28.125, 0}, {4, 100, 0}}, 0},
-        {"smooth closed with precision 1: the middle of every segment, then the first again", 1,
-         true, 1, {{0, 0, 1}, {200, 0, 1}, {200, 200, 1}, {0, 200, 1}},
-         {{175, 25, 1}, {175, 175, 1}, {25, 175, 1}, {25, 25, 1}, {175, 25, 1}}, 600},
+         {{0, 0, 0}, {3.5, 12.5, 0}, {3.875, 28.125, 0}, {4, 100, 0}},
+         0},
+        {"smooth closed with precision 1: the middle of every segment, then the first again",
+         1,
+         true,
+         1,
+         {{0, 0, 1}, {200, 0, 1}, {200, 200, 1}, {0, 200, 1}},
+         {{175, 25, 1}, {175, 175, 1}, {25, 175, 1}, {25, 25, 1}, {175, 25, 1}},
+         600},
     };
     for (const Case& c : cases) {
         const CPath p = make_path(c.kind, c.closed, c.precision, c.control);
@@ -78,12 +116,14 @@ TEST(resources_path, ComputedPoints) {
 }
 
 TEST(resources_path, SmoothClosedPathEndsWhereItStarts) {
-    const CPath p = make_path(1, true, 4, {{0, 0, 100}, {200, 0, 100}, {200, 200, 100}, {0, 200, 100}});
+    const CPath p =
+        make_path(1, true, 4, {{0, 0, 100}, {200, 0, 100}, {200, 200, 100}, {0, 200, 100}});
     const auto& pts = p.path_points();
     ASSERT_GT(pts.size(), 8u);
     EXPECT_DOUBLE_EQ(pts.front().x, pts.back().x);
     EXPECT_DOUBLE_EQ(pts.front().y, pts.back().y);
-    for (size_t i = 1; i < pts.size(); ++i) EXPECT_GE(pts[i].distance, pts[i - 1].distance);
+    for (size_t i = 1; i < pts.size(); ++i)
+        EXPECT_GE(pts[i].distance, pts[i - 1].distance);
     EXPECT_DOUBLE_EQ(p.length(), pts.back().distance);
 }
 
@@ -93,7 +133,8 @@ TEST(resources_path, PositionsAlongThePath) {
     const CPath empty;
     const CPath single = make_path(0, false, 4, {{7, 8, 9}});
     const CPath zero = make_path(0, false, 4, {{5, 5, 1}, {5, 5, 2}});
-    const CPath repeated = make_path(0, false, 4, {{0, 0, 0}, {10, 0, 10}, {10, 0, 20}, {20, 0, 30}});
+    const CPath repeated =
+        make_path(0, false, 4, {{0, 0, 0}, {10, 0, 10}, {10, 0, 20}, {20, 0, 30}});
     struct Case {
         const char* what;
         const CPath& path;
@@ -125,7 +166,7 @@ TEST(resources_path, PositionsAlongThePath) {
 TEST(resources_path, EditingControlPoints) {
     CPath p = make_path(0, false, 4, {{0, 0, 1}, {10, 0, 2}});
     p.insert_point(1, 5, 5, 3);
-    p.insert_point(3, 20, 0, 4); // at the end
+    p.insert_point(3, 20, 0, 4);  // at the end
     p.insert_point(5, 99, 99, 9); // beyond: nothing
     p.insert_point(-1, 99, 99, 9);
     p.change_point(0, 1, 1, 5);
@@ -205,16 +246,21 @@ CStream path_list_with_one_record(const std::vector<int32_t>& header, int32_t co
     s.write_int(1);
     s.write_bool(true);
     s.write_string("p");
-    for (int32_t v : header) s.write_int(v); // version, kind, closed, precision
+    for (int32_t v : header)
+        s.write_int(v); // version, kind, closed, precision
     s.write_int(count);
-    for (double r : reals) s.write_real(r);
+    for (double r : reals)
+        s.write_real(r);
     s.seek(0);
     return s;
 }
 
 TEST(resources_path, ListWritesAndReadsBackWithEmptySlots) {
     path_list_clear();
-    path_set(0, std::make_unique<CPath>(make_path(1, false, 3, {{0, 0, 100}, {100, 0, 50}, {100, 100, 0}})), "curve");
+    path_set(
+        0,
+        std::make_unique<CPath>(make_path(1, false, 3, {{0, 0, 100}, {100, 0, 50}, {100, 100, 0}})),
+        "curve");
     path_set(2, std::make_unique<CPath>(make_path(0, true, 8, {{1.5, -2.25, 7}})), "loop");
     CStream s;
     write_path_list(s);
@@ -249,9 +295,11 @@ TEST(resources_path, DamagedRecordsFailTheList) {
     Case cases[] = {
         {"record version", path_list_with_one_record({531, 0, 1, 4}, 0, {})},
         {"negative point count", path_list_with_one_record({530, 0, 1, 4}, -1, {})},
-        {"more points than bytes", path_list_with_one_record({530, 0, 1, 4}, 1000000000, {1, 2, 3})},
+        {"more points than bytes",
+         path_list_with_one_record({530, 0, 1, 4}, 1000000000, {1, 2, 3})},
     };
-    for (Case& c : cases) EXPECT_FALSE(read_path_list(c.stream)) << c.what;
+    for (Case& c : cases)
+        EXPECT_FALSE(read_path_list(c.stream)) << c.what;
     CStream truncated = path_list_with_one_record({530, 0, 1, 4}, 2, {1, 2, 3, 4, 5});
     truncated.bytes().resize(truncated.size() - 1);
     EXPECT_FALSE(read_path_list(truncated));
@@ -264,8 +312,8 @@ TEST(resources_path, DamagedRecordsFailTheList) {
 
 TEST(resources_path, StoredPrecisionOutOfRangeDoesNotExplode) {
     // Far-apart points would subdivide 2^precision times per segment.
-    CStream s = path_list_with_one_record({530, 1, 1, 1000000}, 3,
-                                          {0, 0, 1, 1e300, 0, 1, 0, 1e300, 1});
+    CStream s =
+        path_list_with_one_record({530, 1, 1, 1000000}, 3, {0, 0, 1, 1e300, 0, 1, 0, 1e300, 1});
     ASSERT_TRUE(read_path_list(s));
     const CPath* p = path_get(0);
     EXPECT_EQ(p->precision(), 1000000); // kept as stored
@@ -302,9 +350,11 @@ TEST_F(resources_path_functions, BuildAndQueryAPath) {
     EXPECT_EQ(real("path_get_closed(global.p)"), 0);
     EXPECT_EQ(real("path_get_length(global.p)"), 100);
 
-    ASSERT_TRUE(run("path_insert_point(global.p, 1, 50, 50, 1); path_change_point(global.p, 0, 0, 50, 2);"
-                    "path_delete_point(global.p, 2); path_rotate(global.p, 180); path_shift(global.p, 1, 2);"
-                    "path_scale(global.p, 2, 2); path_mirror(global.p); path_flip(global.p); path_reverse(global.p);"));
+    ASSERT_TRUE(run(
+        "path_insert_point(global.p, 1, 50, 50, 1); path_change_point(global.p, 0, 0, 50, 2);"
+        "path_delete_point(global.p, 2); path_rotate(global.p, 180); path_shift(global.p, 1, 2);"
+        "path_scale(global.p, 2, 2); path_mirror(global.p); path_flip(global.p); "
+        "path_reverse(global.p);"));
     EXPECT_EQ(real("path_get_number(global.p)"), 2);
     EXPECT_EQ(real("path_get_point_speed(global.p, 0)"), 1);
     ASSERT_TRUE(run("path_clear_points(global.p)"));
@@ -312,12 +362,12 @@ TEST_F(resources_path_functions, BuildAndQueryAPath) {
 }
 
 TEST_F(resources_path_functions, MissingPathsGiveMinusOneAndNamedErrors) {
-    const char* getters[] = {"path_get_length(3)",       "path_get_kind(3)",
-                             "path_get_closed(3)",       "path_get_precision(3)",
-                             "path_get_number(3)",       "path_get_point_x(3, 0)",
-                             "path_get_point_speed(3, 0)", "path_get_x(3, 0.5)",
-                             "path_get_speed(3, 0.5)"};
-    for (const char* g : getters) EXPECT_EQ(real(g), -1) << g;
+    const char* getters[] = {
+        "path_get_length(3)",         "path_get_kind(3)",   "path_get_closed(3)",
+        "path_get_precision(3)",      "path_get_number(3)", "path_get_point_x(3, 0)",
+        "path_get_point_speed(3, 0)", "path_get_x(3, 0.5)", "path_get_speed(3, 0.5)"};
+    for (const char* g : getters)
+        EXPECT_EQ(real(g), -1) << g;
     EXPECT_EQ(str("path_get_name(-1)"), "<undefined>");
     EXPECT_EQ(real("path_exists(0)"), 0);
     // Changes to a missing path do nothing and report nothing.

@@ -1,8 +1,8 @@
 // Rooms: records written and read back, copies, the room_* functions on stored rooms and the
 // tile_* functions on the running room.
-#include "runner/loading/Support_Stream.h"
-#include "runner/resources/Background_Main.h"
-#include "runner/resources/Room_Main.h"
+#include "runner/loading/stream.h"
+#include "runner/resources/background_list.h"
+#include "runner/resources/room_list.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,8 @@
 namespace {
 
 class resources_room_functions : public resource_test::CodeTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CodeTest::SetUp();
         room_list_clear();
         background_clear_all();
@@ -22,8 +21,7 @@ protected:
         backgrounds().set(0, std::move(b), "bg");
         set_current_room(&m_room);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         set_current_room(nullptr);
         background_clear_all();
         CodeTest::TearDown();
@@ -31,8 +29,7 @@ protected:
     CRoom m_room;
 };
 
-CStream written_rooms()
-{
+CStream written_rooms() {
     CStream s;
     write_room_list(s);
     s.seek(0);
@@ -41,8 +38,7 @@ CStream written_rooms()
 
 } // namespace
 
-TEST_F(resources_room_functions, ListWritesAndReadsBackWithLayersViewsInstancesAndTiles)
-{
+TEST_F(resources_room_functions, ListWritesAndReadsBackWithLayersViewsInstancesAndTiles) {
     auto r = std::make_unique<CRoom>();
     r->m_caption = "hall";
     r->m_width = 128;
@@ -98,8 +94,7 @@ TEST_F(resources_room_functions, ListWritesAndReadsBackWithLayersViewsInstancesA
     EXPECT_EQ(written_rooms().bytes(), first);
 }
 
-TEST(resources_room, DamagedRecordsFailTheList)
-{
+TEST(resources_room, DamagedRecordsFailTheList) {
     auto list_with = [](int32_t version, int32_t backgrounds) {
         CStream s;
         s.write_int(kRoomListVersion);
@@ -108,7 +103,8 @@ TEST(resources_room, DamagedRecordsFailTheList)
         s.write_string("r");
         s.write_int(version);
         s.write_string("");
-        for (int i = 0; i < 3; ++i) s.write_int(0);
+        for (int i = 0; i < 3; ++i)
+            s.write_int(0);
         s.write_bool(false);
         s.write_int(0);
         s.write_bool(true);
@@ -125,8 +121,7 @@ TEST(resources_room, DamagedRecordsFailTheList)
     EXPECT_THROW(read_room_list(cut), StreamError);
 }
 
-TEST_F(resources_room_functions, CopiesKeepInstanceIds)
-{
+TEST_F(resources_room_functions, CopiesKeepInstanceIds) {
     const int a = room_add();
     EXPECT_EQ(room_name(a), "__newroom0");
     const int32_t id = room_get(a)->add_instance(0, 1, 2)->m_id;
@@ -141,8 +136,7 @@ TEST_F(resources_room_functions, CopiesKeepInstanceIds)
     EXPECT_EQ(room_duplicate(7), -1);
 }
 
-TEST_F(resources_room_functions, RoomFunctions)
-{
+TEST_F(resources_room_functions, RoomFunctions) {
     ASSERT_TRUE(run("r = room_add(); room_set_width(r, 800); room_set_caption(r, 'c');"
                     "room_set_background_color(r, 255, 0);"
                     "room_set_background(r, 1, 1, 0, 0, 10, 20, 0, 1, 2, 3, 0.5);"
@@ -182,8 +176,7 @@ TEST_F(resources_room_functions, RoomFunctions)
     EXPECT_EQ(real("room_instance_add(9, 0, 0, 0)"), -1.0);
 }
 
-TEST_F(resources_room_functions, TilesOfTheRunningRoom)
-{
+TEST_F(resources_room_functions, TilesOfTheRunningRoom) {
     // Two tiles 10 x 10 at (0, 0): one at depth 0, one in front at depth -1.
     const double back = real("tile_add(0, 0, 0, 10, 10, 0, 0, 0)");
     const double front = real("tile_add(0, 0, 0, 10, 10, 0, 0, -1)");
@@ -191,7 +184,7 @@ TEST_F(resources_room_functions, TilesOfTheRunningRoom)
     const std::pair<const char*, double> cases[] = {
         {"tile_find(5, 5, 0)", back},
         {"tile_find(5, 5, 1)", front},
-        {"tile_find(10, 5, 0)", -1}, // the right edge is outside
+        {"tile_find(10, 5, 0)", -1},  // the right edge is outside
         {"tile_find(9.6, 5, 0)", -1}, // the point is rounded first
         {"tile_layer_find(0, 9.6, 5)", back},
         {"tile_get_depth(tile_find(5, 5, 1))", -1},
@@ -199,7 +192,8 @@ TEST_F(resources_room_functions, TilesOfTheRunningRoom)
         {"tile_get_blend(tile_find(5, 5, 1))", 0xFFFFFF},
         {"tile_exists(12345)", 0},
     };
-    for (const auto& [code, expected] : cases) EXPECT_EQ(real(code), expected) << code;
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(real(code), expected) << code;
 
     reset_error_state();
     EXPECT_EQ(real("tile_get_x(12345)"), 0.0);

@@ -1,18 +1,18 @@
 #pragma once
 // Runs code of the scripting language against the resource lists: the built-in functions with
 // the path, script, time line and font tables, the script hooks, and errors recorded quietly.
-#include "runner/Builtins.h"
-#include "runner/resources/Font_Class.h"
-#include "runner/resources/Function_Resource.h"
-#include "runner/resources/Path_Class.h"
-#include "runner/resources/Script_Main.h"
-#include "runner/resources/TimeLine_Class.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Exec.h"
-#include "runner/script/Code_Function.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Variable_BuiltIn.h"
+#include "runner/builtins.h"
+#include "runner/resources/font.h"
+#include "runner/resources/path.h"
+#include "runner/resources/resource_kinds.h"
+#include "runner/resources/script_resource.h"
+#include "runner/resources/time_line.h"
+#include "runner/script/argument_variables.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/executor.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/instance.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ inline void install_functions() {
 
 // Empty lists, no errors, errors recorded without a form.
 class CodeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install_functions();
         path_list_clear();
@@ -41,7 +41,8 @@ protected:
         reset_error_state();
         error_settings() = RErrorSettings{false, false, false};
         event_context() = REventContext{};
-        for (int i = 0; i < 16; ++i) script_arguments()[i] = RValue();
+        for (int i = 0; i < 16; ++i)
+            script_arguments()[i] = RValue();
     }
     void TearDown() override {
         error_settings() = RErrorSettings{};

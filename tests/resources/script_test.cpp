@@ -1,7 +1,7 @@
 // Scripts: the stored record, compilation of the list, and calls from code with arguments,
 // results, nesting and recursion.
-#include "runner/loading/Support_Stream.h"
-#include "runner/resources/Script_Main.h"
+#include "runner/loading/stream.h"
+#include "runner/resources/script_resource.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace {
 
 class resources_script : public resource_test::CodeTest {
-protected:
+  protected:
     // Puts the scripts into slots 0, 1, ... (a null text leaves the slot empty) and compiles.
     bool define(const std::vector<std::pair<const char*, const char*>>& scripts) {
         script_list_clear();
@@ -128,7 +128,8 @@ TEST_F(resources_script, CallsWithArgumentsAndResults) {
 TEST_F(resources_script, CallerArgumentsSurviveACall) {
     ASSERT_TRUE(define({
         {"scr_inner", "argument0 = 100; return argument1"},
-        {"scr_outer", "var r; r = scr_inner(7); return string(argument0) + string(argument1) + string(r)"},
+        {"scr_outer",
+         "var r; r = scr_inner(7); return string(argument0) + string(argument1) + string(r)"},
     }));
     EXPECT_EQ(str("scr_outer(1, 2)"), "120");
     EXPECT_EQ(str("script_execute(scr_outer, 3, 4)"), "340");
@@ -147,7 +148,8 @@ TEST_F(resources_script, ErrorsInsideScriptsNameTheScript) {
     // Recursion without end stops with a clear error instead of overflowing the stack.
     EXPECT_FALSE(run("x = scr_forever(0)"));
     EXPECT_EQ(error.rfind("In script scr_forever:\r", 0), 0u);
-    EXPECT_NE(error.find("Calls nested too deeply."), std::string::npos) << error.substr(error.size() - 200);
+    EXPECT_NE(error.find("Calls nested too deeply."), std::string::npos)
+        << error.substr(error.size() - 200);
 
     // script_execute reports through the action error routine and goes on.
     EXPECT_EQ(str("script_execute(scr_bad)"), "ERROR");
@@ -158,9 +160,11 @@ TEST_F(resources_script, ErrorsInsideScriptsNameTheScript) {
 }
 
 TEST_F(resources_script, CompileErrorStopsPreparationAndNamesTheScript) {
-    EXPECT_FALSE(define({{"scr_ok", "return 1"}, {"scr_broken", "x = = 2"}, {"scr_later", "return 3"}}));
+    EXPECT_FALSE(
+        define({{"scr_ok", "return 1"}, {"scr_broken", "x = = 2"}, {"scr_later", "return 3"}}));
     EXPECT_TRUE(error_aborted());
-    EXPECT_EQ(error_last().rfind("COMPILATION ERROR in Script: scr_broken\r", 0), 0u) << error_last();
+    EXPECT_EQ(error_last().rfind("COMPILATION ERROR in Script: scr_broken\r", 0), 0u)
+        << error_last();
     EXPECT_NE(script_get(0)->code(), nullptr);
     EXPECT_EQ(script_get(1)->code(), nullptr);
     EXPECT_EQ(script_get(2)->code(), nullptr); // nothing after the first failure

@@ -1,7 +1,7 @@
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
 #include "runner/platform/temp_folder.h"
-#include "runner/resources/Sound_Class.h"
-#include "runner/sound/Sound_Device.h"
+#include "runner/resources/sound_resource.h"
+#include "runner/sound/sample_list.h"
 #include "tests/resources/script_fixture.h"
 
 #include <cmath>
@@ -18,12 +18,24 @@ namespace {
 std::vector<uint8_t> wav_bytes() {
     const uint32_t frames = 2205, size = frames * 2;
     std::vector<uint8_t> out;
-    auto put = [&](uint32_t v, int n) { for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-    out.insert(out.end(), {'R', 'I', 'F', 'F'}); put(36 + size, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}); put(16, 4); put(1, 2); put(1, 2);
-    put(22050, 4); put(44100, 4); put(2, 2); put(16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'}); put(size, 4);
-    for (uint32_t i = 0; i < frames; ++i) put(uint16_t(int16_t(8000 * std::sin(i * 0.1))), 2);
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + size, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(22050, 4);
+    put(44100, 4);
+    put(2, 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(size, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+        put(uint16_t(int16_t(8000 * std::sin(i * 0.1))), 2);
     return out;
 }
 
@@ -43,12 +55,14 @@ CSound make_sound(int32_t kind, std::vector<uint8_t> data, bool preload = true) 
 
 // The sound list on a loopback device, the sound functions registered.
 class resources_sound : public resource_test::CodeTest {
-protected:
+  protected:
     void SetUp() override {
         CodeTest::SetUp();
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (platform::temp_folder().empty()) { ASSERT_TRUE(platform::make_temp_folder()); }
+        if (platform::temp_folder().empty()) {
+            ASSERT_TRUE(platform::make_temp_folder());
+        }
         sound_device_start(platform::AudioOutput::loopback);
         sound_list_clear();
     }
@@ -61,7 +75,8 @@ protected:
     fs::path write_wav(const char* name) {
         const fs::path p = fs::temp_directory_path() / (std::to_string(getpid()) + name);
         const auto bytes = wav_bytes();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p;
     }
 };

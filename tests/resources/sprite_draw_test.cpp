@@ -3,9 +3,9 @@
 // UPDATE_GOLDEN=1 rewrites the stored PNGs in tests/resources/data/sprites/.
 #include "tests/resources/sprite_fixture.h"
 
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/graphics/Graphics_Draw.h"
-#include "runner/graphics/Graphics_Window.h"
+#include "runner/graphics/drawing.h"
+#include "runner/graphics/game_window.h"
+#include "runner/graphics/graphics_device.h"
 #include "runner/platform/window.h"
 
 #include <stb_image.h>
@@ -21,7 +21,7 @@ constexpr uint32_t kColors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00}
 
 // The device lives for this suite only, so the other resource tests run without one.
 class resources_sprite_draw : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         platform::WindowOptions options;
         options.headless = true;
@@ -58,7 +58,8 @@ protected:
     static int four_colours() {
         auto s = std::make_unique<CSprite>();
         s->m_width = s->m_height = 4;
-        for (uint32_t c : kColors) s->m_images.push_back(picture(4, 4, [c](int, int) { return c; }));
+        for (uint32_t c : kColors)
+            s->m_images.push_back(picture(4, 4, [c](int, int) { return c; }));
         s->m_xorigin = s->m_yorigin = 2;
         return sprites().append(std::move(s), "four");
     }
@@ -71,19 +72,23 @@ protected:
     }
 
     static CBitmap32 grab_region() { return read_region_pixels(0, 0, 128, 64); }
-    static uint32_t at(int x, int y) { return read_region_pixels(x, y, 1, 1).pixel(0, 0) & 0xFFFFFF; }
+    static uint32_t at(int x, int y) {
+        return read_region_pixels(x, y, 1, 1).pixel(0, 0) & 0xFFFFFF;
+    }
 
     static inline std::unique_ptr<platform::Window> s_window;
 };
 
 void expect_golden(const CBitmap32& image, const std::string& name) {
-    const std::string path = std::string(TEST_SOURCE_DIR) + "/tests/resources/data/sprites/" + name + ".png";
+    const std::string path =
+        std::string(TEST_SOURCE_DIR) + "/tests/resources/data/sprites/" + name + ".png";
     if (const char* update = std::getenv("UPDATE_GOLDEN"); update && std::string(update) == "1") {
         write_png(image, path);
         return;
     }
     int w = 0, h = 0, n = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> stored(stbi_load(path.c_str(), &w, &h, &n, 4), stbi_image_free);
+    std::unique_ptr<stbi_uc, void (*)(void*)> stored(stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                     stbi_image_free);
     ASSERT_TRUE(stored) << "missing golden image " << path << " (run with UPDATE_GOLDEN=1)";
     ASSERT_EQ(w, image.width());
     ASSERT_EQ(h, image.height());
@@ -126,7 +131,8 @@ TEST_F(resources_sprite_draw, SubImageWrapsAndTheOriginIsSubtracted) {
         EXPECT_EQ(at(7, 8), 0u);
         EXPECT_EQ(at(12, 11), 0u);
         EXPECT_EQ(call("sprite_get_texture", {s, c.subimg}, &self).real(),
-                  sprite_get(s)->texture(wrap_subimage(c.subimg < 0 ? int(std::floor(c.image_index)) : c.subimg, 4)));
+                  sprite_get(s)->texture(
+                      wrap_subimage(c.subimg < 0 ? int(std::floor(c.image_index)) : c.subimg, 4)));
     }
 }
 
@@ -164,7 +170,8 @@ TEST_F(resources_sprite_draw, SpriteVariantsGolden) {
     call("draw_sprite_stretched", {s, 0, 60, 20, 0, 12}); // nothing: width 0
     call("draw_sprite_part", {s, 0, 2, 2, 4, 4, 70, 2});
     call("draw_sprite_part_ext", {s, 0, 0, 0, 8, 4, 80, 2, 2, 2, 0xFFFFFF, 0.5});
-    call("draw_sprite_general", {s, 0, 0, 0, 8, 8, 100, 2, 2, 2, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1});
+    call("draw_sprite_general",
+         {s, 0, 0, 0, 8, 8, 100, 2, 2, 2, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1});
     draw_set_room_size(128, 64);
     call("draw_sprite_tiled_ext", {s, 0, 3, 3, 0.5, 0.5, 0xFFFFFF, 0.25});
     expect_golden(grab_region(), "sprites_drawn");
@@ -182,7 +189,8 @@ TEST_F(resources_sprite_draw, BackgroundVariantsGolden) {
     call("draw_background_stretched_ext", {bg, 40, 30, 10, 20, 0xFF00FF, 1});
     call("draw_background_part", {bg, 4, 0, 4, 8, 70, 2});
     call("draw_background_part_ext", {bg, 0, 4, 8, 4, 70, 20, 3, 3, 0xFFFFFF, 1});
-    call("draw_background_general", {bg, 0, 0, 8, 8, 100, 30, 2, 2, 30, 0xFFFFFF, 0xFFFFFF, 0x0000FF, 0x0000FF, 1});
+    call("draw_background_general",
+         {bg, 0, 0, 8, 8, 100, 30, 2, 2, 30, 0xFFFFFF, 0xFFFFFF, 0x0000FF, 0x0000FF, 1});
     expect_golden(grab_region(), "backgrounds_drawn");
 
     // A colour background of size 0 draws nothing when stretched; tiles start left of x.

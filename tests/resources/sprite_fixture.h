@@ -1,12 +1,12 @@
 #pragma once
 // Helpers of the sprite and background tests: calling built-ins by name, small pictures, image
 // files written into a private folder, and a tiny GIF writer for animated fixtures.
-#include "runner/graphics/Graphics_Bitmap32.h"
-#include "runner/resources/Background_Main.h"
-#include "runner/resources/Sprite_Main.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/resources/background_list.h"
+#include "runner/resources/sprite_list.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/instance.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -40,7 +40,8 @@ inline RValue call(const char* name, const std::vector<Arg>& args, CInstance* se
     EXPECT_GE(index, 0) << name;
     if (index < 0) return {};
     RValue argv[kMaxArguments];
-    for (size_t i = 0; i < args.size(); ++i) argv[i] = args[i].value;
+    for (size_t i = 0; i < args.size(); ++i)
+        argv[i] = args[i].value;
     RValue result;
     function_entry(index).handler(self, self, int(args.size()), result, argv);
     return result;
@@ -49,7 +50,8 @@ inline RValue call(const char* name, const std::vector<Arg>& args, CInstance* se
 inline CBitmap32 picture(int w, int h, const std::function<uint32_t(int, int)>& argb) {
     CBitmap32 b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.pixel(x, y) = argb(x, y);
+        for (int x = 0; x < w; ++x)
+            b.pixel(x, y) = argb(x, y);
     return b;
 }
 
@@ -83,8 +85,19 @@ struct GifFrameSpec {
 // code size stays at three bits.
 inline std::vector<uint8_t> gif_file(int width, int height, const uint8_t palette[12],
                                      const std::vector<GifFrameSpec>& frames) {
-    std::vector<uint8_t> f = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8),
-                              uint8_t(height), uint8_t(height >> 8), 0x81, 0, 0};
+    std::vector<uint8_t> f = {'G',
+                              'I',
+                              'F',
+                              '8',
+                              '9',
+                              'a',
+                              uint8_t(width),
+                              uint8_t(width >> 8),
+                              uint8_t(height),
+                              uint8_t(height >> 8),
+                              0x81,
+                              0,
+                              0};
     f.insert(f.end(), palette, palette + 12);
     for (const GifFrameSpec& fr : frames) {
         bool tr = fr.transparent_index >= 0;
@@ -97,7 +110,8 @@ inline std::vector<uint8_t> gif_file(int width, int height, const uint8_t palett
         int bits = 0;
         auto put = [&](int code) {
             acc |= uint32_t(code) << bits;
-            for (bits += 3; bits >= 8; bits -= 8, acc >>= 8) data.push_back(uint8_t(acc));
+            for (bits += 3; bits >= 8; bits -= 8, acc >>= 8)
+                data.push_back(uint8_t(acc));
         };
         for (size_t i = 0; i < fr.indexes.size(); ++i) {
             if (i % 2 == 0) put(4); // clear

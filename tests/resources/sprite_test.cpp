@@ -2,8 +2,8 @@
 // masks, image files (strips and GIF frames) and the sprite functions of the language.
 #include "tests/resources/sprite_fixture.h"
 
-#include "runner/loading/Support_File.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
+#include "runner/loading/whole_file.h"
 
 #include <fstream>
 
@@ -22,7 +22,7 @@ CBitmap32 blob(int w, int h, int x1, int y1, int x2, int y2, uint32_t argb = kRe
 }
 
 class resources_sprite : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install_functions();
         sprite_clear_all();
@@ -70,9 +70,10 @@ TEST_F(resources_sprite, RecordWrittenAndReadBackKeepsEveryField) {
     CSprite r;
     ASSERT_TRUE(r.read(out));
     EXPECT_EQ(out.remaining(), 0u);
-    EXPECT_EQ((std::vector<int>{r.m_width, r.m_height, r.m_bbox_left, r.m_bbox_top, r.m_bbox_right,
-                                r.m_bbox_bottom, r.m_bbox_mode, r.m_xorigin, r.m_yorigin, r.count()}),
-              (std::vector<int>{4, 3, 9, 8, 7, 6, 1, -5, 12, 2}));
+    EXPECT_EQ(
+        (std::vector<int>{r.m_width, r.m_height, r.m_bbox_left, r.m_bbox_top, r.m_bbox_right,
+                          r.m_bbox_bottom, r.m_bbox_mode, r.m_xorigin, r.m_yorigin, r.count()}),
+        (std::vector<int>{4, 3, 9, 8, 7, 6, 1, -5, 12, 2}));
     EXPECT_EQ((std::vector<bool>{r.m_transparent, r.m_smooth, r.m_preload, r.m_precise}),
               (std::vector<bool>{false, true, false, false}));
     EXPECT_EQ(r.m_images[0].pixel(1, 1), kRed);
@@ -148,8 +149,16 @@ TEST_F(resources_sprite, BoundingBoxByModeAndTransparency) {
         RBoundingBox box;
     };
     const Case cases[] = {
-        {"automatic widens over every image", {blob(8, 9, 3, 2, 5, 4), blob(8, 9, 1, 6, 2, 7)}, true, 0, {1, 2, 5, 7}},
-        {"all images empty stay inverted", {blob(32, 16, 99, 99, 99, 99), blob(32, 16, 99, 99, 99, 99)}, true, 0, {31, 15, 0, 0}},
+        {"automatic widens over every image",
+         {blob(8, 9, 3, 2, 5, 4), blob(8, 9, 1, 6, 2, 7)},
+         true,
+         0,
+         {1, 2, 5, 7}},
+        {"all images empty stay inverted",
+         {blob(32, 16, 99, 99, 99, 99), blob(32, 16, 99, 99, 99, 99)},
+         true,
+         0,
+         {31, 15, 0, 0}},
         {"no images", {}, true, 0, {0, 0, 0, 0}},
         {"full image", {blob(8, 9, 3, 2, 5, 4)}, true, 1, {0, 0, 7, 8}},
         {"not transparent is the full image", {blob(8, 9, 3, 2, 5, 4)}, false, 0, {0, 0, 7, 8}},
@@ -169,7 +178,8 @@ TEST_F(resources_sprite, BoundingBoxByModeAndTransparency) {
 }
 
 TEST_F(resources_sprite, MasksOnlyForPreciseTransparentSpritesAndAnyAlphaCounts) {
-    CBitmap32 faint = picture(3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0x01000000u : kClear; });
+    CBitmap32 faint =
+        picture(3, 2, [](int x, int y) { return x == 2 && y == 1 ? 0x01000000u : kClear; });
     struct Case {
         bool precise, transparent, with_images, masks;
     };
@@ -263,18 +273,25 @@ TEST_F(resources_sprite, DeleteDuplicateAssignMergeAndTheirErrors) {
         {"sprite_assign", {double(b), 9.0}, "Error assigning a sprite."},
         {"sprite_merge", {9.0, double(b)}, "Trying to merge to non-existing sprite."},
         {"sprite_merge", {double(b), 9.0}, "Trying to merge from non-existing sprite."},
-        {"sprite_replace", {9.0, "x.png", 1, 0, 0, 0, 0, 0, 0}, "Trying to replace non-existing sprite."},
+        {"sprite_replace",
+         {9.0, "x.png", 1, 0, 0, 0, 0, 0, 0},
+         "Trying to replace non-existing sprite."},
         {"sprite_add_from_screen", {9.0, 0, 0, 1, 1}, "Trying to add to non-existing sprite."},
         {"sprite_save", {9.0, 0, "x.bmp"}, "Trying to save non-existing sprite bitmap."},
-        {"sprite_save", {double(b), 0, ""}, "Trying to save sprite bitmap to empty image file name."},
+        {"sprite_save",
+         {double(b), 0, ""},
+         "Trying to save sprite bitmap to empty image file name."},
         {"sprite_get_texture", {9.0, 0}, "Trying to get texture from non-existing sprite."},
         {"draw_sprite", {9.0, 0, 0, 0}, "Trying to draw non-existing sprite."},
     };
     for (const Error& e : errors) {
         error_last().clear();
         RValue r = call(e.function, e.args);
-        EXPECT_NE(error_last().find(e.message), std::string::npos) << e.function << ": " << error_last();
-        if (std::string(e.function) != "sprite_get_texture") { EXPECT_EQ(r.real(), 0) << e.function; }
+        EXPECT_NE(error_last().find(e.message), std::string::npos)
+            << e.function << ": " << error_last();
+        if (std::string(e.function) != "sprite_get_texture") {
+            EXPECT_EQ(r.real(), 0) << e.function;
+        }
     }
 }
 
@@ -306,14 +323,17 @@ TEST_F(resources_sprite, AddingAStripCutsItIntoEqualSubImages) {
     ASSERT_EQ(s, 0);
     CSprite* sp = sprite_get(s);
     EXPECT_EQ(sprite_name(s), "__newsprite0");
-    EXPECT_EQ((std::vector<int>{sp->count(), sp->m_width, sp->m_height, sp->m_xorigin, sp->m_yorigin}),
-              (std::vector<int>{3, 33, 4, 4, 5}));
-    for (const CBitmap32& image : sp->m_images) EXPECT_EQ(image.pixel(0, 3) >> 24, 0u); // keyed out
+    EXPECT_EQ(
+        (std::vector<int>{sp->count(), sp->m_width, sp->m_height, sp->m_xorigin, sp->m_yorigin}),
+        (std::vector<int>{3, 33, 4, 4, 5}));
+    for (const CBitmap32& image : sp->m_images)
+        EXPECT_EQ(image.pixel(0, 3) >> 24, 0u); // keyed out
     EXPECT_EQ(sp->m_images[2].pixel(32, 0), 0xFF0000FFu);
     EXPECT_TRUE(sp->m_mask_present);
     EXPECT_FALSE(sp->m_masks[0].at(0, 3));
-    EXPECT_EQ((std::vector<int>{sp->m_bbox_left, sp->m_bbox_top, sp->m_bbox_right, sp->m_bbox_bottom}),
-              (std::vector<int>{0, 0, 32, 3}));
+    EXPECT_EQ(
+        (std::vector<int>{sp->m_bbox_left, sp->m_bbox_top, sp->m_bbox_right, sp->m_bbox_bottom}),
+        (std::vector<int>{0, 0, 32, 3}));
 
     // smooth and preload count only above 0.5 in sprite_add.
     int t = int(call("sprite_add", {file, 0, 1, 1, 0.5, 0.5, 0, 0}).real());
@@ -333,7 +353,10 @@ TEST_F(resources_sprite, AddingAStripCutsItIntoEqualSubImages) {
     const int count = sprites().count();
     EXPECT_EQ(call("sprite_add", {(dir / "missing.png").string(), 1, 1, 1, 0, 0, 0, 0}).real(), -1);
     EXPECT_EQ(sprites().count(), count);
-    EXPECT_EQ(call("sprite_replace", {double(s), (dir / "missing.png").string(), 1, 1, 1, 0, 0, 0, 0}).real(), 0);
+    EXPECT_EQ(
+        call("sprite_replace", {double(s), (dir / "missing.png").string(), 1, 1, 1, 0, 0, 0, 0})
+            .real(),
+        0);
     EXPECT_EQ(sprite_get(s)->count(), 3);
     EXPECT_EQ(call("sprite_replace", {double(s), file, 2, 0, 0, 0, 0, 1, 1}).real(), 1);
     EXPECT_EQ(sprite_get(s)->m_width, 50);
@@ -345,12 +368,14 @@ TEST_F(resources_sprite, GifFramesFollowTheDisposalMethod) {
     const uint8_t palette[12] = {0, 0, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255};
     std::vector<uint8_t> red(16, 1);
     red[0] = 2;
-    auto gif = gif_file(4, 4, palette,
-                        {{0, 0, 4, 4, red, 1},           // kept for the next frame
-                         {2, 2, 2, 2, {3, 3, 3, 0}, 0, 0}, // index 0 transparent; then a fresh canvas
-                         {0, 0, 1, 1, {1}, 0}});
+    auto gif =
+        gif_file(4, 4, palette,
+                 {{0, 0, 4, 4, red, 1},             // kept for the next frame
+                  {2, 2, 2, 2, {3, 3, 3, 0}, 0, 0}, // index 0 transparent; then a fresh canvas
+                  {0, 0, 1, 1, {1}, 0}});
     auto dir = test_folder("gif");
-    std::ofstream(dir / "anim.GIF", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), long(gif.size()));
+    std::ofstream(dir / "anim.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), long(gif.size()));
 
     // The image count asked for is ignored: one sub-image per frame.
     int s = int(call("sprite_add", {(dir / "anim.GIF").string(), 5, 1, 0, 0, 0, 0, 0}).real());
@@ -372,7 +397,8 @@ TEST_F(resources_sprite, GifFramesFollowTheDisposalMethod) {
     EXPECT_EQ(sprite_get(t)->m_images[2].pixel(0, 0) >> 24, 255u);
 
     // A broken GIF fails like a missing file.
-    std::ofstream(dir / "cut.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()), 20);
+    std::ofstream(dir / "cut.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), 20);
     EXPECT_EQ(call("sprite_add", {(dir / "cut.gif").string(), 1, 1, 1, 0, 0, 0, 0}).real(), -1);
 }
 

@@ -1,7 +1,7 @@
 // Time lines: the moment table, the stored record and list, compilation with its error place,
 // and the timeline_* functions.
-#include "runner/loading/Support_Stream.h"
-#include "runner/resources/TimeLine_Class.h"
+#include "runner/loading/stream.h"
+#include "runner/resources/time_line.h"
 #include "tests/resources/script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,15 @@ namespace {
 
 CTimeLine with_moments(std::initializer_list<int> steps) {
     CTimeLine t;
-    for (int s : steps) t.add_moment(s);
+    for (int s : steps)
+        t.add_moment(s);
     return t;
 }
 
 std::vector<int> steps_of(const CTimeLine& t) {
     std::vector<int> out;
-    for (int i = 0; i < t.moment_count(); ++i) out.push_back(t.moment_step(i));
+    for (int i = 0; i < t.moment_count(); ++i)
+        out.push_back(t.moment_step(i));
     return out;
 }
 
@@ -28,7 +30,8 @@ TEST(resources_timeline, MomentLookups) {
         int position;
     };
     const Case cases[] = {{-1, 0}, {0, 0}, {0.5, 1}, {5, 1}, {5.5, 2}, {10, 2}, {11, 3}};
-    for (const Case& c : cases) EXPECT_EQ(t.first_moment_from(c.from), c.position) << c.from;
+    for (const Case& c : cases)
+        EXPECT_EQ(t.first_moment_from(c.from), c.position) << c.from;
     EXPECT_EQ(CTimeLine().first_moment_from(3), 0);
     EXPECT_EQ(t.position_of_step(10), 2);
     EXPECT_EQ(t.position_of_step(7), -1);
@@ -90,7 +93,8 @@ TEST(resources_timeline, DamagedRecordsFailTheList) {
         s.write_int(1);
         s.write_bool(true);
         s.write_string("t");
-        for (int32_t w : words) s.write_int(w);
+        for (int32_t w : words)
+            s.write_int(w);
         s.seek(0);
         return s;
     };
@@ -119,7 +123,7 @@ TEST(resources_timeline, DamagedRecordsFailTheList) {
 }
 
 class resources_timeline_functions : public resource_test::CodeTest {
-protected:
+  protected:
     void SetUp() override {
         CodeTest::SetUp();
         timeline_list_clear();

@@ -2,10 +2,10 @@
 // relative option.
 #include "tests/runtime/event_fixture.h"
 
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/stream.h"
 
-using runtime_test::World;
 using runtime_test::log_text;
+using runtime_test::World;
 
 namespace {
 
@@ -14,7 +14,9 @@ CAction code(const std::string& text) {
     EXPECT_TRUE(a.compile()) << text;
     return a;
 }
-CAction act(const char* name) { return code(std::string("log('") + name + "')"); }
+CAction act(const char* name) {
+    return code(std::string("log('") + name + "')");
+}
 // A question that logs "q" and answers as given.
 CAction ask(bool answer, bool invert = false) {
     CAction a = code(std::string("log('q'); return ") + (answer ? "1" : "0"));
@@ -46,38 +48,113 @@ class runtime_action_list : public World {};
 
 TEST_F(runtime_action_list, StructuredStatements) {
     const ListCase cases[] = {
-        {"false question runs the else branch", [] {
-             CActionList v; v.push_back(ask(false)); v.push_back(act("A"));
-             v.push_back(kind(action_else)); v.push_back(act("B")); return v; }, "q B "},
-        {"true question skips the else branch", [] {
-             CActionList v; v.push_back(ask(true)); v.push_back(act("A"));
-             v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "q A C "},
-        {"not inverts", [] {
-             CActionList v; v.push_back(ask(true, true)); v.push_back(act("A")); return v; }, "q "},
-        {"nested question skipped with its else", [] {
-             CActionList v; v.push_back(ask(false)); v.push_back(ask(true)); v.push_back(act("A"));
-             v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "q C "},
-        {"repeat asks three times and continues after the else", [] {
-             CActionList v; v.push_back(repeat(3)); v.push_back(ask(false)); v.push_back(act("A"));
-             v.push_back(kind(action_else)); v.push_back(act("B")); v.push_back(act("C")); return v; },
-         "q B q B q B C "},
-        {"repeat rounds its count; zero or less runs nothing", [] {
-             CActionList v; v.push_back(repeat(1.6)); v.push_back(act("A"));
-             v.push_back(repeat(-2)); v.push_back(act("B")); v.push_back(act("C")); return v; }, "A A C "},
-        {"exit inside a block ends the list", [] {
-             CActionList v; v.push_back(kind(action_begin_block)); v.push_back(act("A"));
-             v.push_back(kind(action_exit)); v.push_back(act("B")); v.push_back(kind(action_end_block));
-             v.push_back(act("C")); return v; }, "A "},
-        {"exit inside a skipped block does nothing", [] {
-             CActionList v; v.push_back(ask(false)); v.push_back(kind(action_begin_block));
-             v.push_back(kind(action_begin_block)); v.push_back(kind(action_exit));
-             v.push_back(kind(action_end_block)); v.push_back(kind(action_end_block)); v.push_back(act("C")); return v; },
+        {"false question runs the else branch",
+         [] {
+             CActionList v;
+             v.push_back(ask(false));
+             v.push_back(act("A"));
+             v.push_back(kind(action_else));
+             v.push_back(act("B"));
+             return v;
+         },
+         "q B "},
+        {"true question skips the else branch",
+         [] {
+             CActionList v;
+             v.push_back(ask(true));
+             v.push_back(act("A"));
+             v.push_back(kind(action_else));
+             v.push_back(act("B"));
+             v.push_back(act("C"));
+             return v;
+         },
+         "q A C "},
+        {"not inverts",
+         [] {
+             CActionList v;
+             v.push_back(ask(true, true));
+             v.push_back(act("A"));
+             return v;
+         },
+         "q "},
+        {"nested question skipped with its else",
+         [] {
+             CActionList v;
+             v.push_back(ask(false));
+             v.push_back(ask(true));
+             v.push_back(act("A"));
+             v.push_back(kind(action_else));
+             v.push_back(act("B"));
+             v.push_back(act("C"));
+             return v;
+         },
          "q C "},
-        {"stray end and else do nothing; an open block runs to the end", [] {
-             CActionList v; v.push_back(kind(action_end_block)); v.push_back(kind(action_else));
-             v.push_back(kind(action_begin_block)); v.push_back(act("A")); return v; }, "A "},
-        {"a question past the end and a repeat of nothing", [] {
-             CActionList v; v.push_back(act("A")); v.push_back(repeat(2)); return v; }, "A "},
+        {"repeat asks three times and continues after the else",
+         [] {
+             CActionList v;
+             v.push_back(repeat(3));
+             v.push_back(ask(false));
+             v.push_back(act("A"));
+             v.push_back(kind(action_else));
+             v.push_back(act("B"));
+             v.push_back(act("C"));
+             return v;
+         },
+         "q B q B q B C "},
+        {"repeat rounds its count; zero or less runs nothing",
+         [] {
+             CActionList v;
+             v.push_back(repeat(1.6));
+             v.push_back(act("A"));
+             v.push_back(repeat(-2));
+             v.push_back(act("B"));
+             v.push_back(act("C"));
+             return v;
+         },
+         "A A C "},
+        {"exit inside a block ends the list",
+         [] {
+             CActionList v;
+             v.push_back(kind(action_begin_block));
+             v.push_back(act("A"));
+             v.push_back(kind(action_exit));
+             v.push_back(act("B"));
+             v.push_back(kind(action_end_block));
+             v.push_back(act("C"));
+             return v;
+         },
+         "A "},
+        {"exit inside a skipped block does nothing",
+         [] {
+             CActionList v;
+             v.push_back(ask(false));
+             v.push_back(kind(action_begin_block));
+             v.push_back(kind(action_begin_block));
+             v.push_back(kind(action_exit));
+             v.push_back(kind(action_end_block));
+             v.push_back(kind(action_end_block));
+             v.push_back(act("C"));
+             return v;
+         },
+         "q C "},
+        {"stray end and else do nothing; an open block runs to the end",
+         [] {
+             CActionList v;
+             v.push_back(kind(action_end_block));
+             v.push_back(kind(action_else));
+             v.push_back(kind(action_begin_block));
+             v.push_back(act("A"));
+             return v;
+         },
+         "A "},
+        {"a question past the end and a repeat of nothing",
+         [] {
+             CActionList v;
+             v.push_back(act("A"));
+             v.push_back(repeat(2));
+             return v;
+         },
+         "A "},
     };
     CInstance self(100001, 0, 0, -1);
     for (const ListCase& c : cases) {
@@ -117,9 +194,12 @@ TEST_F(runtime_action_list, AppliesToSelfOtherAndObjects) {
 
 TEST_F(runtime_action_list, RelativeOnlyWhenTheActionMayBeRelative) {
     if (function_index("log_relative") < 0)
-        register_function("log_relative", [](CInstance*, CInstance*, int, RValue&, RValue*) {
-            log_text() += argument_relative() ? "rel " : "abs ";
-        }, 0);
+        register_function(
+            "log_relative",
+            [](CInstance*, CInstance*, int, RValue&, RValue*) {
+                log_text() += argument_relative() ? "rel " : "abs ";
+            },
+            0);
     CAction f;
     f.m_execution = exec_function;
     f.m_function = function_index("log_relative");
@@ -151,9 +231,9 @@ TEST_F(runtime_action_list, CodeActionsSeeTheirArgumentsAndRestoreTheCallers) {
 
 TEST_F(runtime_action_list, ARoomChangeSkipsTheRestOfTheList) {
     if (function_index("request_stop") < 0)
-        register_function("request_stop", [](CInstance*, CInstance*, int, RValue&, RValue*) {
-            pending_command() = 2;
-        }, 0);
+        register_function(
+            "request_stop",
+            [](CInstance*, CInstance*, int, RValue&, RValue*) { pending_command() = 2; }, 0);
     CActionList list;
     list.push_back(code("log('A'); request_stop(); log('B')")); // running code finishes
     list.push_back(act("C"));

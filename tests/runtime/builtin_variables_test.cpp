@@ -32,7 +32,8 @@ TEST_F(runtime_builtin_variables, WritesUpdateTheCoupledFields) {
         {"solid = -1", "solid == 0"},
         {"image_single = 2", "image_index == 2 && image_speed == 0 && image_single == 2"},
         {"image_single = 2; image_single = -1", "image_speed == 1 && image_single == -1"},
-        {"path_position = 3; path_positionprevious = -2", "path_position == 1 && path_positionprevious == 0"},
+        {"path_position = 3; path_positionprevious = -2",
+         "path_position == 1 && path_positionprevious == 0"},
         {"image_blend = 2.5", "image_blend == 2"},
         {"x = \"abc\"", "true"},
         {"depth = -7.25; friction = 0.5", "depth == -7.25 && friction == 0.5"},
@@ -45,13 +46,14 @@ TEST_F(runtime_builtin_variables, WritesUpdateTheCoupledFields) {
 }
 
 TEST_F(runtime_builtin_variables, ReadOnlyVariablesRefuseWrites) {
-    for (const char* name : {"id", "object_index", "bbox_left", "bbox_right", "bbox_top",
-                             "bbox_bottom", "image_number", "sprite_width", "sprite_height",
-                             "sprite_xoffset", "sprite_yoffset", "path_index", "instance_count",
-                             "event_type", "event_object"}) {
+    for (const char* name :
+         {"id", "object_index", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom",
+          "image_number", "sprite_width", "sprite_height", "sprite_xoffset", "sprite_yoffset",
+          "path_index", "instance_count", "event_type", "event_object"}) {
         CInstance inst(100001, 0, 0, -1);
         EXPECT_FALSE(run(&inst, std::string(name) + " = 5")) << name;
-        EXPECT_NE(error.find("Cannot assign to the variable"), std::string::npos) << name << ": " << error;
+        EXPECT_NE(error.find("Cannot assign to the variable"), std::string::npos)
+            << name << ": " << error;
     }
 }
 
@@ -60,7 +62,8 @@ TEST_F(runtime_builtin_variables, SpriteAndBoxFollowPositionScaleAndMask) {
     int obj = add_object();
     object_get(obj)->m_sprite = spr;
     CInstance* i = instance_append(obj, 100, 50);
-    EXPECT_EQ(eval(i, "bbox_left == 97 && bbox_right == 110 && bbox_top == 48 && bbox_bottom == 55"), 1);
+    EXPECT_EQ(
+        eval(i, "bbox_left == 97 && bbox_right == 110 && bbox_top == 48 && bbox_bottom == 55"), 1);
     EXPECT_EQ(eval(i, "image_number == 3 && sprite_width == 16 && sprite_xoffset == 4"), 1);
     ASSERT_TRUE(run(i, "image_xscale = -1"));
     // Mirrored about x: the right edge 100 - (14 - 4 + 1) - 1 and the left 100 + 3, swapped.
@@ -95,7 +98,8 @@ TEST_F(runtime_builtin_variables, InstanceListAndEventContext) {
     EXPECT_EQ(eval(a, "instance_count"), 2);
     EXPECT_EQ(eval(a, "instance_id[1]"), a->m_id + 1);
     EXPECT_EQ(eval(a, "instance_id[instance_count]"), -4);
-    on(obj, ev_alarm, 4, "log(event_type); log(event_number); log(event_object); log(event_action)");
+    on(obj, ev_alarm, 4,
+       "log(event_type); log(event_number); log(event_object); log(event_action)");
     on(obj, ev_alarm, 4, "log(event_action)");
     perform_event(a, a, ev_alarm, 4);
     EXPECT_EQ(runtime_test::log_text(), "2 4 0 0 1 ");
@@ -118,8 +122,9 @@ TEST_F(runtime_builtin_variables, RoomLayersAndViews) {
     set_current_room(&room);
     ASSERT_TRUE(run(&inst, "room_speed = 0"));
     EXPECT_EQ(last_action_error(), "Trying to set the room speed to a value <= 0.");
-    ASSERT_TRUE(run(&inst, "view_xview[2] = 7.5; view_yview[9] = 3; background_visible[1] = 0.6; "
-                           "background_x[1] = 2.5; room_caption = 'hi'; background_showcolor = 0.5"));
+    ASSERT_TRUE(run(&inst,
+                    "view_xview[2] = 7.5; view_yview[9] = 3; background_visible[1] = 0.6; "
+                    "background_x[1] = 2.5; room_caption = 'hi'; background_showcolor = 0.5"));
     EXPECT_EQ(room.m_speed, 30);
     EXPECT_EQ(room.m_views[2].xview, 8);
     EXPECT_EQ(room.m_views[0].yview, 3); // an index outside 0..7 addresses 0
@@ -136,7 +141,8 @@ TEST_F(runtime_builtin_variables, LivesAndHealthPerformTheirEventOnceWhenRunning
     on(obj, ev_other, 6, "log('lives')");
     on(obj, ev_other, 9, "log('health')");
     CInstance* i = instance_append(obj, 0, 0);
-    ASSERT_TRUE(run(i, "score = 2.5; lives = 3; lives = 0; lives = -1; health = 10; health = 0; health = -5"));
+    ASSERT_TRUE(run(
+        i, "score = 2.5; lives = 3; lives = 0; lives = -1; health = 10; health = 0; health = -5"));
     EXPECT_EQ(runtime_test::log_text(), "lives health ");
     EXPECT_EQ(eval(i, "lives == -1 && health == -5 && score == 2"), 1);
     ASSERT_TRUE(run(i, "transition_steps = -4; show_score = 0"));

@@ -17,10 +17,10 @@ TEST_F(runtime_collision_events, PairsAndInstancesInListOrderEachEventTwiceWhenB
     // Each event logs 1000 (A) or 2000 (B) + 10 * own number + other's number.
     on(a, ev_collision, b, "log(1000 + (id - 100000) * 10 + other.id - 100000)");
     on(b, ev_collision, a, "log(2000 + (id - 100000) * 10 + other.id - 100000)");
-    instance_append(a, 0, 0);               // 1
-    instance_append(a, 5, 0);               // 2
-    instance_append(b, 3, 0);               // 3
-    instance_append(b, 100, 100);           // 4, far away
+    instance_append(a, 0, 0);                     // 1
+    instance_append(a, 5, 0);                     // 2
+    instance_append(b, 3, 0);                     // 3
+    instance_append(b, 100, 100);                 // 4, far away
     instance_append(a, 2, 2)->m_destroyed = true; // 5, destroyed: never collides
     for (bool grid : {false, true}) {
         log_text().clear();
@@ -90,8 +90,9 @@ TEST_F(runtime_collision_events, TheGridGivesTheEventsOfThePlainOrder) {
     int c = add_sprite_object(diagonal);
     on(a, ev_collision, b, "log(id); log(other.id); other.x += 7;");
     on(b, ev_collision, a, "log(id); if ((id mod 5) == 0) instance_destroy(); y -= 3;");
-    on(c, ev_collision, c, "log(id); x = other.x + 40; if ((id mod 7) == 0) instance_create(x, y + 2, " +
-                               std::to_string(c) + ")");
+    on(c, ev_collision, c,
+       "log(id); x = other.x + 40; if ((id mod 7) == 0) instance_create(x, y + 2, " +
+           std::to_string(c) + ")");
     on(a, ev_collision, c, "log(-id); other.y += 11; solid = !solid");
     auto run_room = [&](unsigned seed, bool grid) {
         instance_lists_clear();

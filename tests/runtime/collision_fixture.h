@@ -1,7 +1,7 @@
 #pragma once
 // Collision tests build sprites from pictures drawn in text: '#' marks a pixel that counts for
 // collisions, '.' one that does not.
-#include "runner/runtime/Run_Handle_Collision.h"
+#include "runner/runtime/collision.h"
 #include "tests/runtime/event_fixture.h"
 
 #include <string>
@@ -10,9 +10,10 @@
 namespace runtime_test {
 
 class CollisionWorld : public World {
-protected:
+  protected:
     // A precise sprite with one sub-image per picture, its box around the set pixels.
-    int add_mask_frames(const std::vector<std::vector<std::string>>& pictures, int ox = 0, int oy = 0) {
+    int add_mask_frames(const std::vector<std::vector<std::string>>& pictures, int ox = 0,
+                        int oy = 0) {
         auto s = std::make_unique<CSprite>();
         s->m_height = int(pictures[0].size());
         s->m_width = int(pictures[0][0].size());
@@ -24,8 +25,10 @@ protected:
                 for (int x = 0; x < s->m_width; ++x)
                     if (rows[size_t(y)][size_t(x)] == '#') {
                         image.pixel(x, y) = 0xFF000000u;
-                        s->m_bbox_left = std::min(s->m_bbox_left, x), s->m_bbox_right = std::max(s->m_bbox_right, x);
-                        s->m_bbox_top = std::min(s->m_bbox_top, y), s->m_bbox_bottom = std::max(s->m_bbox_bottom, y);
+                        s->m_bbox_left = std::min(s->m_bbox_left, x),
+                        s->m_bbox_right = std::max(s->m_bbox_right, x);
+                        s->m_bbox_top = std::min(s->m_bbox_top, y),
+                        s->m_bbox_bottom = std::max(s->m_bbox_bottom, y);
                     }
             s->m_masks.emplace_back(image);
             s->m_images.push_back(std::move(image));

@@ -21,10 +21,14 @@ struct ShapeCase {
 
 bool test_shape(const CInstance& inst, const ShapeCase& c) {
     switch (c.shape) {
-    case Shape::point: return collide_point(inst, c.x1, c.y1, c.precise);
-    case Shape::rectangle: return collide_rectangle(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
-    case Shape::ellipse: return collide_ellipse(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
-    case Shape::line: return collide_line(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
+    case Shape::point:
+        return collide_point(inst, c.x1, c.y1, c.precise);
+    case Shape::rectangle:
+        return collide_rectangle(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
+    case Shape::ellipse:
+        return collide_ellipse(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
+    case Shape::line:
+        return collide_line(inst, c.x1, c.y1, c.x2, c.y2, c.precise);
     }
     return false;
 }
@@ -54,7 +58,8 @@ TEST_F(runtime_collision_shapes, ShapesAgainstABox) {
         {"rectangle starting past the right edge", Shape::rectangle, 30, 30, 40, 40, false, false},
         {"rectangle ending on the top edge", Shape::rectangle, 29.5, 0, 100, 30, false, true},
         {"rectangle with corners reversed", Shape::rectangle, 40, 40, 25, 35, false, true},
-        {"ellipse whose rectangle meets only the corner", Shape::ellipse, 28, 38, 48, 58, false, false},
+        {"ellipse whose rectangle meets only the corner", Shape::ellipse, 28, 38, 48, 58, false,
+         false},
         {"ellipse reaching the corner", Shape::ellipse, 27, 37, 33, 43, false, true},
         {"ellipse centred on the box's columns", Shape::ellipse, 22, 38, 26, 50, false, true},
         {"flat ellipse is its rectangle", Shape::ellipse, 25, 0, 25.2, 50, false, true},
@@ -66,9 +71,11 @@ TEST_F(runtime_collision_shapes, ShapesAgainstABox) {
         {"steep line crossing a corner", Shape::line, 15, 20, 25, 45, false, true},
         {"line crossing the box's columns below it", Shape::line, 0, 20, 100, 140, false, false},
     };
-    for (const ShapeCase& c : cases) EXPECT_EQ(test_shape(box, c), c.expected) << c.what;
+    for (const ShapeCase& c : cases)
+        EXPECT_EQ(test_shape(box, c), c.expected) << c.what;
     box.m_destroyed = true;
-    for (const ShapeCase& c : cases) EXPECT_FALSE(test_shape(box, c)) << "destroyed: " << c.what;
+    for (const ShapeCase& c : cases)
+        EXPECT_FALSE(test_shape(box, c)) << "destroyed: " << c.what;
 }
 
 TEST_F(runtime_collision_shapes, ShapesAgainstAPreciseMask) {
@@ -95,15 +102,18 @@ TEST_F(runtime_collision_shapes, ShapesAgainstAPreciseMask) {
         {"vertical line beside the set pixel", Shape::line, 13, 10, 13, 12, true, false},
         {"vertical line onto the set pixel", Shape::line, 13, 10, 13, 13, true, true},
     };
-    for (const ShapeCase& c : plain_cases) EXPECT_EQ(test_shape(plain, c), c.expected) << c.what;
+    for (const ShapeCase& c : plain_cases)
+        EXPECT_EQ(test_shape(plain, c), c.expected) << c.what;
 
-    EXPECT_EQ((std::vector<int>{doubled.m_bbox_left, doubled.m_bbox_right}), (std::vector<int>{10, 17}));
+    EXPECT_EQ((std::vector<int>{doubled.m_bbox_left, doubled.m_bbox_right}),
+              (std::vector<int>{10, 17}));
     const ShapeCase doubled_cases[] = {
         {"doubled: pixel of the first sprite pixel", Shape::point, 11, 11, 0, 0, true, true},
         {"doubled: pixel mapping to (1, 0)", Shape::point, 12, 10, 0, 0, true, false},
         {"doubled: pixel mapping to (1, 1)", Shape::point, 13, 12, 0, 0, true, true},
     };
-    for (const ShapeCase& c : doubled_cases) EXPECT_EQ(test_shape(doubled, c), c.expected) << c.what;
+    for (const ShapeCase& c : doubled_cases)
+        EXPECT_EQ(test_shape(doubled, c), c.expected) << c.what;
 
     // Mirrored about x: the box lies left of the position and the diagonal runs the other way.
     EXPECT_EQ(mirrored.m_bbox_left, 5);
@@ -112,7 +122,8 @@ TEST_F(runtime_collision_shapes, ShapesAgainstAPreciseMask) {
         {"mirrored: sprite pixel (1, 1)", Shape::point, 9, 11, 0, 0, true, true},
         {"mirrored: sprite pixel (1, 0)", Shape::point, 9, 10, 0, 0, true, false},
     };
-    for (const ShapeCase& c : mirrored_cases) EXPECT_EQ(test_shape(mirrored, c), c.expected) << c.what;
+    for (const ShapeCase& c : mirrored_cases)
+        EXPECT_EQ(test_shape(mirrored, c), c.expected) << c.what;
 }
 
 TEST_F(runtime_collision_shapes, RotatedSpriteCollidesOnlyWhereItsPixelsAre) {
@@ -121,7 +132,8 @@ TEST_F(runtime_collision_shapes, RotatedSpriteCollidesOnlyWhereItsPixelsAre) {
     CInstance turned = placed(bar, 20, 20);
     turned.set_angle(45);
     // The box is the box of the turned rectangle.
-    EXPECT_EQ((std::vector<int>{turned.m_bbox_left, turned.m_bbox_top, turned.m_bbox_right, turned.m_bbox_bottom}),
+    EXPECT_EQ((std::vector<int>{turned.m_bbox_left, turned.m_bbox_top, turned.m_bbox_right,
+                                turned.m_bbox_bottom}),
               (std::vector<int>{19, 14, 26, 21}));
     const ShapeCase cases[] = {
         {"point on the bar", Shape::point, 24, 16, 0, 0, true, true},
@@ -131,14 +143,16 @@ TEST_F(runtime_collision_shapes, RotatedSpriteCollidesOnlyWhereItsPixelsAre) {
         {"line along the empty corner", Shape::line, 19, 17, 22, 14, true, false},
         {"line across the bar", Shape::line, 19, 14, 26, 21, true, true},
     };
-    for (const ShapeCase& c : cases) EXPECT_EQ(test_shape(turned, c), c.expected) << c.what;
+    for (const ShapeCase& c : cases)
+        EXPECT_EQ(test_shape(turned, c), c.expected) << c.what;
 }
 
 TEST_F(runtime_collision_shapes, SubImageFollowsImageIndexWrapped) {
     int frames = add_mask_frames({{"#.", ".."}, {"..", ".#"}});
     CInstance inst = placed(frames, 0, 0);
     // Frame 0 sets (0, 0), frame 1 sets (1, 1); the box covers both.
-    const std::pair<double, bool> cases[] = {{0, true}, {1, false}, {1.9, false}, {2, true}, {-1, false}, {-2, true}};
+    const std::pair<double, bool> cases[] = {{0, true}, {1, false},  {1.9, false},
+                                             {2, true}, {-1, false}, {-2, true}};
     for (auto [index, frame0] : cases) {
         inst.m_image_index = index;
         EXPECT_EQ(collide_point(inst, 0, 0, true), frame0) << index;
@@ -211,7 +225,8 @@ TEST_F(runtime_collision_shapes, OutlandishArgumentsEndQuickly) {
         {"rectangle NaN", Shape::rectangle, nan, 0, 3, 3, true, false},
         {"long line", Shape::line, -1e6, -1e6, 1e6, 1e6, true, true},
     };
-    for (const ShapeCase& c : cases) EXPECT_EQ(test_shape(box, c), c.expected) << c.what;
+    for (const ShapeCase& c : cases)
+        EXPECT_EQ(test_shape(box, c), c.expected) << c.what;
     // Infinite and overflowing shapes only have to end without reading outside the mask.
     const ShapeCase endless[] = {
         {"ellipse to infinity", Shape::ellipse, -inf, -inf, inf, inf, true, false},
@@ -219,7 +234,8 @@ TEST_F(runtime_collision_shapes, OutlandishArgumentsEndQuickly) {
         {"overflowing line", Shape::line, -1e300, -1e300, 1e300, 1e300, true, false},
         {"NaN line", Shape::line, nan, nan, 3, 3, true, false},
     };
-    for (const ShapeCase& c : endless) test_shape(box, c);
+    for (const ShapeCase& c : endless)
+        test_shape(box, c);
 }
 
 TEST_F(runtime_collision_shapes, HugelyScaledSpritesCostTheirOwnSize) {

@@ -34,14 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, runtime_event_change_table,
     ::testing::Values(
         // Many added actions reallocate any array the running list lived in.
-        ChangeCase{"add to itself", "if (!variable_global_exists('n')) { global.n = 1; "
+        ChangeCase{"add to itself",
+                   "if (!variable_global_exists('n')) { global.n = 1; "
                    "repeat (64) object_event_add(object_index, ev_step, 0, 'x = 1'); "
                    "object_event_add(object_index, ev_step, 0, \"log('added')\") } log('first')",
                    "first second added ", "first second added "},
         ChangeCase{"clear itself", "object_event_clear(object_index, ev_step, 0); log('first')",
                    "first ", ""},
         // New event slots far beyond the step event's own.
-        ChangeCase{"add other slots", "object_event_add(object_index, ev_other, 200, 'x = 2'); "
+        ChangeCase{"add other slots",
+                   "object_event_add(object_index, ev_other, 200, 'x = 2'); "
                    "object_event_add(object_index, ev_step, 2, 'x = 3'); log('first')",
                    "first second ", "first second "},
         // A deleted object finishes the running list; a cleared one stops after this action.
@@ -49,21 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "first second ", ""}),
     [](const ::testing::TestParamInfo<ChangeCase>& case_info) {
         std::string name = case_info.param.name;
-        for (char& ch : name) if (ch == ' ') ch = '_';
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
         return name;
     });
 
 TEST_F(runtime_event_change, AMomentThatClearsItselfOrItsTimeLineFinishes) {
     int o = add_object();
     CInstance* i = instance_append(o, 0, 0);
-    for (const char* code : {"timeline_moment_clear(0, 5); log('a')",
-                             "repeat (40) timeline_moment_add(0, floor(random(100)), 'x = 1'); log('b')",
-                             "timeline_delete(0); log('c')"}) {
+    for (const char* code :
+         {"timeline_moment_clear(0, 5); log('a')",
+          "repeat (40) timeline_moment_add(0, floor(random(100)), 'x = 1'); log('b')",
+          "timeline_delete(0); log('c')"}) {
         auto t = std::make_unique<CTimeLine>();
         CEvent* e = t->moment_event(t->add_moment(5));
         e->actions.push_back(CAction::code_action(code));
         e->actions.push_back(CAction::code_action("log('next')"));
-        for (CAction& a : e->actions) ASSERT_TRUE(a.compile()) << compile_error_message();
+        for (CAction& a : e->actions)
+            ASSERT_TRUE(a.compile()) << compile_error_message();
         timeline_set(0, std::move(t), "tl");
         perform_timeline_moment(i, i, 0, 0);
     }

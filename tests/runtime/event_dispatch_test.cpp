@@ -1,8 +1,8 @@
 // Finding events through the parent chain, the event context, and creation and destruction.
 #include "tests/runtime/event_fixture.h"
 
-using runtime_test::World;
 using runtime_test::log_text;
+using runtime_test::World;
 
 class runtime_event_dispatch : public World {};
 
@@ -69,9 +69,11 @@ TEST_F(runtime_event_dispatch, NestedPerformsRestoreTheContext) {
 
 TEST_F(runtime_event_dispatch, PerformForAllSkipsDestroyedAndNewInstances) {
     int o = add_object();
-    on(o, ev_step, 0, "log(id - 100000); if (id == 100001) { instance_create(0, 0, object_index); "
-                      "with (100002) instance_destroy() }");
-    for (int k = 0; k < 3; ++k) instance_append(o, 0, 0);
+    on(o, ev_step, 0,
+       "log(id - 100000); if (id == 100001) { instance_create(0, 0, object_index); "
+       "with (100002) instance_destroy() }");
+    for (int k = 0; k < 3; ++k)
+        instance_append(o, 0, 0);
     perform_event_all(ev_step, 0);
     EXPECT_EQ(log_text(), "1 3 ");
     EXPECT_EQ(instance_lists().active.size(), 4u);
@@ -94,7 +96,8 @@ TEST_F(runtime_event_dispatch, TimeLineMomentsRunWithTheirOwnContext) {
     CInstance* i = instance_append(o, 0, 0);
     auto t = std::make_unique<CTimeLine>();
     int m = t->add_moment(25);
-    t->moment_event(m)->actions.push_back(CAction::code_action("log(event_type); log(event_number); log(event_object)"));
+    t->moment_event(m)->actions.push_back(
+        CAction::code_action("log(event_type); log(event_number); log(event_object)"));
     ASSERT_TRUE(t->moment_event(m)->actions[0].compile());
     timeline_set(0, std::move(t), "tl");
     perform_timeline_moment(i, i, 0, m);

@@ -1,21 +1,21 @@
 #pragma once
 // A small game world for runtime tests: objects made in code with code actions that write to a
 // log through the test function log(), sprites with chosen boxes, and fresh instance lists.
-#include "runner/Builtins.h"
-#include "runner/resources/Object_Class.h"
-#include "runner/resources/Room_Main.h"
-#include "runner/resources/Sprite_Main.h"
-#include "runner/resources/TimeLine_Class.h"
-#include "runner/runtime/Event_Action.h"
-#include "runner/runtime/Instance_Variables.h"
-#include "runner/runtime/Object_Lists.h"
-#include "runner/runtime/Room_Draw.h"
-#include "runner/runtime/Run_Command.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Variable_BuiltIn.h"
-#include "runner/script/Variable_Main.h"
+#include "runner/builtins.h"
+#include "runner/resources/object.h"
+#include "runner/resources/room_list.h"
+#include "runner/resources/sprite_list.h"
+#include "runner/resources/time_line.h"
+#include "runner/runtime/action_runner.h"
+#include "runner/runtime/game_control.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/runtime/instance_variables.h"
+#include "runner/runtime/room_drawing.h"
+#include "runner/script/argument_variables.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +32,18 @@ inline std::string& log_text() {
 inline void install_once() {
     if (function_index("instance_create") < 0) register_builtins();
     if (function_index("log") < 0)
-        register_function("log", [](CInstance*, CInstance*, int, RValue&, RValue* args) {
-            log_text() += args[0].is_string() ? args[0].str() : std::to_string(int(args[0].real()));
-            log_text() += ' ';
-        }, 1);
+        register_function(
+            "log",
+            [](CInstance*, CInstance*, int, RValue&, RValue* args) {
+                log_text() +=
+                    args[0].is_string() ? args[0].str() : std::to_string(int(args[0].real()));
+                log_text() += ' ';
+            },
+            1);
 }
 
 class World : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         install_once();
         instance_lists_clear();

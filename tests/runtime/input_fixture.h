@@ -3,14 +3,14 @@
 // handlers fill the state, the stages perform the events, the end of the step clears it.
 #include "tests/runtime/event_fixture.h"
 
-#include "runner/runtime/Run_Handle_Interaction.h"
-#include "runner/runtime/Run_Handle_Others.h"
-#include "runner/runtime/Run_Main.h"
+#include "runner/runtime/boundary_events.h"
+#include "runner/runtime/input.h"
+#include "runner/runtime/step_loop.h"
 
 namespace runtime_test {
 
 class InputWorld : public World {
-protected:
+  protected:
     void SetUp() override {
         World::SetUp();
         input_state() = RInputState{};

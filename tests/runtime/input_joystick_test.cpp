@@ -8,7 +8,7 @@ using runtime_test::InputWorld;
 using runtime_test::log_text;
 
 class runtime_input_joystick : public InputWorld {
-protected:
+  protected:
     void SetUp() override {
         InputWorld::SetUp();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
@@ -43,9 +43,8 @@ TEST_F(runtime_input_joystick, DirectionIsANumericKeypadCode) {
     const struct {
         int x, y, code;
     } cases[] = {
-        {0, 0, 103},          {32768, 32768, 101},  {65535, 65535, 99},
-        {19999, 44000, 100},  {20000, 44001, 98},   {44000, 19999, 104},
-        {44001, 20000, 102},
+        {0, 0, 103},        {32768, 32768, 101}, {65535, 65535, 99},  {19999, 44000, 100},
+        {20000, 44001, 98}, {44000, 19999, 104}, {44001, 20000, 102},
     };
     for (const auto& c : cases) {
         stick(c.x, c.y);
@@ -78,12 +77,14 @@ TEST_F(runtime_input_joystick, FunctionsDescribeAndReadTheDevice) {
         {"abs(joystick_vpos(1)) < 0.001 && abs(joystick_zpos(1)) < 0.001", 1},
         {"joystick_xpos(2)", 0},
         {"joystick_check_button(1, 1) + joystick_check_button(1, 12) * 10", 11},
-        {"joystick_check_button(1, 2) + joystick_check_button(1, 0) + joystick_check_button(1, 33)", 0},
+        {"joystick_check_button(1, 2) + joystick_check_button(1, 0) + joystick_check_button(1, 33)",
+         0},
         {"joystick_check_button(2, 1)", 0},
         {"joystick_pov(1)", 90},
         {"joystick_pov(2)", -1},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(eval(self, c.expression), c.value) << c.expression;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(eval(self, c.expression), c.value) << c.expression;
     SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
     EXPECT_EQ(eval(self, "joystick_pov(1)"), -1) << "centred";
 }
@@ -105,8 +106,10 @@ TEST_F(runtime_input_joystick, EventsForDirectionsBeyondTheThresholdsAndButtons)
     };
     for (const auto& c : cases) {
         stick(c.x, c.y);
-        for (int b = 0; b < 12; ++b) SDL_JoystickSetVirtualButton(pad, b, 0);
-        for (int b : c.buttons) SDL_JoystickSetVirtualButton(pad, b, 1);
+        for (int b = 0; b < 12; ++b)
+            SDL_JoystickSetVirtualButton(pad, b, 0);
+        for (int b : c.buttons)
+            SDL_JoystickSetVirtualButton(pad, b, 1);
         log_text().clear();
         joystick_events();
         EXPECT_EQ(log_text(), c.expected) << c.x << "," << c.y;

@@ -23,15 +23,17 @@ struct KeyMessage {
 
 void deliver(const std::vector<KeyMessage>& messages) {
     for (const KeyMessage& m : messages) {
-        if (m.what == 'd') input_key_down(m.key);
-        else input_key_up(m.key);
+        if (m.what == 'd')
+            input_key_down(m.key);
+        else
+            input_key_up(m.key);
     }
 }
 
 } // namespace
 
 class runtime_input_keyboard : public InputWorld {
-protected:
+  protected:
     // keyboard_check, _pressed and _released of `key` as "held pressed released".
     std::string checks(int key) {
         CInstance* self = instance_append(add_object(), 0, 0);
@@ -122,7 +124,8 @@ TEST_F(runtime_input_keyboard, KeyboardKeyFollowsTheKeyLastDown) {
 
 TEST_F(runtime_input_keyboard, KeyMapTranslatesIncomingKeys) {
     CInstance* self = instance_append(add_object(), 0, 0);
-    ASSERT_TRUE(run(self, "keyboard_set_map(65, 300); keyboard_set_map(66, 37); keyboard_set_map(400, 1)"));
+    ASSERT_TRUE(
+        run(self, "keyboard_set_map(65, 300); keyboard_set_map(66, 37); keyboard_set_map(400, 1)"));
     deliver({{'d', kA}});
     EXPECT_EQ(input_state().keyboard_lastkey, 0) << "a key mapped above 255 is ignored entirely";
     EXPECT_EQ(eval(self, "keyboard_check(vk_anykey)"), 0);
@@ -141,7 +144,8 @@ TEST_F(runtime_input_keyboard, KeyMapTranslatesIncomingKeys) {
 }
 
 TEST_F(runtime_input_keyboard, TypedTextKeepsTheLast1024CharactersBeforeEachNewOne) {
-    for (int i = 0; i < 1030; ++i) input_character('a' + i % 26);
+    for (int i = 0; i < 1030; ++i)
+        input_character('a' + i % 26);
     EXPECT_EQ(input_state().keyboard_string.size(), 1025u);
     EXPECT_EQ(input_state().keyboard_string.back(), 'a' + 1029 % 26);
     input_character(8);
@@ -162,7 +166,8 @@ TEST_F(runtime_input_keyboard, TypedTextKeepsTheLast1024CharactersBeforeEachNewO
     };
     for (const Case& c : cases) {
         input_state() = RInputState{};
-        for (uint32_t code : c.typed) input_character(code);
+        for (uint32_t code : c.typed)
+            input_character(code);
         EXPECT_EQ(input_state().keyboard_string, c.string) << c.what;
         EXPECT_EQ(input_state().keyboard_lastchar, c.lastchar) << c.what;
     }
@@ -195,21 +200,25 @@ TEST_F(runtime_input_keyboard, IoClearEmptiesEverythingButTheMap) {
     input_character('q');
     input_mouse_down(1);
     ASSERT_TRUE(run(self, "keyboard_set_map(1, 2); io_clear()"));
-    EXPECT_EQ(eval(self, "keyboard_check(vk_anykey) + keyboard_check_pressed(vk_anykey) + "
-                         "keyboard_lastkey + keyboard_key + mouse_button + mouse_lastbutton + "
-                         "mouse_check_button(mb_any) + string_length(keyboard_string + keyboard_lastchar)"),
-              0);
+    EXPECT_EQ(
+        eval(self,
+             "keyboard_check(vk_anykey) + keyboard_check_pressed(vk_anykey) + "
+             "keyboard_lastkey + keyboard_key + mouse_button + mouse_lastbutton + "
+             "mouse_check_button(mb_any) + string_length(keyboard_string + keyboard_lastchar)"),
+        0);
     EXPECT_EQ(eval(self, "keyboard_get_map(1)"), 2);
     // keyboard_clear forgets one key only.
     deliver({{'d', kA}, {'d', kB}});
     ASSERT_TRUE(run(self, "keyboard_clear(65); keyboard_clear(999)"));
-    EXPECT_EQ(eval(self, "keyboard_check(65) + keyboard_check_pressed(65) + 10 * keyboard_check(66)"), 10);
+    EXPECT_EQ(
+        eval(self, "keyboard_check(65) + keyboard_check_pressed(65) + 10 * keyboard_check(66)"),
+        10);
 }
 
 // Keys reach the game through the real window: SDL events on the offscreen driver, pumped
 // into the window's handler like every other message.
 class runtime_input_window : public InputWorld {
-protected:
+  protected:
     void SetUp() override {
         InputWorld::SetUp();
         platform::WindowOptions options;
@@ -248,7 +257,9 @@ TEST_F(runtime_input_window, SdlKeysAndTextArriveAsVirtualKeysAndCharacters) {
     push_key(SDLK_LEFT, true);
     push_text("\xC3\xA9!");
     ASSERT_TRUE(run(self, "io_handle()"));
-    EXPECT_EQ(eval(self, "keyboard_check(ord(\"A\")) + keyboard_check_pressed(vk_left) + keyboard_check(vk_backspace)"), 3);
+    EXPECT_EQ(eval(self, "keyboard_check(ord(\"A\")) + keyboard_check_pressed(vk_left) + "
+                         "keyboard_check(vk_backspace)"),
+              3);
     EXPECT_EQ(input_state().keyboard_string, "\xC3\xA9!") << "the backspace key removed the a";
     EXPECT_EQ(eval(self, "keyboard_lastkey"), kLeft);
 

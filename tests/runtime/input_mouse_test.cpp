@@ -2,7 +2,7 @@
 // mouse and for all, enter and leave, the wheel, and the mouse in room coordinates through views.
 #include "tests/runtime/input_fixture.h"
 
-#include "runner/graphics/Graphics_Window.h"
+#include "runner/graphics/game_window.h"
 #include "runner/platform/window.h"
 
 #include <vector>
@@ -13,7 +13,8 @@ using runtime_test::log_text;
 namespace {
 
 // The window reports the cursor at (x, y), optionally with a button going down or up.
-void mouse_at(int x, int y, platform::EventKind kind = platform::EventKind::mouse_move, int button = 0) {
+void mouse_at(int x, int y, platform::EventKind kind = platform::EventKind::mouse_move,
+              int button = 0) {
     platform::Event e;
     e.kind = kind, e.x = x, e.y = y, e.button = button;
     input_window_event(e);
@@ -22,7 +23,7 @@ void mouse_at(int x, int y, platform::EventKind kind = platform::EventKind::mous
 } // namespace
 
 class runtime_input_mouse : public InputWorld {
-protected:
+  protected:
     void SetUp() override {
         InputWorld::SetUp();
         box = add_sprite(32, 32, 0, 0, 0, 0, 31, 31);
@@ -35,7 +36,8 @@ protected:
     int logging_object(const std::string& name, std::initializer_list<int> numbers) {
         int obj = add_object();
         object_get(obj)->m_sprite = box;
-        for (int n : numbers) log_on(obj, ev_mouse, n, name + std::to_string(n));
+        for (int n : numbers)
+            log_on(obj, ev_mouse, n, name + std::to_string(n));
         return obj;
     }
     int box = -1;
@@ -66,14 +68,16 @@ TEST_F(runtime_input_mouse, ButtonChecksReadTheTables) {
     };
     for (const Case& c : cases) {
         input_state() = RInputState{};
-        for (auto [down, b] : c.messages) down ? input_mouse_down(b) : input_mouse_up(b);
+        for (auto [down, b] : c.messages)
+            down ? input_mouse_down(b) : input_mouse_up(b);
         EXPECT_EQ(checks(c.button), c.expected) << c.what;
     }
     input_state() = RInputState{};
     input_mouse_down(2);
     input_mouse_down(1);
     input_mouse_up(2);
-    EXPECT_EQ(eval(self, "mouse_button * 10 + mouse_lastbutton"), 1) << "any button up clears mouse_button";
+    EXPECT_EQ(eval(self, "mouse_button * 10 + mouse_lastbutton"), 1)
+        << "any button up clears mouse_button";
 }
 
 TEST_F(runtime_input_mouse, InstanceEventsGoToEveryInstanceUnderTheMouseGlobalOnesToAll) {
@@ -86,7 +90,8 @@ TEST_F(runtime_input_mouse, InstanceEventsGoToEveryInstanceUnderTheMouseGlobalOn
 
     mouse_at(20, 20, platform::EventKind::mouse_down, platform::mouse_left);
     input_step();
-    EXPECT_EQ(log_text(), "0 10 e50 e50 e50 ") << "left button for both under the mouse, global for all";
+    EXPECT_EQ(log_text(), "0 10 e50 e50 e50 ")
+        << "left button for both under the mouse, global for all";
     log_text().clear();
     mouse_at(20, 20, platform::EventKind::mouse_up, platform::mouse_left);
     input_step();
@@ -123,7 +128,8 @@ TEST_F(runtime_input_mouse, EnterAndLeaveCompareWithThePreviousStep) {
     const struct {
         int x, y;
         const char* expected;
-    } path[] = {{0, 0, ""}, {110, 110, "e10 "}, {120, 120, ""}, {300, 0, "e11 "}, {0, 0, ""}, {131, 131, "e10 "}};
+    } path[] = {{0, 0, ""},       {110, 110, "e10 "}, {120, 120, ""},
+                {300, 0, "e11 "}, {0, 0, ""},         {131, 131, "e10 "}};
     for (const auto& at : path) {
         mouse_at(at.x, at.y);
         input_step();

@@ -2,14 +2,14 @@
 // of the window's close button and the system asking the program to end.
 #include "tests/runtime/input_fixture.h"
 
-#include "runner/loading/Option_Main.h"
+#include "runner/loading/settings.h"
 #include "runner/platform/window.h"
 
 using runtime_test::InputWorld;
 using runtime_test::log_text;
 
 class runtime_input_other : public InputWorld {
-protected:
+  protected:
     void SetUp() override {
         InputWorld::SetUp();
         game_state().rooms.clear();
@@ -21,7 +21,8 @@ protected:
         box = add_sprite(10, 10, 0, 0, 0, 0, 9, 9);
         obj = add_object();
         object_get(obj)->m_sprite = box;
-        for (int n : {0, 1, 40, 41, 50, 51}) log_on(obj, ev_other, n, std::to_string(n));
+        for (int n : {0, 1, 40, 41, 50, 51})
+            log_on(obj, ev_other, n, std::to_string(n));
     }
     void TearDown() override {
         game_state().rooms.clear();
@@ -50,20 +51,21 @@ TEST_F(runtime_input_other, OutsideAndBoundaryOfTheRoom) {
         const char* expected;
     } cases[] = {
         {50, 40, true, ""},
-        {95, 40, true, "1 "},         // over the right edge
-        {100, 40, true, "1 "},        // bbox_left equal to the room width is still inside
+        {95, 40, true, "1 "},  // over the right edge
+        {100, 40, true, "1 "}, // bbox_left equal to the room width is still inside
         {101, 40, true, "0 1 "},
-        {-9, 40, true, "1 "},         // bbox_right 0
+        {-9, 40, true, "1 "}, // bbox_right 0
         {-10, 40, true, "0 1 "},
-        {40, 71, true, ""},           // bbox_bottom equal to the room height is clear
+        {40, 71, true, ""}, // bbox_bottom equal to the room height is clear
         {40, 72, true, "1 "},
         {40, -11, true, "0 1 "},
-        {100, 80, false, ""},         // without a shape by the position, edges included
+        {100, 80, false, ""}, // without a shape by the position, edges included
         {100.5, 0, false, "0 1 "},
         {0, -0.5, false, "0 1 "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(events_at(c.x, c.y, c.shape), c.expected) << c.x << "," << c.y << " shape " << c.shape;
+        EXPECT_EQ(events_at(c.x, c.y, c.shape), c.expected)
+            << c.x << "," << c.y << " shape " << c.shape;
 }
 
 TEST_F(runtime_input_other, ViewEventsOnlyForVisibleViewsWhenViewsAreEnabled) {

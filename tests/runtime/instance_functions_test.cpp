@@ -1,8 +1,8 @@
 // Creating, copying, changing, destroying, finding and (de)activating instances from code.
 #include "tests/runtime/event_fixture.h"
 
-using runtime_test::World;
 using runtime_test::log_text;
+using runtime_test::World;
 
 class runtime_instance_functions : public World {};
 
@@ -17,7 +17,8 @@ TEST_F(runtime_instance_functions, CreateTakesTheObjectsSettingsAndPerformsTheCr
     CInstance* i = instance_lists().active.at(0);
     EXPECT_EQ(log_text(), "1 1 ");
     EXPECT_EQ((std::vector<double>{double(i->m_sprite_index), i->m_depth, double(i->m_solid),
-                                   double(i->m_visible), double(i->m_bbox_left), i->m_xstart, i->m_yprevious}),
+                                   double(i->m_visible), double(i->m_bbox_left), i->m_xstart,
+                                   i->m_yprevious}),
               (std::vector<double>{double(spr), 5, 1, 0, 10, 10, 20}));
     EXPECT_EQ(eval(&self, "instance_create(0, 0, 42)"), -4);
     EXPECT_EQ(last_action_error(), "Creating instance for non-existing object: 42");
@@ -56,12 +57,15 @@ TEST_F(runtime_instance_functions, ExistsNumberAndFindSkipDestroyedInstances) {
     CInstance* c = instance_append(child, 0, 0);
     c->m_destroyed = true;
     const std::pair<const char*, double> cases[] = {
-        {"instance_number(0)", 2}, {"instance_number(1)", 1}, {"instance_number(all)", 2},
-        {"instance_number(7)", 0}, {"instance_exists(100002)", 1}, {"instance_exists(100003)", 0},
-        {"instance_exists(1)", 1}, {"instance_find(0, 1)", 100002}, {"instance_find(0, 2)", -4},
-        {"instance_find(1, -1)", -4}, {"instance_find(all, 0)", 100001},
+        {"instance_number(0)", 2},         {"instance_number(1)", 1},
+        {"instance_number(all)", 2},       {"instance_number(7)", 0},
+        {"instance_exists(100002)", 1},    {"instance_exists(100003)", 0},
+        {"instance_exists(1)", 1},         {"instance_find(0, 1)", 100002},
+        {"instance_find(0, 2)", -4},       {"instance_find(1, -1)", -4},
+        {"instance_find(all, 0)", 100001},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(eval(a, text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(eval(a, text), expected) << text;
 }
 
 TEST_F(runtime_instance_functions, DeactivationMovesInstancesBetweenTheLists) {
@@ -70,7 +74,7 @@ TEST_F(runtime_instance_functions, DeactivationMovesInstancesBetweenTheLists) {
     int p = add_object();
     object_get(p)->m_sprite = spr;
     CInstance* a = instance_append(o, 5, 5);
-    instance_append(p, 100, 100);   // box 100..109
+    instance_append(p, 100, 100); // box 100..109
     instance_append(o, 50, 50);
     ASSERT_TRUE(run(a, "instance_deactivate_all(true)"));
     EXPECT_EQ(instance_lists().active.size(), 1u);
@@ -101,9 +105,11 @@ TEST_F(runtime_instance_functions, EventFunctions) {
 TEST_F(runtime_instance_functions, DepthOrderIsStable) {
     int o = add_object();
     const double depths[] = {0, 5, 0, 5, -1};
-    for (double d : depths) instance_append(o, 0, 0)->m_depth = d;
+    for (double d : depths)
+        instance_append(o, 0, 0)->m_depth = d;
     sort_by_depth();
     std::vector<int> ids;
-    for (CInstance* i : instance_lists().active) ids.push_back(i->m_id - 100000);
+    for (CInstance* i : instance_lists().active)
+        ids.push_back(i->m_id - 100000);
     EXPECT_EQ(ids, (std::vector<int>{2, 4, 1, 3, 5}));
 }

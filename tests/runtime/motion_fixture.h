@@ -1,8 +1,8 @@
 #pragma once
 // A room of 200 by 100 pixels for the motion tests, with a 10 by 10 mover, walls made to
 // measure and paths made from points.
-#include "runner/resources/Path_Class.h"
-#include "runner/runtime/Instance_Motion.h"
+#include "runner/resources/path.h"
+#include "runner/runtime/motion.h"
 #include "tests/runtime/event_fixture.h"
 
 #include <initializer_list>
@@ -11,7 +11,7 @@
 namespace runtime_test {
 
 class MotionWorld : public World {
-protected:
+  protected:
     void SetUp() override {
         World::SetUp();
         path_list_clear();
@@ -44,7 +44,8 @@ protected:
     int path(std::initializer_list<RPathPoint> points, bool closed = false) {
         auto p = std::make_unique<CPath>();
         p->set_closed(closed);
-        for (const RPathPoint& q : points) p->add_point(q.x, q.y, q.speed == 0 ? 100 : q.speed);
+        for (const RPathPoint& q : points)
+            p->add_point(q.x, q.y, q.speed == 0 ? 100 : q.speed);
         int index = path_count();
         path_set(index, std::move(p), "path" + std::to_string(index));
         return index;

@@ -1,6 +1,6 @@
 // Heading for a point, snapping, random places, contact and outside moves, bouncing and
 // wrapping, through the functions of the language.
-#include "runner/script/Function_Math.h"
+#include "runner/script/builtins_math.h"
 #include "tests/runtime/motion_fixture.h"
 
 #include <cmath>
@@ -25,13 +25,17 @@ TEST_F(runtime_motion, TowardsPointSetsTheComponentsThenTheSpeed) {
 }
 
 TEST_F(runtime_motion, SnapGoesToTheNearestMultipleAndPlaceSnappedAllowsAThousandth) {
-    struct Case { double x, y; const char* code; double ex, ey; };
+    struct Case {
+        double x, y;
+        const char* code;
+        double ex, ey;
+    };
     const Case moves[] = {
         {23.9, 7, "move_snap(16, 0)", 16, 7},
-        {24, 7, "move_snap(16, 0)", 32, 7},      // 1.5 rounds to the even 2
-        {8, 7, "move_snap(16, 0)", 0, 7},        // 0.5 rounds to the even 0
+        {24, 7, "move_snap(16, 0)", 32, 7}, // 1.5 rounds to the even 2
+        {8, 7, "move_snap(16, 0)", 0, 7},   // 0.5 rounds to the even 0
         {5, -14, "move_snap(0, 10)", 5, -10},
-        {5, 7, "move_snap(-4, 2.5)", 5, 7.5},    // a snap not above 0 leaves its coordinate
+        {5, 7, "move_snap(-4, 2.5)", 5, 7.5}, // a snap not above 0 leaves its coordinate
     };
     for (const Case& c : moves) {
         CInstance* i = mover(c.x, c.y);
@@ -41,8 +45,8 @@ TEST_F(runtime_motion, SnapGoesToTheNearestMultipleAndPlaceSnappedAllowsAThousan
         EXPECT_EQ(i->m_bbox_left, int(c.ex)) << "the box follows";
     }
     const Case questions[] = {
-        {32, 7, "place_snapped(16, 0)", 1, 0}, {32, 7, "place_snapped(16, 7)", 1, 0},
-        {32, 7, "place_snapped(16, 5)", 0, 0}, {32.0005, 7, "place_snapped(16, 0)", 1, 0},
+        {32, 7, "place_snapped(16, 0)", 1, 0},     {32, 7, "place_snapped(16, 7)", 1, 0},
+        {32, 7, "place_snapped(16, 5)", 0, 0},     {32.0005, 7, "place_snapped(16, 0)", 1, 0},
         {31.998, 7, "place_snapped(16, 0)", 0, 0}, {-48, 3, "place_snapped(16, -1)", 1, 0},
     };
     for (const Case& c : questions)
@@ -71,7 +75,8 @@ TEST_F(runtime_motion, RandomPlacesKeepTheBoxInTheRoomOnTheGrid) {
     for (int k = 0; k < 200; ++k) {
         ASSERT_TRUE(run(i, "move_random(16, 10)"));
         EXPECT_TRUE(i->m_bbox_left >= 0 && i->m_bbox_right < 200 && i->m_bbox_top >= 0 &&
-                    i->m_bbox_bottom < 100) << i->m_x << "," << i->m_y;
+                    i->m_bbox_bottom < 100)
+            << i->m_x << "," << i->m_y;
         EXPECT_EQ(std::fmod(i->m_x, 16), 0) << i->m_x;
         EXPECT_EQ(std::fmod(i->m_y, 10), 0) << i->m_y;
     }
@@ -101,22 +106,27 @@ TEST_F(runtime_motion, RandomPlaceOfABoxWiderThanTheRoomPutsItsLeftEdgeOnTheRoom
 
 // A solid wall at x 15 .. 24 (y -50 .. 49); the mover's box is x .. x + 9.
 TEST_F(runtime_motion, ContactAndOutsideMovesStepToTheFirstChange) {
-    struct Case { double x; const char* code; bool solid_wall; double ex; };
+    struct Case {
+        double x;
+        const char* code;
+        bool solid_wall;
+        double ex;
+    };
     const Case cases[] = {
-        {0, "move_contact_solid(0, -1)", true, 5},  // touches the wall, no overlap
-        {0, "move_contact_solid(0, 3)", true, 3},   // at most maxdist steps
-        {0, "move_contact_solid(0, 2.5)", true, 2}, // maxdist rounds halves to even
-        {0, "move_contact_solid(0, 0)", true, 5},   // 0 means no limit (1000 steps)
+        {0, "move_contact_solid(0, -1)", true, 5},     // touches the wall, no overlap
+        {0, "move_contact_solid(0, 3)", true, 3},      // at most maxdist steps
+        {0, "move_contact_solid(0, 2.5)", true, 2},    // maxdist rounds halves to even
+        {0, "move_contact_solid(0, 0)", true, 5},      // 0 means no limit (1000 steps)
         {0, "move_contact_solid(0, -1)", false, 1000}, // a non-solid wall does not stop it
         {0, "move_contact_all(0, -1)", false, 5},
         {0, "move_contact_solid(0, 1000000000000)", false, 100000}, // a huge maximum is bounded
-        {12, "move_contact_solid(0, -1)", true, 12}, // already in the wall: no move
+        {12, "move_contact_solid(0, -1)", true, 12},                // already in the wall: no move
         {12, "move_outside_solid(180, -1)", true, 5},
         {12, "move_outside_solid(0, -1)", true, 25},
         {12, "move_outside_solid(180, 3)", true, 9},
         {12, "move_outside_solid(180, -1)", false, 12}, // free where it stands
         {12, "move_outside_all(180, -1)", false, 5},
-        {0, "move_contact(0)", true, 5},  // free: contact
+        {0, "move_contact(0)", true, 5},   // free: contact
         {12, "move_contact(0)", true, 25}, // in a solid: outside in the same direction
     };
     for (const Case& c : cases) {
@@ -124,7 +134,8 @@ TEST_F(runtime_motion, ContactAndOutsideMovesStepToTheFirstChange) {
         wall(15, -50, 10, 100, c.solid_wall);
         CInstance* i = mover(c.x, 0);
         ASSERT_TRUE(run(i, c.code)) << error;
-        EXPECT_EQ(i->m_x, c.ex) << c.code << " from " << c.x << (c.solid_wall ? "" : " (non-solid)");
+        EXPECT_EQ(i->m_x, c.ex) << c.code << " from " << c.x
+                                << (c.solid_wall ? "" : " (non-solid)");
         EXPECT_NEAR(i->m_y, 0, 1e-9) << c.code; // sin(180 degrees) is not quite 0
         TearDown();
     }
@@ -144,9 +155,15 @@ TEST_F(runtime_motion, ContactStepsFollowTheDirection) {
 
 // Walls around the mover at (0, 0) (box 0 .. 9) moving with hspeed 3 and vspeed 2.
 TEST_F(runtime_motion, PlainBounceReversesTheBlockedComponents) {
-    struct Wall { int x, y, w, h; };
+    struct Wall {
+        int x, y, w, h;
+    };
     const Wall right{11, -50, 10, 100}, floor{-50, 11, 100, 10}, corner{11, 11, 10, 10};
-    struct Case { const char* name; std::vector<Wall> walls; double ehs, evs; };
+    struct Case {
+        const char* name;
+        std::vector<Wall> walls;
+        double ehs, evs;
+    };
     const Case cases[] = {
         {"wall to the right", {right}, -3, 2},
         {"floor", {floor}, 3, -2},
@@ -156,7 +173,8 @@ TEST_F(runtime_motion, PlainBounceReversesTheBlockedComponents) {
     };
     for (const Case& c : cases) {
         SetUp();
-        for (const Wall& w : c.walls) wall(w.x, w.y, w.w, w.h);
+        for (const Wall& w : c.walls)
+            wall(w.x, w.y, w.w, w.h);
         CInstance* i = mover(0, 0);
         i->set_hspeed(3);
         i->set_vspeed(2);
@@ -190,7 +208,11 @@ TEST_F(runtime_motion, PreciseBounceReflectsAboutTheMiddleOfTheBlockedArc) {
     // right (box left at x 108); it moves at 45 degrees with speed 4. Directions are
     // searched in 10-degree turns from 40 (45 / 10 rounds to the even 4), so the reflection
     // of 45 comes out on that grid: 320 instead of 315, 140 instead of 135.
-    struct Case { const char* name; int x, y, w, h; double edir; };
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        double edir;
+    };
     const Case cases[] = {
         {"ceiling", -100, -40, 300, 50, 320},
         {"wall", 108, -100, 50, 300, 140},
@@ -211,13 +233,17 @@ TEST_F(runtime_motion, PreciseBounceReflectsAboutTheMiddleOfTheBlockedArc) {
 }
 
 TEST_F(runtime_motion, WrapComesInAtTheOtherSideBeyondTheMargin) {
-    struct Case { double x, y; const char* code; double ex, ey; };
+    struct Case {
+        double x, y;
+        const char* code;
+        double ex, ey;
+    };
     const Case cases[] = {
         {-5, 50, "move_wrap(1, 0, 0)", 195, 50},
-        {-5, 50, "move_wrap(1, 0, 10)", -5, 50},   // inside the margin
+        {-5, 50, "move_wrap(1, 0, 10)", -5, 50}, // inside the margin
         {-15, 50, "move_wrap(1, 0, 10)", 205, 50},
         {201, 50, "move_wrap(1, 0, 0)", 1, 50},
-        {200, 50, "move_wrap(1, 0, 0)", 200, 50},  // on the edge is not beyond it
+        {200, 50, "move_wrap(1, 0, 0)", 200, 50}, // on the edge is not beyond it
         {-5, 105, "move_wrap(0, 1, 0)", -5, 5},
         {-5, -1, "move_wrap(0.5, 0.5, 0)", 195, 99},
         {-5, -1, "move_wrap(0.4, 0, 0)", -5, -1},
@@ -232,17 +258,21 @@ TEST_F(runtime_motion, WrapComesInAtTheOtherSideBeyondTheMargin) {
 
 TEST_F(runtime_motion, WrapActionWrapsOnlyWhenMovingOutwardsBySpriteSize) {
     // The mover's sprite is 10 by 10, drawn twice as wide: w = 20, h = 10.
-    struct Case { double x, y, hs, vs; bool hor, vert, sprite; double ex, ey; };
+    struct Case {
+        double x, y, hs, vs;
+        bool hor, vert, sprite;
+        double ex, ey;
+    };
     const Case cases[] = {
         {-1, 50, -1, 0, true, false, true, 219, 50},
-        {0, 50, -1, 0, true, false, true, 0, 50},      // x 0 is still inside
-        {200, 50, 1, 0, true, false, true, -20, 50},   // x at the room width is outside
-        {-5, 50, 1, 0, true, false, true, -5, 50},     // coming back in
+        {0, 50, -1, 0, true, false, true, 0, 50},    // x 0 is still inside
+        {200, 50, 1, 0, true, false, true, -20, 50}, // x at the room width is outside
+        {-5, 50, 1, 0, true, false, true, -5, 50},   // coming back in
         {-5, 50, 0, 0, true, false, true, -5, 50},
-        {-5, 50, -1, 0, false, true, true, -5, 50},    // vertical only
+        {-5, 50, -1, 0, false, true, true, -5, 50}, // vertical only
         {50, 100, 0, 1, false, true, true, 50, -10},
         {-1, -1, -1, -1, true, true, true, 219, 109},
-        {-1, 50, -1, 0, true, false, false, 199, 50},  // no sprite: no size
+        {-1, 50, -1, 0, true, false, false, 199, 50}, // no sprite: no size
     };
     for (const Case& c : cases) {
         CInstance* i = mover(c.x, c.y);

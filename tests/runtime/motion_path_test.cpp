@@ -1,7 +1,7 @@
 // Following paths (start, speed, scale, orientation, the end actions, the end-of-path event)
 // and the straight-line planner.
-#include "runner/graphics/Graphics_D3D.h"
-#include "runner/runtime/Run_Main.h"
+#include "runner/graphics/graphics_device.h"
+#include "runner/runtime/step_loop.h"
 #include "tests/runtime/motion_fixture.h"
 
 #include <vector>
@@ -10,11 +10,12 @@ using runtime_test::log_text;
 using runtime_test::MotionWorld;
 
 class runtime_motion_path : public MotionWorld {
-protected:
+  protected:
     // Advances n times; the number of advances that reported an end.
     int advance(CInstance* i, int n) {
         int ends = 0;
-        for (int k = 0; k < n; ++k) ends += path_advance(*i);
+        for (int k = 0; k < n; ++k)
+            ends += path_advance(*i);
         return ends;
     }
     std::string start(int p, const std::string& args) {
@@ -49,7 +50,10 @@ TEST_F(runtime_motion_path, StartRefusesPathsThatCannotBeFollowed) {
 
 TEST_F(runtime_motion_path, RelativeAndAbsoluteLayouts) {
     const int p = path({{10, 20}, {110, 20}});
-    struct Case { const char* args; double x0, y0, ox, oy, x1, y1; };
+    struct Case {
+        const char* args;
+        double x0, y0, ox, oy, x1, y1;
+    };
     const Case cases[] = {
         // relative: the first point lies where the instance stands
         {"25, 0, false", 50, 50, 50, 50, 75, 50},
@@ -96,7 +100,12 @@ TEST_F(runtime_motion_path, BackwardsAbsolutePathEndsAtItsFirstPoint) {
 // reaches the end (position 1.2).
 TEST_F(runtime_motion_path, EachEndActionAtTheForwardEnd) {
     const int p = path({{0, 0}, {100, 0}});
-    struct Case { int action; double pos; int index; double x, ox, speed; };
+    struct Case {
+        int action;
+        double pos;
+        int index;
+        double x, ox, speed;
+    };
     const Case cases[] = {
         {0, 1, -1, 120, 20, 40},   // stop at the end
         {1, 0.2, p, 40, 20, 40},   // restart at the start, keeping the overshoot
@@ -119,7 +128,12 @@ TEST_F(runtime_motion_path, EachEndActionAtTheForwardEnd) {
 
 TEST_F(runtime_motion_path, EachEndActionAtTheBackwardEnd) {
     const int p = path({{0, 0}, {100, 0}});
-    struct Case { int action; double pos; int index; double x, ox, speed; };
+    struct Case {
+        int action;
+        double pos;
+        int index;
+        double x, ox, speed;
+    };
     const Case cases[] = {
         {0, 0, -1, 20, 20, -40},
         {1, 0.8, p, 100, 20, -40},
@@ -217,12 +231,16 @@ TEST_F(runtime_motion_path, TheStepRaisesTheEndOfPathEventBeforeTheMove) {
 
 // The mover at (0, 0), box 0 .. 9; walls at x 15 .. 24.
 TEST_F(runtime_motion_path, LinearStepMovesStraightWhenFree) {
-    struct Case { const char* code; int walls; double ex, ey, result, dir; };
+    struct Case {
+        const char* code;
+        int walls;
+        double ex, ey, result, dir;
+    };
     enum { none = 0, solid = 1, other = 2 };
     const Case cases[] = {
         {"mp_linear_step(30, 40, 10, 0)", none, 6, 8, 0, 306.86989764584402},
         {"mp_linear_step(3, 4, 10, 0)", none, 3, 4, 1, 306.86989764584402},
-        {"mp_linear_step(0, 0, 10, 0)", none, 0, 0, 1, 45},  // on the goal: nothing changes
+        {"mp_linear_step(0, 0, 10, 0)", none, 0, 0, 1, 45}, // on the goal: nothing changes
         {"mp_linear_step(0, 50, 5, 0)", none, 0, 5, 0, 270},
         {"mp_linear_step(50, 0, 10, 0)", solid, 0, 0, 0, 45}, // blocked: no move
         {"mp_linear_step(8, 0, 10, 0)", solid, 0, 0, 1, 45},  // blocked, yet the goal was near
@@ -236,7 +254,8 @@ TEST_F(runtime_motion_path, LinearStepMovesStraightWhenFree) {
         std::string code = c.code;
         if (c.walls != none) {
             const int w = wall(15, -50, 10, 100, c.walls == solid);
-            if (size_t at = code.find("wall"); at != std::string::npos) code.replace(at, 4, std::to_string(w));
+            if (size_t at = code.find("wall"); at != std::string::npos)
+                code.replace(at, 4, std::to_string(w));
         }
         CInstance* i = mover(0, 0);
         i->set_direction(45);
@@ -259,7 +278,8 @@ TEST_F(runtime_motion_path, LinearPathRecordsTheRouteAndLeavesTheInstance) {
     EXPECT_EQ(route.kind(), kPathStraight);
     EXPECT_FALSE(route.closed());
     std::vector<double> xs;
-    for (int k = 0; k < route.point_count(); ++k) xs.push_back(route.point(k).x);
+    for (int k = 0; k < route.point_count(); ++k)
+        xs.push_back(route.point(k).x);
     EXPECT_EQ(xs, (std::vector<double>{0, 10, 20, 25}));
     EXPECT_EQ(route.point(3).speed, 100);
     EXPECT_EQ(route.length(), 25);

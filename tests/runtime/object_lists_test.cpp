@@ -1,23 +1,28 @@
 // The room's instance lists and the lookups the language makes through them.
-#include "runner/runtime/Object_Lists.h"
-#include "runner/script/Variable_Main.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/script/variables.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Objects 0..3: 1 is a child of 0, 2 a child of 1; 3 names itself as parent (damaged data).
-int four_objects() { return 4; }
-int parent_of(int o) { return o == 1 ? 0 : o == 2 ? 1 : o == 3 ? 3 : -1; }
+int four_objects() {
+    return 4;
+}
+int parent_of(int o) {
+    return o == 1 ? 0 : o == 2 ? 1 : o == 3 ? 3 : -1;
+}
 
 std::vector<int> ids(const std::vector<CInstance*>& list) {
     std::vector<int> out;
-    for (const CInstance* i : list) out.push_back(i->m_id);
+    for (const CInstance* i : list)
+        out.push_back(i->m_id);
     return out;
 }
 
 class runtime_object_lists : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         instance_lists_clear();
         set_object_tree({four_objects, parent_of});
@@ -47,7 +52,8 @@ TEST_F(runtime_object_lists, FamilyListsFollowTheParentChain) {
 }
 
 TEST_F(runtime_object_lists, PurgeKeepsOrderAndRebuilds) {
-    for (int i = 1; i <= 4; ++i) instance_lists_append(100000 + i, 0, 0, i % 2);
+    for (int i = 1; i <= 4; ++i)
+        instance_lists_append(100000 + i, 0, 0, i % 2);
     instance_lists().active[1]->m_destroyed = true;
     instance_lists().active[2]->m_destroyed = true;
     instance_lists_purge();
@@ -58,7 +64,8 @@ TEST_F(runtime_object_lists, PurgeKeepsOrderAndRebuilds) {
 }
 
 TEST_F(runtime_object_lists, InstanceLookupByIdThroughThePositionCache) {
-    for (int i = 1; i <= 5; ++i) instance_lists_append(100000 + i, 0, 0, 0);
+    for (int i = 1; i <= 5; ++i)
+        instance_lists_append(100000 + i, 0, 0, 0);
     EXPECT_EQ(find_instance(100002, true)->m_id, 100002);
     EXPECT_EQ(find_instance(100004, true)->m_id, 100004);
     EXPECT_EQ(find_instance(100002, true)->m_id, 100002); // older cache entry

@@ -1,7 +1,7 @@
 // The constant table: built-in values, newest-first lookup, resource names first, game constants.
 #include "tests/script/registry_support.h"
 
-#include "runner/script/Code_Constant.h"
+#include "runner/script/constants.h"
 
 #include <cmath>
 
@@ -26,17 +26,40 @@ TEST(script_constants, BuiltinValues) {
         double value;
     };
     const Case cases[] = {
-        {"self", -1}, {"local", -7}, {"true", 1}, {"pi", 3.141592653589793},
-        {"pr_trianglefan", 6}, {"c_aqua", 16776960}, {"c_orange", 4235519},
-        {"c_silver", 12632256}, {"c_ltgray", 12632256}, {"bm_zero", 1},
-        {"bm_src_alpha_sat", 11}, {"se_equalizer", 64}, {"fa_archive", 32}, {"mb_any", -1},
-        {"vk_return", 13}, {"vk_f12", 123}, {"vk_numpad9", 105}, {"vk_ralt", 165},
-        {"ev_keyrelease", 10}, {"ev_joystick1_button8", 28}, {"ev_joystick2_left", 31},
-        {"ev_mouse_wheel_down", 61}, {"ev_user15", 25}, {"ev_close_button", 30},
-        {"ev_step_end", 2}, {"dll_stdcall", 1}, {"cr_arrrow", -2}, {"cr_size_all", -22},
-        {"pt_shape_snow", 13}, {"ps_change_motion", 2}, {"ef_snow", 11},
+        {"self", -1},
+        {"local", -7},
+        {"true", 1},
+        {"pi", 3.141592653589793},
+        {"pr_trianglefan", 6},
+        {"c_aqua", 16776960},
+        {"c_orange", 4235519},
+        {"c_silver", 12632256},
+        {"c_ltgray", 12632256},
+        {"bm_zero", 1},
+        {"bm_src_alpha_sat", 11},
+        {"se_equalizer", 64},
+        {"fa_archive", 32},
+        {"mb_any", -1},
+        {"vk_return", 13},
+        {"vk_f12", 123},
+        {"vk_numpad9", 105},
+        {"vk_ralt", 165},
+        {"ev_keyrelease", 10},
+        {"ev_joystick1_button8", 28},
+        {"ev_joystick2_left", 31},
+        {"ev_mouse_wheel_down", 61},
+        {"ev_user15", 25},
+        {"ev_close_button", 30},
+        {"ev_step_end", 2},
+        {"dll_stdcall", 1},
+        {"cr_arrrow", -2},
+        {"cr_size_all", -22},
+        {"pt_shape_snow", 13},
+        {"ps_change_motion", 2},
+        {"ef_snow", 11},
     };
-    for (const Case& c : cases) EXPECT_EQ(constant(c.name), c.value) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(constant(c.name), c.value) << c.name;
     EXPECT_EQ(constant("pi"), M_PI);
     RValue v;
     EXPECT_FALSE(constant_value("c_Red", v));
@@ -75,8 +98,9 @@ TEST_F(script_game_constants, InvalidNamesAreRefused) {
         ui->messages.clear();
         EXPECT_FALSE(define_game_constant(name, "1")) << name;
         ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_EQ(ui->messages[0], "Constant name " + std::string(name).substr(
-                                       name[0] == ' ' ? 2 : 0) + "  is not valid.");
+        EXPECT_EQ(ui->messages[0], "Constant name " +
+                                       std::string(name).substr(name[0] == ' ' ? 2 : 0) +
+                                       "  is not valid.");
     }
 }
 

@@ -19,7 +19,8 @@ struct Case {
 void expect_outputs(std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        for (int i = 0; i < 16; ++i) script_arguments()[i] = RValue();
+        for (int i = 0; i < 16; ++i)
+            script_arguments()[i] = RValue();
         RunResult r = run(c.code);
         EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.output, c.output);
@@ -27,7 +28,7 @@ void expect_outputs(std::initializer_list<Case> cases) {
 }
 
 class script_core_calls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_world();
         ASSERT_TRUE(define_scripts({
@@ -35,7 +36,8 @@ protected:
             {"scr_nothing", "var q;"},
             {"scr_add", "return argument0 + argument[1]"},
             {"scr_clobber", "argument0 = 99; return argument0"},
-            {"scr_fact", "if (argument0 <= 1) return 1; return argument0 * scr_fact(argument0 - 1)"},
+            {"scr_fact",
+             "if (argument0 <= 1) return 1; return argument0 * scr_fact(argument0 - 1)"},
             {"scr_forever", "return scr_forever()"},
             {"scr_bad", "x = undefined_thing"},
             {"scr_outer", "scr_bad()"},
@@ -79,8 +81,8 @@ TEST_F(script_core_calls, ResultSlotOfCallStatements) {
 TEST_F(script_core_calls, FailuresNameEveryScriptOutermostFirst) {
     RunResult r = run("scr_outer()");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.rfind("In script scr_outer:\rIn script scr_bad:\rError in code at line 1:", 0),
-              0u)
+    EXPECT_EQ(
+        r.error.rfind("In script scr_outer:\rIn script scr_bad:\rError in code at line 1:", 0), 0u)
         << r.error;
     EXPECT_EQ(message_of(r.error), "Unknown variable undefined_thing");
 }
@@ -111,7 +113,8 @@ TEST_F(script_core_calls, ScriptExecute) {
 TEST_F(script_core_calls, ExecuteString) {
     expect_outputs({
         {"show_debug_message(execute_string(\"return argument0 + 1\", 4))", "5"},
-        {"argument0 = 3; x = execute_string(\"return argument0\", 8); show_debug_message(argument0)",
+        {"argument0 = 3; x = execute_string(\"return argument0\", 8); "
+         "show_debug_message(argument0)",
          "3"},
         {"x = execute_string(\"y = 2\"); show_debug_message(y)", "2"}, // runs on the caller's self
         {"var v; v = 1; x = execute_string(\"v = 5\"); show_debug_message(v)", "1"},
@@ -178,11 +181,15 @@ TEST_F(script_core_calls, VariableFunctions) {
 namespace {
 
 // Objects 0, 1 and 2; object 2 is a child of object 0.
-int three_objects() { return 3; }
-int parent_of(int o) { return o == 2 ? 0 : -1; }
+int three_objects() {
+    return 3;
+}
+int parent_of(int o) {
+    return o == 2 ? 0 : -1;
+}
 
 class script_core_with : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_world();
         set_object_tree({three_objects, parent_of});

@@ -1,15 +1,15 @@
 #pragma once
 // Runs code text through the compiler and the executor and collects what it printed.
-#include "runner/Builtins.h"
-#include "runner/runtime/Instance_Class.h"
-#include "runner/runtime/Object_Lists.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Exec.h"
-#include "runner/script/Code_Function.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Function_Code.h"
-#include "runner/script/Variable_BuiltIn.h"
-#include "runner/script/Variable_Main.h"
+#include "runner/builtins.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/script/argument_variables.h"
+#include "runner/script/builtins_language.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/executor.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/instance.h"
+#include "runner/script/variables.h"
 
 #include <map>
 #include <memory>
@@ -49,7 +49,7 @@ inline void install_once() {
     hooks.code = [](int i) -> CCode* {
         auto& c = test_scripts().codes;
         return i >= 0 && static_cast<size_t>(i) < c.size() ? c[static_cast<size_t>(i)].get()
-                                                            : nullptr;
+                                                           : nullptr;
     };
     hooks.name = [](int i) { return test_scripts().names[static_cast<size_t>(i)]; };
     set_script_hooks(hooks);
@@ -87,7 +87,8 @@ inline void reset_world() {
     reset_error_state();
     error_settings() = RErrorSettings{false, false, false};
     uninitialised_variables_are_zero() = false;
-    for (int i = 0; i < 16; ++i) script_arguments()[i] = RValue();
+    for (int i = 0; i < 16; ++i)
+        script_arguments()[i] = RValue();
     printed().clear();
 }
 
@@ -101,7 +102,8 @@ inline RunResult run(const std::string& text, CInstance* self = nullptr) {
         r.ok = execute_code(s, s, code, r.result);
     }
     if (!r.ok) r.error = compile_error_message();
-    for (const std::string& line : printed()) r.output += (r.output.empty() ? "" : "|") + line;
+    for (const std::string& line : printed())
+        r.output += (r.output.empty() ? "" : "|") + line;
     printed().clear();
     return r;
 }

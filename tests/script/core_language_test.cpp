@@ -37,7 +37,8 @@ void check(const Case& c) {
 }
 
 void check_all(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) check(c);
+    for (const Case& c : cases)
+        check(c);
 }
 
 constexpr Expect OUT = Expect::output;
@@ -53,9 +54,9 @@ TEST(script_core_language, Precedence) {
         {"show_debug_message(1 or 0 and 0)", OUT, "0"}, // one level, left to right
         {"show_debug_message(2 = 2 = 2)", OUT, "0"},    // (2 = 2) = 2
         {"x = 3; show_debug_message(-x * 2)", OUT, "-6"},
-        {"show_debug_message(not 0 = 1)", OUT, "1"},    // (not 0) = 1
+        {"show_debug_message(not 0 = 1)", OUT, "1"}, // (not 0) = 1
         {"show_debug_message(1 << 2 + 1)", OUT, "8"},
-        {"show_debug_message(6 | 1 & 3)", OUT, "3"},    // (6 | 1) & 3
+        {"show_debug_message(6 | 1 & 3)", OUT, "3"}, // (6 | 1) & 3
         {"show_debug_message(2 < 3 and 3 < 2)", OUT, "0"},
         {"show_debug_message(10 mod 4 * 2)", OUT, "4"},
         {"show_debug_message((1 + 2) * 3)", OUT, "9"},
@@ -164,7 +165,8 @@ TEST(script_core_language, Arrays) {
 TEST(script_core_language, LocalLoopsAndArrays) {
     check_all({
         {"var a, i, s; for (i = 0; i < 5; i += 1) a[i] = i * i; s = 0;"
-         "for (i = 4; i >= 0; i -= 1) if (a[i]) s += a[i]; show_debug_message(s)", OUT, "30"},
+         "for (i = 4; i >= 0; i -= 1) if (a[i]) s += a[i]; show_debug_message(s)",
+         OUT, "30"},
         {"var i, n; n = 0; for (i = 0; i < 10; i += 1) { i += 1; n += 1 } show_debug_message(n)",
          OUT, "5"},
         {"var i; for (i = 0; i < 3; i += 1) {} show_debug_message(i)", OUT, "3"},
@@ -187,26 +189,34 @@ TEST(script_core_language, LocalLoopsAndArrays) {
         {"var i, n; n = 0; for (i = 0; i < 3; i += 1) { n += 1; if (n == 2) i = \"s\" }", RUN,
          "Wrong type of arguments to +."},
         {"var i, l; l = \"x\"; for (i = 0; i < l; i += 1) {}", RUN, "Cannot compare arguments."},
-        {"var i, k; k = \"a\"; for (i = 1; i < 5; i += k) {}", RUN, "Wrong type of arguments to +."},
+        {"var i, k; k = \"a\"; for (i = 1; i < 5; i += k) {}", RUN,
+         "Wrong type of arguments to +."},
         {"var i, k; k = 0; for (i = 1; i mod k; i += 1) {}", RUN, "Modulo by 0."},
         {"var i, k, n; k = 2; n = 0; for (i = 10; i > 0; i -= k) n += 1;"
-         "show_debug_message(string(n) + \" \" + string(i))", OUT, "5 0"},
+         "show_debug_message(string(n) + \" \" + string(i))",
+         OUT, "5 0"},
         {"var i, s; s = 0; for (i = 0; i < 2.5; i += 0.5) s += i; show_debug_message(s)", OUT, "5"},
         {"var i, n; n = 0; for (i = 0; i < 5; i += 1) { n += 1; if (n == 2) i = 10 }"
-         "show_debug_message(n)", OUT, "2"},
+         "show_debug_message(n)",
+         OUT, "2"},
         // A body that writes none of the loop's locals runs with the limit and step read once;
         // a write to any of them, however it is named, must still be seen on the next turn.
         {"var i, s; s = 0; for (i = 0; i < 9; i += 1) { if (i == 3) continue; if (i == 6) break;"
-         "s += i } show_debug_message(s)", OUT, "12"},
+         "s += i } show_debug_message(s)",
+         OUT, "12"},
         {"var i, s; s = 0; for (i = 1; i <= 4; i += 1) s += i; show_debug_message(s)", OUT, "10"},
         {"var i, n, m; m = 0; n = 5; for (i = 0; i < n; i += 1) { n -= 1; m += 1 }"
-         "show_debug_message(m)", OUT, "3"},
+         "show_debug_message(m)",
+         OUT, "3"},
         {"var i, k, m; k = 1; m = 0; for (i = 0; i < 10; i += k) { k *= 2; m += 1 }"
-         "show_debug_message(m)", OUT, "3"},
+         "show_debug_message(m)",
+         OUT, "3"},
         {"var i, t, m; t = -7; m = 0; for (i = 0; i < 5; i += 1) { m += 1; t.i = 10 }"
-         "show_debug_message(m)", OUT, "1"},
+         "show_debug_message(m)",
+         OUT, "1"},
         {"var i, j, m; m = 0; for (i = 0; i < 6; i += 1) for (j = 0; j < 2; j += 1) { i += 1;"
-         "m += 1 } show_debug_message(m)", OUT, "4"},
+         "m += 1 } show_debug_message(m)",
+         OUT, "4"},
         {"var i, n; n = 2; for (i = 0; i < n; i += 1) { n = \"x\" }", RUN,
          "Cannot compare arguments."},
     });
@@ -252,8 +262,8 @@ TEST(script_core_language, Statements) {
         {"s = 0; for (i = 0; i < 5; i += 1) s += i; show_debug_message(s)", OUT, "10"},
         {"s = 0; for (i = 0 i < 5 i += 1) { if i == 2 continue; s += i } show_debug_message(s)",
          OUT, "8"},
-        {"s = 0; for (i = 0; i < 9; i += 1) { if i == 3 break; s += 1 } show_debug_message(s)",
-         OUT, "3"},
+        {"s = 0; for (i = 0; i < 9; i += 1) { if i == 3 break; s += 1 } show_debug_message(s)", OUT,
+         "3"},
         {"show_debug_message(\"a\"); exit; show_debug_message(\"b\")", OUT, "a"},
         {"show_debug_message(\"a\"); break; show_debug_message(\"b\")", OUT, "a"},
         {"show_debug_message(\"a\"); continue; show_debug_message(\"b\")", OUT, "a"},
@@ -276,8 +286,8 @@ TEST(script_core_language, Statements) {
 TEST(script_core_language, Switch) {
     check_all({
         {"x = 1; switch (x) { default: a = 1; case 1: a = 2; } show_debug_message(a)", OUT, "2"},
-        {"switch (\"1\") { case 1: a = 5; } show_debug_message(variable_local_exists(\"a\"))",
-         OUT, "0"},
+        {"switch (\"1\") { case 1: a = 5; } show_debug_message(variable_local_exists(\"a\"))", OUT,
+         "0"},
         {"x = 1; s = \"\"; switch (x) { case 1: s += \"a\"; case 2: s += \"b\"; break; "
          "case 3: s += \"c\"; } show_debug_message(s)",
          OUT, "ab"},
@@ -373,13 +383,15 @@ TEST(script_core_language, NestingIsBounded) {
     EXPECT_EQ(message_of(r.error), "Code is nested too deeply.");
 
     std::string chain = "x = 0";
-    for (int i = 0; i < 3000; ++i) chain += " + x";
+    for (int i = 0; i < 3000; ++i)
+        chain += " + x";
     r = run(chain);
     EXPECT_FALSE(r.compiled);
     EXPECT_EQ(message_of(r.error), "Code is nested too deeply.");
 
     std::string ifs;
-    for (int i = 0; i < 3000; ++i) ifs += "if 1 ";
+    for (int i = 0; i < 3000; ++i)
+        ifs += "if 1 ";
     r = run(ifs + "x = 1");
     EXPECT_FALSE(r.compiled);
 }
@@ -446,7 +458,8 @@ TEST(script_core_language, ExpressionCodeObjects) {
     ASSERT_TRUE(variable.compile());
     EXPECT_EQ(variable.kind(), CCode::kExpression);
     EXPECT_FALSE(execute_code(nullptr, nullptr, variable, v));
-    EXPECT_EQ(message_of(compile_error_message()), "Internal Error: Executing code for nil instance.");
+    EXPECT_EQ(message_of(compile_error_message()),
+              "Internal Error: Executing code for nil instance.");
 
     EXPECT_FALSE(folded.compile());
     EXPECT_EQ(message_of(compile_error_message()), "Internal Error: Recompiling compiled code.");

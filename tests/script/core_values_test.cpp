@@ -1,8 +1,8 @@
 // Values, variable lists and their stored form, the name table and the lexer's tokens.
 #include "tests/script/core_fixture.h"
 
-#include "runner/script/Code_Phase1.h"
-#include "runner/script/Code_Phase2.h"
+#include "runner/script/lexer.h"
+#include "runner/script/resolver.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,11 @@ std::vector<int32_t> kinds_of(const char* text) {
     std::string t = std::string(text) + "   ";
     RTokenList1 tokens;
     std::vector<int32_t> kinds;
-    if (!tokenize(t, tokens, [](void*, int, const char*) {}, nullptr)) kinds.push_back(-1);
-    for (const RToken1& tok : tokens) kinds.push_back(tok.kind);
+    if (!tokenize(
+            t, tokens, [](void*, int, const char*) {}, nullptr))
+        kinds.push_back(-1);
+    for (const RToken1& tok : tokens)
+        kinds.push_back(tok.kind);
     return kinds;
 }
 
@@ -140,7 +143,8 @@ TEST(script_core_values, MovedFromValuesStayUsable) {
 
 TEST(script_core_values, ListsKeepOrderAndFindByIdWhenLarge) {
     CVariableList list;
-    for (int i = 0; i < 50; ++i) list.set(100000 + (i * 7919) % 50, 0, RValue(double(i)));
+    for (int i = 0; i < 50; ++i)
+        list.set(100000 + (i * 7919) % 50, 0, RValue(double(i)));
     ASSERT_EQ(list.count(), 50);
     EXPECT_EQ(list.at(0).id, 100000);
     EXPECT_EQ(list.at(1).id, 100000 + 7919 % 50);
@@ -264,15 +268,16 @@ TEST(script_core_lexer, TokenKinds) {
     EXPECT_EQ(kinds_of("a\t//c\rb//d\nc"), (V{0, 0, 0, -2}));
     EXPECT_EQ(kinds_of("$fg"), (V{1, 0, -2}));
     EXPECT_EQ(kinds_of("\"never closed"), (V{2, -2}));
-    EXPECT_EQ(kinds_of(":= += -= *= /= && || <= == >= |= &= ^= << >> ^^"),
-              (V{101, 102, 103, 104, 105, 201, 202, 205, 206, 208, 114, 115, 116, 221, 222, 216,
-                 -2}));
+    EXPECT_EQ(
+        kinds_of(":= += -= *= /= && || <= == >= |= &= ^= << >> ^^"),
+        (V{101, 102, 103, 104, 105, 201, 202, 205, 206, 208, 114, 115, 116, 221, 222, 216, -2}));
     EXPECT_EQ(kinds_of("! & ( ) * + , - . / : ; < = > [ ] ^ { | } ~"),
-              (V{203, 218, 106, 107, 212, 210, 109, 211, 112, 213, 113, 108, 204, 101, 209, 110,
-                 111, 219, 11, 217, 12, 220, -2}));
+              (V{203, 218, 106, 107, 212, 210, 109, 211, 112, 213, 113, 108,
+                 204, 101, 209, 110, 111, 219, 11,  217, 12,  220, -2}));
     EXPECT_EQ(kinds_of("and or not div mod xor var globalvar"),
               (V{201, 202, 203, 214, 215, 216, 29, 30, -2}));
-    for (const char* bad : {"#", "%", "?", "\\", "`", "\xC3"}) EXPECT_EQ(kinds_of(bad).front(), -1);
+    for (const char* bad : {"#", "%", "?", "\\", "`", "\xC3"})
+        EXPECT_EQ(kinds_of(bad).front(), -1);
 }
 
 TEST(script_core_lexer, NumberValues) {
@@ -288,7 +293,8 @@ TEST(script_core_lexer, NumberValues) {
 TEST(script_core_lexer, StringTokensKeepLineBreaksAndPositions) {
     std::string t = std::string("x = 'a\rb'") + "   ";
     RTokenList1 tokens;
-    ASSERT_TRUE(tokenize(t, tokens, [](void*, int, const char*) {}, nullptr));
+    ASSERT_TRUE(tokenize(
+        t, tokens, [](void*, int, const char*) {}, nullptr));
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[2].text, "a\rb");
     EXPECT_EQ(tokens[2].position, 5);

@@ -52,8 +52,12 @@ TEST_F(script_errors, OnlyTheFirstCompileErrorCounts) {
 std::string named_event(int type, int number) {
     return "Event " + std::to_string(type) + "/" + std::to_string(number);
 }
-std::string named_object(int index) { return "obj" + std::to_string(index); }
-std::string named_timeline(int index) { return "tl" + std::to_string(index); }
+std::string named_object(int index) {
+    return "obj" + std::to_string(index);
+}
+std::string named_timeline(int index) {
+    return "tl" + std::to_string(index);
+}
 
 TEST_F(script_errors, ActionErrorsNameThePlace) {
     error_settings().show_errors = false;
@@ -64,15 +68,23 @@ TEST_F(script_errors, ActionErrorsNameThePlace) {
         std::string expected;
     };
     const Case cases[] = {
-        {{3, 8, 0, 1}, false, true,
+        {{3, 8, 0, 1},
+         false,
+         true,
          "ERROR in\r\naction number 2\r\nof Event 8/0\r\nfor object obj3:\r\n\r\nboom"},
         // without resource names: the normal step event keeps its leading space
-        {{0, 3, 0, 0}, false, false,
+        {{0, 3, 0, 0},
+         false,
+         false,
          "ERROR in\r\naction number 1\r\nof  Step Event\r\nfor object <undefined>:\r\n\r\nboom"},
-        {{0, 2, 7, 4}, false, false,
+        {{0, 2, 7, 4},
+         false,
+         false,
          "ERROR in\r\naction number 5\r\nof Alarm Event for alarm 7\r\nfor object <undefined>:"
          "\r\n\r\nboom"},
-        {{2, kTimeLineEventType, 15, 0}, true, true,
+        {{2, kTimeLineEventType, 15, 0},
+         true,
+         true,
          "FATAL ERROR in\r\naction number 1\r\nat time step 15\r\nof time line tl2:\r\n\r\nboom"},
     };
     for (const Case& c : cases) {

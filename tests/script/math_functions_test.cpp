@@ -6,7 +6,7 @@
 namespace {
 
 class script_math : public ErrorWatch {
-protected:
+  protected:
     void SetUp() override {
         ErrorWatch::SetUp();
         ensure_math_functions();
@@ -38,8 +38,10 @@ void expect_cases(const std::vector<Case>& cases) {
         RValue r = call_builtin(c.function, c.args);
         std::string where = std::string(c.function) + " -> " + describe(r);
         EXPECT_EQ(r.kind(), c.expected.kind()) << where;
-        if (c.expected.is_string()) EXPECT_EQ(r.str(), c.expected.str()) << where;
-        else EXPECT_EQ(r.real(), c.expected.real()) << where; // exact, also the signs of zero
+        if (c.expected.is_string())
+            EXPECT_EQ(r.str(), c.expected.str()) << where;
+        else
+            EXPECT_EQ(r.real(), c.expected.real()) << where; // exact, also the signs of zero
         EXPECT_EQ(reported_message(), c.error) << where;
     }
 }
@@ -299,10 +301,15 @@ TEST_F(script_math, TableHasEveryFunctionWithItsCount) {
         int count;
     };
     const Count counts[] = {
-        {"choose", -1}, {"min", -1}, {"max", -1}, {"mean", -1}, {"median", -1},
-        {"random_get_seed", 0}, {"randomize", 0}, {"arctan2", 2}, {"power", 2}, {"logn", 2},
-        {"min3", 3}, {"point_direction", 4}, {"lengthdir_y", 2}, {"string_format", 3},
-        {"string_insert", 3}, {"string_replace_all", 3}, {"string_count", 2},
+        {"choose", -1},       {"min", -1},
+        {"max", -1},          {"mean", -1},
+        {"median", -1},       {"random_get_seed", 0},
+        {"randomize", 0},     {"arctan2", 2},
+        {"power", 2},         {"logn", 2},
+        {"min3", 3},          {"point_direction", 4},
+        {"lengthdir_y", 2},   {"string_format", 3},
+        {"string_insert", 3}, {"string_replace_all", 3},
+        {"string_count", 2},
     };
     for (const Count& c : counts) {
         int index = function_index(c.name);
@@ -325,7 +332,8 @@ TEST_F(script_math, EveryFunctionSurvivesHostileArguments) {
         const RFunctionEntry& e = function_entry(f);
         int argc = e.argument_count == kAnyArgumentCount ? 3 : e.argument_count;
         size_t combinations = 1;
-        for (int i = 0; i < argc; ++i) combinations *= std::size(samples);
+        for (int i = 0; i < argc; ++i)
+            combinations *= std::size(samples);
         for (size_t k = 0; k < combinations; ++k) {
             RValue argv[kMaxArguments];
             for (size_t i = 0, rest = k; i < static_cast<size_t>(argc); ++i) {

@@ -3,10 +3,16 @@
 
 namespace {
 
-void handler_a(CInstance*, CInstance*, int, RValue& result, RValue*) { result.set_real(1); }
-void handler_b(CInstance*, CInstance*, int, RValue& result, RValue*) { result.set_real(2); }
+void handler_a(CInstance*, CInstance*, int, RValue& result, RValue*) {
+    result.set_real(1);
+}
+void handler_b(CInstance*, CInstance*, int, RValue& result, RValue*) {
+    result.set_real(2);
+}
 
-int extension_count(int index) { return index == kExtensionFunctionBase + 3 ? 2 : kNoSuchFunction; }
+int extension_count(int index) {
+    return index == kExtensionFunctionBase + 3 ? 2 : kNoSuchFunction;
+}
 
 TEST(script_registry, AppendsAndFindsTheFirstEntryOfAName) {
     int before = function_count();

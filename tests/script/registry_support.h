@@ -2,9 +2,9 @@
 // Helpers for tests that call built-in functions straight through the registry, so they do not
 // need the compiler, and that watch what the error routines report.
 #include "runner/platform/ui.h"
-#include "runner/script/Code_Error.h"
-#include "runner/script/Code_Function.h"
-#include "runner/script/Function_Math.h"
+#include "runner/script/builtins_math.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ inline RValue call_builtin(const char* name, const std::vector<RValue>& args) {
     }
     RValue argv[kMaxArguments];
     int argc = 0;
-    for (const RValue& a : args) argv[argc++] = a;
+    for (const RValue& a : args)
+        argv[argc++] = a;
     RValue result;
     entry.handler(nullptr, nullptr, argc, result, argv);
     return result;
@@ -35,7 +36,7 @@ inline RValue call_builtin(const char* name, const std::vector<RValue>& args) {
 
 // A form backend that records what it was asked and answers as told.
 class RecordingUI final : public platform::UI {
-public:
+  public:
     struct Form {
         std::string text;
         bool fatal;
@@ -53,7 +54,7 @@ public:
 
 // Installs a RecordingUI and quiet error settings; restores the defaults afterwards.
 class ErrorWatch : public ::testing::Test {
-protected:
+  protected:
     RecordingUI* ui = nullptr;
 
     void SetUp() override {

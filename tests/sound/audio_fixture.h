@@ -1,6 +1,6 @@
 #pragma once
 // Sound tests render through OpenAL Soft's loopback device into memory and look at the signal.
-#include "runner/sound/Sound_Device.h"
+#include "runner/sound/sample_list.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +20,39 @@ namespace sound_test {
 constexpr int kRate = 44100;
 
 // A 16-bit PCM WAV file of a sine tone.
-inline std::vector<uint8_t> sine_wav(double frequency, double seconds, int channels = 1, double amplitude = 0.5,
-                                     int rate = 22050) {
+inline std::vector<uint8_t> sine_wav(double frequency, double seconds, int channels = 1,
+                                     double amplitude = 0.5, int rate = 22050) {
     const uint32_t frames = uint32_t(seconds * rate);
     const uint32_t data_size = frames * uint32_t(channels) * 2;
     std::vector<uint8_t> out;
     out.reserve(44 + size_t(data_size));
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
     auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
-    tag("RIFF"); put32(36 + data_size); tag("WAVE");
-    tag("fmt "); put32(16); put16(1); put16(uint16_t(channels)); put32(uint32_t(rate));
-    put32(uint32_t(rate * channels * 2)); put16(uint16_t(channels * 2)); put16(16);
-    tag("data"); put32(data_size);
+    tag("RIFF");
+    put32(36 + data_size);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(uint16_t(channels));
+    put32(uint32_t(rate));
+    put32(uint32_t(rate * channels * 2));
+    put16(uint16_t(channels * 2));
+    put16(16);
+    tag("data");
+    put32(data_size);
     for (uint32_t i = 0; i < frames; ++i) {
-        const auto v = int16_t(std::lround(32767 * amplitude * std::sin(2 * M_PI * frequency * i / rate)));
-        for (int c = 0; c < channels; ++c) put16(uint16_t(v));
+        const auto v =
+            int16_t(std::lround(32767 * amplitude * std::sin(2 * M_PI * frequency * i / rate)));
+        for (int c = 0; c < channels; ++c)
+            put16(uint16_t(v));
     }
     return out;
 }
@@ -71,16 +88,19 @@ struct Signal {
     double difference(const Signal& other) const {
         double sum = 0;
         const size_t n = std::min(samples.size(), other.samples.size());
-        for (size_t i = 0; i < n; ++i) sum += double(samples[i] - other.samples[i]) * (samples[i] - other.samples[i]);
+        for (size_t i = 0; i < n; ++i)
+            sum += double(samples[i] - other.samples[i]) * (samples[i] - other.samples[i]);
         return n ? std::sqrt(sum / double(n)) : 0;
     }
 };
 
-inline double decibels(double ratio) { return 20 * std::log10(ratio); }
+inline double decibels(double ratio) {
+    return 20 * std::log10(ratio);
+}
 
 // A fresh sample list on the loopback device for every test.
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,4 +1,4 @@
-#include "runner/sound/Support_CD.h"
+#include "runner/sound/cd_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +28,20 @@ TEST(sound_cd, NumberAnswers) {
     const struct {
         const char* answer;
         int number;
-    } cases[] = {{"", 0}, {"true", 0}, {"12", 12}, {"  7 tracks", 7}, {"-5", -5}, {"03:02", 3}, {"99999999999", 2147483647}};
-    for (const auto& c : cases) EXPECT_EQ(mci_number(c.answer), c.number) << c.answer;
+    } cases[] = {{"", 0},
+                 {"true", 0},
+                 {"12", 12},
+                 {"  7 tracks", 7},
+                 {"-5", -5},
+                 {"03:02", 3},
+                 {"99999999999", 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mci_number(c.answer), c.number) << c.answer;
 }
 
 // A drive with a disc of five tracks that records every command it gets.
 class sound_cd_fake_drive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         set_mci_interpreter([this](std::string_view command) -> std::string {
             commands.emplace_back(command);
@@ -90,7 +97,8 @@ TEST_F(sound_cd_fake_drive, Queries) {
     EXPECT_EQ(cd_track_length(6), 0);
     commands.clear();
     EXPECT_EQ(cd_track_length(2), 123456);
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "status cdaudio length track 2"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "status cdaudio length track 2"),
+              commands.end());
     EXPECT_EQ(commands.back(), "set cdaudio time format tmsf wait");
 }
 

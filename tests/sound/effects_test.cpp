@@ -6,7 +6,7 @@ using platform::AudioEffect;
 namespace {
 
 class sound_effects : public AudioTest {
-protected:
+  protected:
     // Renders a fresh tone with the effect flags (and optional parameters) from its start.
     Signal rendered(int flags, void (*configure)(int sample) = nullptr) {
         sound_device_stop();
@@ -32,7 +32,9 @@ TEST_F(sound_effects, EachEffectChangesTheSignal) {
         {"flanger", kEffectFlanger, nullptr},
         {"gargle", kEffectGargle, nullptr},
         {"equalizer", kEffectEqualizer,
-         [](int s) { sample_effect_parameters(s, AudioEffect::equalizer, {{440, 12, -15}}); }},
+         [](int s) {
+             sample_effect_parameters(s, AudioEffect::equalizer, {{440, 12, -15}});
+         }},
         {"reverb", kEffectReverb, nullptr},
         {"compressor", kEffectCompressor, nullptr},
         {"distortion", kEffectDistortion, nullptr},
@@ -60,7 +62,8 @@ TEST_F(sound_effects, ParametersChangeTheEffect) {
 
 TEST_F(sound_effects, NoFlagsRemoveEveryEffect) {
     const Signal dry = rendered(0);
-    const Signal removed = rendered(kEffectEcho | kEffectReverb, [](int s) { sample_set_effects(s, 0); });
+    const Signal removed =
+        rendered(kEffectEcho | kEffectReverb, [](int s) { sample_set_effects(s, 0); });
     EXPECT_LT(removed.difference(dry), 1e-4);
 }
 
@@ -76,7 +79,8 @@ TEST_F(sound_effects, AllEffectsAtOnce) {
     const Signal dry = rendered(0);
     const Signal all = rendered(511);
     EXPECT_GT(all.difference(dry), 0.02 * dry.rms());
-    EXPECT_TRUE(std::all_of(all.samples.begin(), all.samples.end(), [](float v) { return std::isfinite(v); }));
+    EXPECT_TRUE(std::all_of(all.samples.begin(), all.samples.end(),
+                            [](float v) { return std::isfinite(v); }));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "runner/sound/Sound_Main.h"
+#include "runner/sound/sound_system.h"
 #include "tests/sound/audio_fixture.h"
 
 using namespace sound_test;
@@ -36,7 +36,8 @@ TEST_F(sound_playback, UndecodableDataGivesNoSample) {
     EXPECT_EQ(sample_load_memory(junk, kSoundNormal), -1);
     EXPECT_EQ(sample_load_memory({}, kSoundNormal), -1);
     // A truncated MIDI header is no MIDI file either.
-    const std::vector<uint8_t> bad_midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0, 'M', 'T'};
+    const std::vector<uint8_t> bad_midi = {'M', 'T', 'h', 'd', 0, 0,    0,   6,
+                                           0,   0,   0,   1,   1, 0xE0, 'M', 'T'};
     EXPECT_EQ(sample_load_memory(bad_midi, kSoundNormal), -1);
 }
 
@@ -70,7 +71,8 @@ TEST_F(sound_playback, NormalSoundsOverlapWhileMusicReplacesMusic) {
     EXPECT_NEAR(together / alone, std::sqrt(2.0), 0.15); // two unrelated tones add their power
     sample_stop_all();
 
-    const int m1 = load(sine_wav(440, 1), kSoundBackground), m2 = load(sine_wav(660, 1), kSoundBackground);
+    const int m1 = load(sine_wav(440, 1), kSoundBackground),
+              m2 = load(sine_wav(660, 1), kSoundBackground);
     sample_play(m1, true);
     sample_play(m2, true);
     EXPECT_FALSE(sample_is_playing(m1));
@@ -104,7 +106,8 @@ TEST_F(sound_playback, FadeMovesTheVolumeOverTime) {
     sample_play(sample, true);
     sample_volume(sample, 1000, 0.5); // to -48 dB over a second
     const Signal s = render(1.2);
-    const double start = s.rms(-1, 0, 0.05), middle = s.rms(-1, 0.45, 0.55), end = s.rms(-1, 1.1, 1.2);
+    const double start = s.rms(-1, 0, 0.05), middle = s.rms(-1, 0.45, 0.55),
+                 end = s.rms(-1, 1.1, 1.2);
     EXPECT_NEAR(decibels(middle / start), -24, 1.5);
     EXPECT_NEAR(decibels(end / start), -48, 1.0);
 }
@@ -246,7 +249,8 @@ TEST(sound_null_backend, LoadsFailAndNothingBreaks) {
     EXPECT_FALSE(audio->playing(0));
     float out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     audio->render(out, 4);
-    for (float v : out) EXPECT_EQ(v, 0);
+    for (float v : out)
+        EXPECT_EQ(v, 0);
 }
 
 } // namespace

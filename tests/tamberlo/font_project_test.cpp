@@ -1,8 +1,8 @@
 // Font resources of a project: a system font description is rasterised by tamberlo into the
 // game data, the running game draws with it by name, and dump gives back the made sheet so
 // that building again gives the same bytes.
-#include "runner/graphics/Graphics_Bitmap32.h"
-#include "runner/loading/Support_File.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/loading/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@ namespace {
 const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
 
 class tamberlo_font : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("tamberlo-font-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
@@ -29,8 +29,9 @@ protected:
 
     int tamberlo(const std::string& arguments) {
         const std::string out = (m_dir / "output.txt").string();
-        const int raw = std::system(("cd '" + m_dir.string() + "' && timeout 120 " + kTamberlo + " " +
-                                     arguments + " >'" + out + "' 2>&1").c_str());
+        const int raw = std::system(("cd '" + m_dir.string() + "' && timeout 120 " + kTamberlo +
+                                     " " + arguments + " >'" + out + "' 2>&1")
+                                        .c_str());
         const auto text = read_file(out);
         m_output = text ? std::string(text->begin(), text->end()) : "";
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -45,8 +46,9 @@ protected:
     std::string score_project(const std::string& font_json) {
         write("p/game.json", R"({"room_order": [0]})");
         write("p/fonts/fnt_score.json", font_json);
-        write("p/rooms/rm_main.json",
-              R"({"width": 160, "height": 60, "colour": 0, "instances": [{"object": "obj_score", "x": 0, "y": 0}]})");
+        write(
+            "p/rooms/rm_main.json",
+            R"({"width": 160, "height": 60, "colour": 0, "instances": [{"object": "obj_score", "x": 0, "y": 0}]})");
         write("p/objects/obj_score.json", R"({"events": [
             {"kind": "create", "actions": [{"code": "score = 120; draw_set_font(fnt_score); show_debug_message(string(string_width(\"Score: 120\")) + \" \" + font_get_fontname(fnt_score));"}]},
             {"kind": "draw", "actions": [{"code": "draw_set_color(c_white); draw_text(8, 8, \"Score: \" + string(score));"}]}]})");
@@ -63,7 +65,9 @@ TEST_F(tamberlo_font, ADescribedFontIsRasterisedAndDrawnByTheGame) {
     const std::string project = score_project(R"({"font": "Arial", "size": 14, "bold": true})");
     const std::string shot = (m_dir / "shot.png").string(), log = (m_dir / "game.log").string();
     ASSERT_EQ(tamberlo("run '" + project + "' --headless --frames 3 --screenshot '" + shot +
-                       "' --log '" + log + "'"), 0) << m_output;
+                       "' --log '" + log + "'"),
+              0)
+        << m_output;
     const auto text = read_file(log);
     ASSERT_TRUE(text);
     const std::string logged(text->begin(), text->end());
@@ -92,7 +96,8 @@ TEST_F(tamberlo_font, ADescribedFontIsRasterisedAndDrawnByTheGame) {
 }
 
 TEST_F(tamberlo_font, DumpGivesBackTheMadeSheetAndRebuildsTheSameBytes) {
-    const std::string project = score_project(R"({"font": "Times New Roman", "size": 10, "italic": true, "first": 48, "last": 57})");
+    const std::string project = score_project(
+        R"({"font": "Times New Roman", "size": 10, "italic": true, "first": 48, "last": 57})");
     ASSERT_EQ(tamberlo("build '" + project + "' -o first.game --seed 3"), 0) << m_output;
     ASSERT_EQ(tamberlo("dump first.game dumped"), 0) << m_output;
     std::ifstream in(m_dir / "dumped/fonts/fnt_score.json");
@@ -105,5 +110,6 @@ TEST_F(tamberlo_font, DumpGivesBackTheMadeSheetAndRebuildsTheSameBytes) {
     EXPECT_EQ(font["sheet"], "fnt_score.png");
     EXPECT_TRUE(fs::exists(m_dir / "dumped/fonts/fnt_score.png"));
     ASSERT_EQ(tamberlo("build dumped -o second.game --seed 3"), 0) << m_output;
-    EXPECT_TRUE(read_file((m_dir / "first.game").string()) == read_file((m_dir / "second.game").string()));
+    EXPECT_TRUE(read_file((m_dir / "first.game").string()) ==
+                read_file((m_dir / "second.game").string()));
 }

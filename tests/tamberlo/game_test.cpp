@@ -1,12 +1,12 @@
 // Games written by tamberlo's writer, read back by the runner's reader, and the real programs.
-#include "runner/loading/Option_Main.h"
-#include "runner/loading/Runner.h"
-#include "runner/loading/Runner_Load.h"
-#include "runner/loading/Support_File.h"
-#include "runner/loading/Support_Stream.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/program.h"
+#include "runner/loading/settings.h"
+#include "runner/loading/stream.h"
+#include "runner/loading/whole_file.h"
 #include "runner/platform/temp_folder.h"
-#include "tamberlo/Game_Writer.h"
-#include "tamberlo/Project_Reader.h"
+#include "tamberlo/game_writer.h"
+#include "tamberlo/project_reader.h"
 #include "tests/loading/recording_ui.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ const std::string kRunner = TEST_BINARY_DIR "/runner/runner";
 const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
 
 // A project that differs from the defaults wherever it can.
-RGameProject sample_project()
-{
+RGameProject sample_project() {
     RGameProject p;
     p.debug_mode = true;
     p.game_id = 918273;
-    for (size_t i = 0; i < p.identifier.size(); ++i) p.identifier[i] = uint8_t(0xF0 - i);
+    for (size_t i = 0; i < p.identifier.size(); ++i)
+        p.identifier[i] = uint8_t(0xF0 - i);
     p.settings.full_screen = true;
     p.settings.scale = 0;
     p.settings.outside_colour = 0x00ABCDEF;
@@ -47,9 +47,8 @@ RGameProject sample_project()
 
 // A folder of its own for each test, removed afterwards.
 class TempDir {
-public:
-    TempDir()
-    {
+  public:
+    TempDir() {
         m_path = fs::temp_directory_path() /
                  ("tamberlo-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++));
         fs::create_directories(m_path);
@@ -57,7 +56,7 @@ public:
     ~TempDir() { fs::remove_all(m_path); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     static inline int s_next = 0;
     fs::path m_path;
 };
@@ -67,18 +66,19 @@ struct RunResult {
     std::string output; // standard output and standard error
 };
 
-RunResult run(const std::string& command_line, const TempDir& dir)
-{
+RunResult run(const std::string& command_line, const TempDir& dir) {
     const std::string out = dir / "output.txt";
     const int raw = std::system((command_line + " >'" + out + "' 2>&1").c_str());
     const auto text = read_file(out);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text ? std::string(text->begin(), text->end()) : ""};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+            text ? std::string(text->begin(), text->end()) : ""};
 }
 
-void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
-TEST(tamberlo_game_writer, GameIsReadBackFieldByField)
-{
+TEST(tamberlo_game_writer, GameIsReadBackFieldByField) {
     const RGameProject p = sample_project();
     CStream data = write_game_data(p, 12345);
     RecordingUI ui;
@@ -93,8 +93,7 @@ TEST(tamberlo_game_writer, GameIsReadBackFieldByField)
     EXPECT_EQ(room_order(), p.room_order);
 }
 
-TEST(tamberlo_game_writer, SameSeedSameBytesAndTheDataIsScrambled)
-{
+TEST(tamberlo_game_writer, SameSeedSameBytesAndTheDataIsScrambled) {
     const RGameProject p = sample_project();
     EXPECT_EQ(write_game_data(p, 7).bytes(), write_game_data(p, 7).bytes());
     EXPECT_NE(write_game_data(p, 7).bytes(), write_game_data(p, 8).bytes());
@@ -108,12 +107,12 @@ TEST(tamberlo_game_writer, SameSeedSameBytesAndTheDataIsScrambled)
     data.read_string();
     data.read_compressed();
     const std::vector<uint8_t> inner = data.read_compressed().bytes();
-    const uint8_t id[4] = {uint8_t(p.game_id), uint8_t(p.game_id >> 8), uint8_t(p.game_id >> 16), 0};
+    const uint8_t id[4] = {uint8_t(p.game_id), uint8_t(p.game_id >> 8), uint8_t(p.game_id >> 16),
+                           0};
     EXPECT_EQ(std::search(inner.begin(), inner.end(), id, id + 4), inner.end());
 }
 
-TEST(tamberlo_game_writer, ManySeedsReadBack)
-{
+TEST(tamberlo_game_writer, ManySeedsReadBack) {
     const RGameProject p = sample_project();
     for (uint32_t seed = 0; seed < 200; ++seed) {
         CStream data = write_game_data(p, seed * 2654435761u);
@@ -125,12 +124,12 @@ TEST(tamberlo_game_writer, ManySeedsReadBack)
 
 // Every cut of a small game ends in a message or a stream error (reported as a corrupted file),
 // never in a crash, a hang or success.
-TEST(tamberlo_game_data, EveryTruncationFails)
-{
+TEST(tamberlo_game_data, EveryTruncationFails) {
     const CStream full = write_game_data(sample_project(), 99);
     RecordingUI ui;
     for (size_t length = 0; length < full.size(); ++length) {
-        CStream cut(std::vector<uint8_t>(full.bytes().begin(), full.bytes().begin() + long(length)));
+        CStream cut(
+            std::vector<uint8_t>(full.bytes().begin(), full.bytes().begin() + long(length)));
         ui.clear();
         bool ok = true;
         try {
@@ -140,13 +139,13 @@ TEST(tamberlo_game_data, EveryTruncationFails)
         }
         ASSERT_FALSE(ok) << length;
         for (const std::string& m : ui.messages())
-            EXPECT_TRUE(m == "Error: Not a valid game file." || m == "Error: Error in resource data.")
+            EXPECT_TRUE(m == "Error: Not a valid game file." ||
+                        m == "Error: Error in resource data.")
                 << length << ": " << m;
     }
 }
 
-TEST(tamberlo_game_data, DamagedResourceListsFail)
-{
+TEST(tamberlo_game_data, DamagedResourceListsFail) {
     // A sound list with one resource: no reader can take it in this build of the lists.
     CStream resources;
     resources.write_int(0);
@@ -166,24 +165,23 @@ TEST(tamberlo_game_data, DamagedResourceListsFail)
 
 // Points TMPDIR somewhere else for one test.
 class TmpdirOverride {
-public:
-    explicit TmpdirOverride(const std::string& path)
-    {
+  public:
+    explicit TmpdirOverride(const std::string& path) {
         if (const char* old = std::getenv("TMPDIR")) m_old = old;
         setenv("TMPDIR", path.c_str(), 1);
     }
-    ~TmpdirOverride()
-    {
-        if (m_old) setenv("TMPDIR", m_old->c_str(), 1);
-        else unsetenv("TMPDIR");
+    ~TmpdirOverride() {
+        if (m_old)
+            setenv("TMPDIR", m_old->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
     }
 
-private:
+  private:
     std::optional<std::string> m_old;
 };
 
-TEST(tamberlo_game_data, LibraryImageIsWrittenInsideTheTempFolderOnly)
-{
+TEST(tamberlo_game_data, LibraryImageIsWrittenInsideTheTempFolderOnly) {
     TempDir dir;
     TmpdirOverride tmpdir(dir / "");
     ASSERT_TRUE(platform::make_temp_folder());
@@ -201,14 +199,14 @@ TEST(tamberlo_game_data, LibraryImageIsWrittenInsideTheTempFolderOnly)
     platform::remove_temp_folder();
 }
 
-TEST(tamberlo_open_game_file, FileLevelFailures)
-{
+TEST(tamberlo_open_game_file, FileLevelFailures) {
     TempDir dir;
     const CStream data = write_game_data(sample_project(), 3);
     auto game_with = [&](size_t data_bytes, int64_t padding) {
         std::vector<uint8_t> file(size_t(padding), 0);
         file.insert(file.end(), data.bytes().begin(), data.bytes().begin() + long(data_bytes));
-        const std::string path = dir / ("game" + std::to_string(data_bytes) + "-" + std::to_string(padding));
+        const std::string path =
+            dir / ("game" + std::to_string(data_bytes) + "-" + std::to_string(padding));
         write_file(path, file);
         return path;
     };
@@ -220,8 +218,11 @@ TEST(tamberlo_open_game_file, FileLevelFailures)
     const Case cases[] = {
         {dir / "missing", false, {"Error: Cannot read the game file."}},
         {game_with(0, kGameDataOffset - 1), false, {"Error: Not a valid game file."}},
-        {game_with(0, kGameDataOffset), false, {"Failed to load the game data. File seems corrupted."}},
-        {game_with(data.size() - 1, kGameDataOffset), false,
+        {game_with(0, kGameDataOffset),
+         false,
+         {"Failed to load the game data. File seems corrupted."}},
+        {game_with(data.size() - 1, kGameDataOffset),
+         false,
          {"Failed to load the game data. File seems corrupted."}},
         {game_with(data.size(), kGameDataOffset), true, {}},
     };
@@ -234,8 +235,7 @@ TEST(tamberlo_open_game_file, FileLevelFailures)
 
 // --- the real programs ---
 
-TEST(tamberlo_programs, BuildAndRunAGame)
-{
+TEST(tamberlo_programs, BuildAndRunAGame) {
     TempDir dir;
     write_text(dir / "game.json", R"({
         "game_id": 31337, "identifier": "00112233445566778899aabbccddeeff",
@@ -263,8 +263,7 @@ TEST(tamberlo_programs, BuildAndRunAGame)
     EXPECT_NE(upper.output.find("game id: 31337"), std::string::npos);
 }
 
-TEST(tamberlo_programs, RunnerFailuresExitWithOne)
-{
+TEST(tamberlo_programs, RunnerFailuresExitWithOne) {
     TempDir dir;
     write_text(dir / "notes.txt", "just some text, not a game");
     const CStream data = write_game_data(sample_project(), 4);
@@ -288,8 +287,7 @@ TEST(tamberlo_programs, RunnerFailuresExitWithOne)
     }
 }
 
-TEST(tamberlo_programs, ProjectErrorsNameFileAndField)
-{
+TEST(tamberlo_programs, ProjectErrorsNameFileAndField) {
     struct Case {
         std::string json;
         std::string expected;
@@ -299,11 +297,15 @@ TEST(tamberlo_programs, ProjectErrorsNameFileAndField)
         {R"({"game_id": "one"})", "game.json: game_id: must be an integer"},
         {R"({"game_id": 4294967296})", "game.json: game_id: does not fit in 32 bits"},
         {R"({"settings": {"scale": true}})", "game.json: settings.scale: must be an integer"},
-        {R"({"settings": {"full_screen": 1}})", "game.json: settings.full_screen: must be true or false"},
-        {R"({"settings": {"fullscreen": true}})", "game.json: settings.fullscreen: is not a setting"},
-        {R"({"settings": {"loading_image": "none.bmp"}})", "game.json: settings.loading_image: cannot read none.bmp"},
+        {R"({"settings": {"full_screen": 1}})",
+         "game.json: settings.full_screen: must be true or false"},
+        {R"({"settings": {"fullscreen": true}})",
+         "game.json: settings.fullscreen: is not a setting"},
+        {R"({"settings": {"loading_image": "none.bmp"}})",
+         "game.json: settings.loading_image: cannot read none.bmp"},
         {R"({"constants": [{"name": "a"}]})", "game.json: constants[0]: needs a name and a value"},
-        {R"({"constants": [{"name": "a", "value": 1}]})", "game.json: constants[0].value: must be a string"},
+        {R"({"constants": [{"name": "a", "value": 1}]})",
+         "game.json: constants[0].value: must be a string"},
         {R"({"identifier": "12"})", "game.json: identifier: must be 32 hex digits"},
         {R"({"room_order": []})", "game.json: room_order: needs at least one room"},
         {R"({"game_id": 1,})", "game.json: [json.exception.parse_error"},
@@ -312,15 +314,15 @@ TEST(tamberlo_programs, ProjectErrorsNameFileAndField)
     for (const Case& c : cases) {
         TempDir dir;
         write_text(dir / "game.json", c.json);
-        const RunResult r = run(kTamberlo + " build '" + (dir / "") + "' -o '" + (dir / "game") + "'", dir);
+        const RunResult r =
+            run(kTamberlo + " build '" + (dir / "") + "' -o '" + (dir / "game") + "'", dir);
         EXPECT_EQ(r.status, 1) << c.json;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.json << "\n" << r.output;
         EXPECT_FALSE(fs::exists(dir / "game"));
     }
 }
 
-TEST(tamberlo_programs, ProjectPicturesAreStored)
-{
+TEST(tamberlo_programs, ProjectPicturesAreStored) {
     TempDir dir;
     const std::vector<uint8_t> bmp = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     write_file(dir / "load.bmp", bmp);

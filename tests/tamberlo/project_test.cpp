@@ -1,6 +1,6 @@
 // Whole projects through the real tamberlo: build -> dump -> build gives the same game data,
 // malformed project files name the file and the field, and exec --project sees the resources.
-#include "runner/loading/Support_File.h"
+#include "runner/loading/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,16 @@ const std::string kTamberlo = TEST_BINARY_DIR "/tools/tamberlo/tamberlo";
 const fs::path kExamples = TEST_SOURCE_DIR "/examples";
 
 class tamberlo_project : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("tamberlo-project-" + std::to_string(::getpid()) +
-                                             "-" + std::to_string(s_next++));
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("tamberlo-project-" + std::to_string(::getpid()) + "-" + std::to_string(s_next++));
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs tamberlo with the arguments; the exit status, with its output in m_output.
-    int tamberlo(const std::string& arguments)
-    {
+    int tamberlo(const std::string& arguments) {
         const std::string out = (m_dir / "output.txt").string();
         const int raw = std::system((kTamberlo + " " + arguments + " >'" + out + "' 2>&1").c_str());
         const auto text = read_file(out);
@@ -40,8 +38,7 @@ protected:
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
 
     // A copy of the sample project with one file replaced.
-    std::string sample_with(const std::string& file, const std::string& text)
-    {
+    std::string sample_with(const std::string& file, const std::string& text) {
         const fs::path copy = m_dir / "project";
         fs::copy(kExamples / "format-sample", copy, fs::copy_options::recursive);
         std::ofstream(copy / file) << text;
@@ -55,41 +52,51 @@ protected:
 
 } // namespace
 
-TEST_F(tamberlo_project, EveryExampleSurvivesDumpAndBuildByteForByte)
-{
+TEST_F(tamberlo_project, EveryExampleSurvivesDumpAndBuildByteForByte) {
     for (const fs::directory_entry& example : fs::directory_iterator(kExamples)) {
         const std::string name = example.path().filename().string();
         SCOPED_TRACE(name);
         const std::string first = path(name + ".game"), second = path(name + ".again");
-        ASSERT_EQ(tamberlo("build '" + example.path().string() + "' -o '" + first + "' --seed 5"), 0) << m_output;
+        ASSERT_EQ(tamberlo("build '" + example.path().string() + "' -o '" + first + "' --seed 5"),
+                  0)
+            << m_output;
         ASSERT_EQ(tamberlo("dump '" + first + "' '" + path(name) + "'"), 0) << m_output;
-        ASSERT_EQ(tamberlo("build '" + path(name) + "' -o '" + second + "' --seed 5"), 0) << m_output;
+        ASSERT_EQ(tamberlo("build '" + path(name) + "' -o '" + second + "' --seed 5"), 0)
+            << m_output;
         EXPECT_TRUE(read_file(first) == read_file(second));
     }
 }
 
-TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField)
-{
+TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField) {
     struct Case {
         const char* file;
         const char* text;
         const char* message; // expected in the output
     };
     const Case cases[] = {
-        {"objects/obj_wall.json", R"({"sprite": "spr_nothing"})", "obj_wall.json: sprite: no sprite is named spr_nothing"},
-        {"objects/obj_wall.json", R"({"depth": "deep"})", "obj_wall.json: depth: must be an integer"},
+        {"objects/obj_wall.json", R"({"sprite": "spr_nothing"})",
+         "obj_wall.json: sprite: no sprite is named spr_nothing"},
+        {"objects/obj_wall.json", R"({"depth": "deep"})",
+         "obj_wall.json: depth: must be an integer"},
         {"objects/obj_wall.json", R"({"colour": 3})", "obj_wall.json: colour: is not a field"},
-        {"objects/obj_wall.json", R"({"events": [{"kind": "jump"}]})", "obj_wall.json: events[0].kind: must be one of"},
+        {"objects/obj_wall.json", R"({"events": [{"kind": "jump"}]})",
+         "obj_wall.json: events[0].kind: must be one of"},
         {"objects/obj_wall.json", R"({"events": [{"kind": "step", "actions": [{"code": 1}]}]})",
          "obj_wall.json: events[0].actions[0].code: must be a string"},
-        {"objects/obj_wall.json", R"({"events": [{"kind": "collision"}]})", "events[0].object: a collision event needs"},
-        {"objects/obj_wall.json", R"({"events": [{"kind": "draw", "actions": [{"kind": 0, "execution": 1, "function": "no_such"}]}]})",
+        {"objects/obj_wall.json", R"({"events": [{"kind": "collision"}]})",
+         "events[0].object: a collision event needs"},
+        {"objects/obj_wall.json",
+         R"({"events": [{"kind": "draw", "actions": [{"kind": 0, "execution": 1, "function": "no_such"}]}]})",
          "events[0].actions[0].function: no function is named no_such"},
-        {"objects/obj_wall.json", R"({"events": [{"kind": "step", "actions": [{"code_file": "missing.gml"}]}]})",
-         "events[0].actions[0].code_file: cannot read missing.gml"},
-        {"rooms/rm_end.json", R"({"instances": [{"object": "obj_nobody"}]})", "rm_end.json: instances[0].object: no object is named obj_nobody"},
-        {"rooms/rm_end.json", R"({"views": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})", "rm_end.json: views[8].: a room has at most 8 views"},
-        {"rooms/rm_end.json", R"({"tiles": [{"id": -4}]})", "rm_end.json: tiles[0].id: must be above 0"},
+        {"objects/obj_wall.json",
+         R"({"events": [{"kind": "step", "actions": [{"code_file": "missing.tbs"}]}]})",
+         "events[0].actions[0].code_file: cannot read missing.tbs"},
+        {"rooms/rm_end.json", R"({"instances": [{"object": "obj_nobody"}]})",
+         "rm_end.json: instances[0].object: no object is named obj_nobody"},
+        {"rooms/rm_end.json", R"({"views": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})",
+         "rm_end.json: views[8].: a room has at most 8 views"},
+        {"rooms/rm_end.json", R"({"tiles": [{"id": -4}]})",
+         "rm_end.json: tiles[0].id: must be above 0"},
         {"rooms/rm_end.json", R"([1, 2])", "rm_end.json: is not a JSON object"},
     };
     for (const Case& c : cases) {
@@ -101,13 +108,14 @@ TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField)
     }
 }
 
-TEST_F(tamberlo_project, ExecWithAProjectNamesResourcesAndCallsScripts)
-{
-    const std::string code = path("code.gml");
+TEST_F(tamberlo_project, ExecWithAProjectNamesResourcesAndCallsScripts) {
+    const std::string code = path("code.tbs");
     std::ofstream(code) << "show_debug_message(string(scr_clamp(12, 0, ball_speed)) + \" \" + "
                            "string(obj_wall) + \" \" + string(rm_end) + \" \" + "
                            "object_get_name(object_get_parent(obj_wall)))";
-    ASSERT_EQ(tamberlo("exec --project '" + (kExamples / "format-sample").string() + "' '" + code + "'"), 0)
+    ASSERT_EQ(
+        tamberlo("exec --project '" + (kExamples / "format-sample").string() + "' '" + code + "'"),
+        0)
         << m_output;
     EXPECT_EQ(m_output, "4 2 1 obj_solid\n");
     // Without the project the names mean nothing.

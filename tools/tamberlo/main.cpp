@@ -1,5 +1,5 @@
 // tamberlo: the command-line game builder.
-#include "tools/tamberlo/Commands.h"
+#include "tools/tamberlo/commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +21,8 @@ const Command kCommands[] = {
 
 int usage() {
     std::fputs("usage: tamberlo COMMAND ...\n", stderr);
-    for (const Command& c : kCommands) std::fprintf(stderr, "  tamberlo %s\n", c.usage);
+    for (const Command& c : kCommands)
+        std::fprintf(stderr, "  tamberlo %s\n", c.usage);
     return 2;
 }
 

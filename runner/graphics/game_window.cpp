@@ -1,0 +1,280 @@
+#include "runner/graphics/game_window.h"
+
+#include "runner/graphics/display_mode.h"
+#include "runner/graphics/graphics_device.h"
+#include "runner/platform/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+platform::Window* g_window = nullptr;
+RWindowState g_window_state;
+RRegionState g_region;
+RViewMapping g_views[kViewMappings];
+int g_drawing_view = -1;
+
+int round_half_even(double v) {
+    return int(std::nearbyint(v));
+}
+
+// The factor the region is shown at (0 when it cannot be shown).
+double region_factor(int client_w, int client_h) {
+    if (g_region.scale > 0) return g_region.scale;
+    if (g_region.width <= 0 || g_region.height <= 0) return 0;
+    return std::min(double(client_h) / g_region.height, double(client_w) / g_region.width);
+}
+
+// Sets the client size through the window, keeping the remembered state in step.
+void set_client_size_raw(int width, int height) {
+    g_window_state.client_width = width;
+    g_window_state.client_height = height;
+    if (g_window && !g_window_state.fullscreen) {
+        g_window_state.changing = true;
+        g_window->set_size(width, height);
+        g_window_state.changing = false;
+    }
+}
+
+// After a change of region size or scale: the client size follows the scaled region
+// (with adapt), or only grows to hold it.
+void adapt_client_size(bool adapt) {
+    if (g_region.scale > 0) {
+        int want_w = round_half_even(g_region.width * g_region.scale);
+        int want_h = round_half_even(g_region.height * g_region.scale);
+        if (adapt) {
+            set_client_size_raw(want_w, want_h);
+        } else if (g_window_state.client_width < want_w || g_window_state.client_height < want_h) {
+            set_client_size_raw(std::max(g_window_state.client_width, want_w),
+                                std::max(g_window_state.client_height, want_h));
+        }
+    }
+    window_paint();
+}
+} // namespace
+
+void attach_window(platform::Window* window) {
+    g_window = window;
+}
+platform::Window* attached_window() {
+    return g_window;
+}
+RWindowState& window_state() {
+    return g_window_state;
+}
+RRegionState& region_state() {
+    return g_region;
+}
+
+void remember_geometry() {
+    if (g_window_state.fullscreen || g_window_state.changing || !g_window) return;
+    g_window->get_position(&g_window_state.x, &g_window_state.y);
+    g_window->get_size(&g_window_state.client_width, &g_window_state.client_height);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    g_window->get_frame_size(&left, &top, &right, &bottom);
+    g_window_state.frame_width = left + right;
+    g_window_state.frame_height = top + bottom;
+}
+
+void apply_geometry() {
+    if (!g_window) return;
+    RWindowState& w = g_window_state;
+    w.changing = true;
+    g_window->set_visible(w.visible);
+    g_window->set_always_on_top(w.stay_on_top);
+    if (w.fullscreen) {
+        g_window->set_fullscreen(true);
+    } else {
+        g_window->set_fullscreen(false);
+        g_window->set_bordered(w.show_border);
+        g_window->set_resizable(w.show_border && w.sizeable);
+        g_window->set_size(w.client_width, w.client_height);
+        g_window->set_position(w.x, w.y);
+    }
+    g_window->set_cursor_shape(w.cursor);
+    w.changing = false;
+}
+
+void window_set_cursor(int cursor) {
+    g_window_state.cursor = cursor;
+    g_window_state.cursor_shown = cursor != -1; // cr_none
+    if (g_window) g_window->set_cursor_shape(cursor);
+}
+
+void window_set_client_size(int width, int height) {
+    if (g_region.scale > 0) {
+        // The minimum-size rule: never smaller than the scaled region.
+        width = std::max(width, round_half_even(g_region.scale * g_region.width));
+        height = std::max(height, round_half_even(g_region.scale * g_region.height));
+    }
+    set_client_size_raw(std::max(width, 1), std::max(height, 1));
+    window_paint();
+}
+
+void window_set_client_position(int x, int y) {
+    g_window_state.x = x;
+    g_window_state.y = y;
+    if (g_window && !g_window_state.fullscreen) g_window->set_position(x, y);
+}
+
+void window_center_on_screen() {
+    window_set_client_position((screen_width() - g_window_state.client_width) / 2,
+                               (screen_height() - g_window_state.client_height) / 2);
+}
+
+void window_set_default() {
+    int w = g_region.width, h = g_region.height;
+    if (g_region.scale > 0) {
+        w = round_half_even(w * g_region.scale);
+        h = round_half_even(h * g_region.scale);
+    }
+    set_client_size_raw(w, h);
+    window_center_on_screen();
+    window_paint();
+}
+
+void window_set_region_size(int width, int height, bool adapt) {
+    if (width > 0) g_region.width = width;
+    if (height > 0) g_region.height = height;
+    set_device_region_size(g_region.width, g_region.height);
+    adapt_client_size(adapt);
+}
+
+void window_set_region_scale(double scale, bool adapt) {
+    g_region.scale = scale;
+    adapt_client_size(adapt);
+}
+
+void window_client_size(int& width, int& height) {
+    if (g_window) {
+        g_window->get_size(&width, &height);
+    } else {
+        width = g_window_state.client_width;
+        height = g_window_state.client_height;
+    }
+}
+
+void window_paint() {
+    repaint();
+}
+
+void window_resized(int width, int height) {
+    remember_geometry();
+    window_paint();
+}
+
+RRect region_destination() {
+    int cw = 0, ch = 0;
+    window_client_size(cw, ch);
+    if (g_region.scale == 0) return {0, 0, cw, ch};
+    double s = region_factor(cw, ch);
+    int w = round_half_even(g_region.width * s), h = round_half_even(g_region.height * s);
+    return {(cw - w) / 2, (ch - h) / 2, w, h};
+}
+
+void window_to_region(double x, double y, int& rx, int& ry) {
+    int cw = 0, ch = 0;
+    window_client_size(cw, ch);
+    if (g_region.scale == 0) {
+        rx = cw > 0 ? round_half_even(x * g_region.width / cw) : 0;
+        ry = ch > 0 ? round_half_even(y * g_region.height / ch) : 0;
+        return;
+    }
+    double s = region_factor(cw, ch);
+    if (s == 0) {
+        rx = ry = 0;
+        return;
+    }
+    RRect d = region_destination();
+    rx = round_half_even((x - d.x) / s);
+    ry = round_half_even((y - d.y) / s);
+}
+
+void region_to_window(double rx, double ry, int& x, int& y) {
+    int cw = 0, ch = 0;
+    window_client_size(cw, ch);
+    if (g_region.scale == 0) {
+        x = g_region.width > 0 ? round_half_even(rx * cw / g_region.width) : 0;
+        y = g_region.height > 0 ? round_half_even(ry * ch / g_region.height) : 0;
+        return;
+    }
+    double s = region_factor(cw, ch);
+    RRect d = region_destination();
+    x = round_half_even(rx * s + d.x);
+    y = round_half_even(ry * s + d.y);
+}
+
+RViewMapping& view_mapping(int index) {
+    return g_views[index];
+}
+
+void clear_view_mappings() {
+    for (RViewMapping& v : g_views)
+        v = RViewMapping{};
+}
+
+namespace {
+bool mappable(int view) {
+    if (view < 0 || view >= kViewMappings) return false;
+    const RViewMapping& v = g_views[view];
+    return v.used && v.view_width != 0 && v.view_height != 0 && v.port_width != 0 &&
+           v.port_height != 0;
+}
+
+// Maps through one rectangle pair: from (fx, fy, fw, fh) to (tx, ty, tw, th), turned by the
+// angle about the destination's centre. Used both ways with the roles swapped.
+void map_point(double x, double y, double fx, double fy, double fw, double fh, double tx, double ty,
+               double tw, double th, double angle, int& ox, int& oy) {
+    if (std::fabs(angle * std::numbers::pi / 180.0) < 0.01) {
+        ox = round_half_even((x - fx) * tw / fw + tx);
+        oy = round_half_even((y - fy) * th / fh + ty);
+        return;
+    }
+    double dx = (x - fx) * tw / fw - tw / 2, dy = (y - fy) * th / fh - th / 2;
+    double a = angle * std::numbers::pi / 180.0;
+    ox = round_half_even(std::cos(a) * dx + std::sin(a) * dy + tx + tw / 2);
+    oy = round_half_even(-std::sin(a) * dx + std::cos(a) * dy + ty + th / 2);
+}
+} // namespace
+
+void room_to_region(int view, double x, double y, int& rx, int& ry) {
+    if (!mappable(view)) {
+        rx = round_half_even(x);
+        ry = round_half_even(y);
+        return;
+    }
+    const RViewMapping& v = g_views[view];
+    map_point(x, y, v.view_x, v.view_y, v.view_width, v.view_height, v.port_x, v.port_y,
+              v.port_width, v.port_height, v.angle, rx, ry);
+}
+
+void region_to_room(int view, double rx, double ry, int& x, int& y) {
+    if (!mappable(view)) {
+        x = round_half_even(rx);
+        y = round_half_even(ry);
+        return;
+    }
+    const RViewMapping& v = g_views[view];
+    map_point(rx, ry, v.port_x, v.port_y, v.port_width, v.port_height, v.view_x, v.view_y,
+              v.view_width, v.view_height, -v.angle, x, y);
+}
+
+void region_to_room_through_views(double rx, double ry, int& x, int& y) {
+    x = round_half_even(rx);
+    y = round_half_even(ry);
+    // From the highest entry down; when no view contains the point, the last one mapped
+    // (the lowest used view) gives the result.
+    for (int i = kViewMappings - 1; i >= 0; --i) {
+        const RViewMapping& v = g_views[i];
+        if (!v.used) continue;
+        region_to_room(i, rx, ry, x, y);
+        if (x >= v.view_x && x < v.view_x + v.view_width && y >= v.view_y &&
+            y < v.view_y + v.view_height)
+            return;
+    }
+}
+
+int& drawing_view() {
+    return g_drawing_view;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The sprite list of the game, its reader and writer in the game data, and the sprite
+// functions of the scripting language (sprite_*, draw_sprite*, sprite_get_texture).
+#include "runner/resources/slot_list.h"
+#include "runner/resources/sprite.h"
+
+#include <string_view>
+
+class CStream;
+
+// List version of the sprites in the game data.
+constexpr int32_t kSpriteListVersion = 400;
+
+CResourceList<CSprite>& sprites();
+bool sprite_exists(int index);
+CSprite* sprite_get(int index); // null for an empty or missing slot
+const std::string& sprite_name(int index);
+// The first slot with exactly this name, or -1.
+int find_sprite(std::string_view name);
+// Frees every sprite with its textures and empties the list.
+void sprite_clear_all();
+
+// The list in the game data: framing and records. The reader replaces the whole list.
+bool read_sprite_list(CStream& stream);
+void write_sprite_list(CStream& stream);
+// Installs read_sprite_list as the sprite step of loading.
+void install_sprite_loader();
+// Makes the textures of every sprite (graphics preparation, after the device exists).
+void prepare_sprites();
+
+void register_sprite_functions();

@@ -1,0 +1,822 @@
+#include "runner/runtime/collision.h"
+
+#include "runner/resources/event_kinds.h"
+#include "runner/resources/object.h"
+#include "runner/resources/sprite_list.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/runtime/step_loop.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/variables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Answers of distance_to_object when nothing was measured, and of every instance that does
+// not count (self, missing, destroyed).
+constexpr double kFarAway = 1000000;
+// instance_nearest starts from this squared distance, so instances further than 100000
+// pixels are never found.
+constexpr double kNearestStart = 1e10;
+
+// To the nearest integer, halves to even, kept as a real so that no value can overflow.
+double nearest(double v) {
+    return round_half_even(v);
+}
+
+// How one instance's collision mask is read: room pixels are mapped to sprite pixels through
+// its rounded position, origin, scales and angle.
+struct RMaskView {
+    const CMask* mask = nullptr; // null: the sprite has no mask data, every pixel is set
+    double x = 0, y = 0;         // rounded position
+    double ox = 0, oy = 0;
+    double xscale = 1, yscale = 1;
+    double cos = 1, sin = 0;
+    double width = 0, height = 0;
+    bool rotated = false;
+    bool direct = false; // neither scaled nor rotated
+};
+
+// The view of the instance's collision sprite; false when the sprite is missing or has no
+// sub-images.
+bool make_view(const CInstance& inst, RMaskView& v) {
+    const CSprite* spr = sprite_get(inst.collision_sprite());
+    if (!spr || spr->count() == 0) return false;
+    const double count = spr->count();
+    double sub = std::fmod(std::floor(inst.m_image_index), count);
+    if (sub < 0) sub += count;
+    if (!(sub >= 0 && sub < count)) sub = 0; // NaN or infinite image_index
+    const size_t index = static_cast<size_t>(sub);
+    v.mask = spr->m_mask_present && index < spr->m_masks.size() ? &spr->m_masks[index] : nullptr;
+    v.x = nearest(inst.m_x);
+    v.y = nearest(inst.m_y);
+    v.ox = spr->m_xorigin;
+    v.oy = spr->m_yorigin;
+    v.xscale = inst.m_image_xscale;
+    v.yscale = inst.m_image_yscale;
+    v.width = spr->m_width;
+    v.height = spr->m_height;
+    v.rotated = inst.m_image_angle != 0;
+    v.direct = !v.rotated && v.xscale == 1 && v.yscale == 1;
+    if (v.rotated) {
+        const double r = inst.m_image_angle * kPi / 180.0;
+        v.cos = std::cos(r);
+        v.sin = std::sin(r);
+    }
+    return true;
+}
+
+// Whether the room pixel (px, py) is set in the view. The line test asks for the rotated
+// mapping even without rotation, since it samples real positions on the line.
+bool pixel_set(const RMaskView& v, double px, double py, bool force_rotated = false) {
+    const double dx = px - v.x, dy = py - v.y;
+    double u, w;
+    if (v.rotated || force_rotated) {
+        u = std::floor((dx * v.cos - dy * v.sin) / v.xscale + v.ox);
+        w = std::floor((dx * v.sin + dy * v.cos) / v.yscale + v.oy);
+    } else if (v.direct) {
+        u = dx + v.ox;
+        w = dy + v.oy;
+    } else {
+        u = std::floor(dx / v.xscale + v.ox);
+        w = std::floor(dy / v.yscale + v.oy);
+    }
+    if (!(u >= 0 && u < v.width && w >= 0 && w < v.height)) return false;
+    return !v.mask || v.mask->at(static_cast<int>(u), static_cast<int>(w));
+}
+
+// After the boxes met: whether pixels must decide (the view is then filled), else the answer.
+enum class Stage { miss, hit, pixels };
+Stage precise_stage(const CInstance& inst, bool precise, RMaskView& v) {
+    if (!precise || !inst.m_precise) return Stage::hit;
+    if (!make_view(inst, v)) return Stage::miss;
+    return v.mask ? Stage::pixels : Stage::hit;
+}
+
+// The box test of the rectangle test, on an ordered real rectangle.
+bool box_meets(const CInstance& i, double left, double top, double right, double bottom) {
+    return left < i.m_bbox_right + 1.0 && right >= i.m_bbox_left && top < i.m_bbox_bottom + 1.0 &&
+           bottom >= i.m_bbox_top;
+}
+
+// A rectangle of room pixels, edges included; empty when right < left or bottom < top.
+struct RPixelRect {
+    double left, top, right, bottom;
+};
+
+// The room pixels of the instance's box that lie in the rectangle.
+RPixelRect clip_to_box(const CInstance& i, RPixelRect r) {
+    return {std::max<double>(r.left, i.m_bbox_left), std::max<double>(r.top, i.m_bbox_top),
+            std::min<double>(r.right, i.m_bbox_right), std::min<double>(r.bottom, i.m_bbox_bottom)};
+}
+
+// Visits the pixels column by column; true at the first for which `set` holds.
+template <class Set> bool any_pixel(const RPixelRect& r, Set set) {
+    for (double x = r.left; x <= r.right; ++x)
+        for (double y = r.top; y <= r.bottom; ++y)
+            if (set(x, y)) return true;
+    return false;
+}
+
+// Without rotation a room column maps to one sprite column whatever the row, and a row to one
+// sprite row: the mapping of pixel_set, split in two.
+double column_of(const RMaskView& v, double px) {
+    return v.direct ? px - v.x + v.ox : std::floor((px - v.x) / v.xscale + v.ox);
+}
+double row_of(const RMaskView& v, double py) {
+    return v.direct ? py - v.y + v.oy : std::floor((py - v.y) / v.yscale + v.oy);
+}
+
+// The last position in [from, last] whose key equals that of `from`. Keys change monotonically
+// (a run never comes back), so a galloping search finds the end of the run.
+template <class Key> double run_end(double from, double last, Key key) {
+    const auto first = key(from);
+    double same = from, step = 1;
+    while (same + step <= last && key(same + step) == first) {
+        same += step;
+        step *= 2;
+    }
+    double differs = std::min(same + step, last + 1);
+    while (differs - same > 1) {
+        const double mid = std::floor((same + differs) / 2);
+        (key(mid) == first ? same : differs) = mid;
+    }
+    return same;
+}
+
+// As any_pixel when `set` depends on the column only through column_key and on the row only
+// through row_key: one pixel per run of equal keys is looked at. Scaled-up sprites then cost
+// their own size, not the size of their box in the room.
+template <class ColumnKey, class RowKey, class Set>
+bool any_pixel_by_runs(const RPixelRect& r, ColumnKey column_key, RowKey row_key, Set set) {
+    for (double x = r.left; x <= r.right; x = run_end(x, r.right, column_key) + 1)
+        for (double y = r.top; y <= r.bottom; y = run_end(y, r.bottom, row_key) + 1)
+            if (set(x, y)) return true;
+    return false;
+}
+
+RPixelRect rounded(double left, double top, double right, double bottom) {
+    return {nearest(left), nearest(top), nearest(right), nearest(bottom)};
+}
+
+// --- finding the instances a script number names ---
+
+// Visits the live instances of a target in order (all: the active list; an id: that instance;
+// an object: its family list) until `fn` answers true, and returns that instance. The count is
+// taken at the start and the position checked against the list before each item.
+template <class Fn> CInstance* find_in_target(int32_t target, Fn fn) {
+    auto each = [&fn](const std::vector<CInstance*>& list) -> CInstance* {
+        const size_t count = list.size();
+        for (size_t k = 0; k < count && k < list.size(); ++k)
+            if (!list[k]->m_destroyed && fn(list[k])) return list[k];
+        return nullptr;
+    };
+    if (target == kTargetAll) return each(instance_lists().active);
+    if (target >= kFirstInstanceId) {
+        CInstance* inst = find_instance(target, true);
+        return inst && fn(inst) ? inst : nullptr;
+    }
+    return each(instance_lists().family_of(target)); // -1, -2 and other negatives find nothing
+}
+
+// Runs fn with self moved to (x, y) (its box recomputed), then puts self back.
+template <class Fn> CInstance* with_self_at(CInstance& self, double x, double y, Fn fn) {
+    const double old_x = self.m_x, old_y = self.m_y;
+    self.set_position(x, y);
+    CInstance* found = fn();
+    self.set_position(old_x, old_y);
+    return found;
+}
+
+} // namespace
+
+// --- the shape tests ---
+
+bool collide_point(const CInstance& inst, double x, double y, bool precise) {
+    if (inst.m_destroyed) return false;
+    if (!(inst.m_bbox_left <= x && x < inst.m_bbox_right + 1.0 && inst.m_bbox_top <= y &&
+          y < inst.m_bbox_bottom + 1.0))
+        return false;
+    RMaskView v;
+    const Stage s = precise_stage(inst, precise, v);
+    if (s != Stage::pixels) return s == Stage::hit;
+    return pixel_set(v, nearest(x), nearest(y));
+}
+
+bool collide_rectangle(const CInstance& inst, double x1, double y1, double x2, double y2,
+                       bool precise) {
+    if (inst.m_destroyed) return false;
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (!box_meets(inst, left, top, right, bottom)) return false;
+    RMaskView v;
+    const Stage s = precise_stage(inst, precise, v);
+    if (s != Stage::pixels) return s == Stage::hit;
+    const RPixelRect r = clip_to_box(inst, rounded(left, top, right, bottom));
+    auto set = [&v](double x, double y) { return pixel_set(v, x, y); };
+    if (v.rotated || v.direct) return any_pixel(r, set);
+    return any_pixel_by_runs(
+        r, [&v](double x) { return column_of(v, x); }, [&v](double y) { return row_of(v, y); },
+        set);
+}
+
+bool collide_ellipse(const CInstance& inst, double x1, double y1, double x2, double y2,
+                     bool precise) {
+    if (inst.m_destroyed) return false;
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (!box_meets(inst, left, top, right, bottom)) return false;
+    const RPixelRect r = rounded(left, top, right, bottom);
+    // A flat ellipse is its rectangle.
+    if (r.left == r.right || r.top == r.bottom)
+        return collide_rectangle(inst, x1, y1, x2, y2, precise);
+    const double ecx = (r.left + r.right) / 2, ecy = (r.top + r.bottom) / 2;
+    const double erx = (r.right - r.left) / 2, ery = (r.bottom - r.top) / 2;
+    auto inside = [&](double p, double q) {
+        const double a = (p - ecx) / erx, b = (q - ecy) / ery;
+        return a * a + b * b <= 1;
+    };
+    // Beside the box in both directions, the ellipse reaches the box only through a corner.
+    const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    const bool facing = (cx >= inst.m_bbox_left && cx <= inst.m_bbox_right) ||
+                        (cy >= inst.m_bbox_top && cy <= inst.m_bbox_bottom);
+    if (!facing && !inside(inst.m_bbox_left, inst.m_bbox_top) &&
+        !inside(inst.m_bbox_right, inst.m_bbox_top) &&
+        !inside(inst.m_bbox_left, inst.m_bbox_bottom) &&
+        !inside(inst.m_bbox_right, inst.m_bbox_bottom))
+        return false;
+    RMaskView v;
+    const Stage s = precise_stage(inst, precise, v);
+    if (s != Stage::pixels) return s == Stage::hit;
+    return any_pixel(clip_to_box(inst, r),
+                     [&](double x, double y) { return inside(x, y) && pixel_set(v, x, y); });
+}
+
+bool collide_line(const CInstance& inst, double x1, double y1, double x2, double y2, bool precise) {
+    if (inst.m_destroyed) return false;
+    if (!box_meets(inst, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)))
+        return false;
+    // Clip the segment to the columns of the box. The box test guarantees x1 < x2 wherever
+    // a clip divides by their difference.
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const double box_left = inst.m_bbox_left, box_end = inst.m_bbox_right + 1.0;
+    if (x1 < box_left) {
+        y1 += (box_left - x1) * (y2 - y1) / (x2 - x1);
+        x1 = box_left;
+    }
+    if (x2 > box_end) {
+        y2 += (box_end - x2) * (y2 - y1) / (x2 - x1);
+        x2 = box_end;
+    }
+    if ((y1 < inst.m_bbox_top && y2 < inst.m_bbox_top) ||
+        (y1 >= inst.m_bbox_bottom + 1.0 && y2 >= inst.m_bbox_bottom + 1.0))
+        return false;
+    RMaskView v;
+    const Stage s = precise_stage(inst, precise, v);
+    if (s != Stage::pixels) return s == Stage::hit;
+    x1 = nearest(x1), y1 = nearest(y1), x2 = nearest(x2), y2 = nearest(y2);
+    if (x1 == x2 || y1 == y2)
+        return any_pixel(clip_to_box(inst, {x1, std::min(y1, y2), x2, std::max(y1, y2)}),
+                         [&v](double x, double y) { return pixel_set(v, x, y); });
+    // Step along the longer axis, one sample per integer row or column.
+    if (std::fabs(x2 - x1) < std::fabs(y2 - y1)) {
+        if (y2 < y1) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const double last = std::min<double>(inst.m_bbox_bottom, y2);
+        for (double y = std::max<double>(inst.m_bbox_top, y1); y <= last; ++y)
+            if (pixel_set(v, x1 + (y - y1) * (x2 - x1) / (y2 - y1), y, true)) return true;
+    } else {
+        const double last = std::min<double>(inst.m_bbox_right, x2);
+        for (double x = std::max<double>(inst.m_bbox_left, x1); x <= last; ++x)
+            if (pixel_set(v, x, y1 + (x - x1) * (y2 - y1) / (x2 - x1), true)) return true;
+    }
+    return false;
+}
+
+bool collide_instance(const CInstance& a, const CInstance& b, bool precise) {
+    if (&a == &b || a.m_destroyed || b.m_destroyed) return false;
+    // 64-bit sums: a box edge may sit at the end of the 32-bit range.
+    if (!(int64_t(a.m_bbox_right) + 1 > b.m_bbox_left &&
+          int64_t(b.m_bbox_right) + 1 > a.m_bbox_left &&
+          int64_t(a.m_bbox_bottom) + 1 > b.m_bbox_top &&
+          int64_t(b.m_bbox_bottom) + 1 > a.m_bbox_top))
+        return false;
+    if (!precise || (!a.m_precise && !b.m_precise)) return true;
+    RMaskView va, vb;
+    if (!make_view(a, va) || !make_view(b, vb)) return false;
+    const RPixelRect overlap = clip_to_box(a, {double(b.m_bbox_left), double(b.m_bbox_top),
+                                               double(b.m_bbox_right), double(b.m_bbox_bottom)});
+    auto set = [&](double x, double y) { return pixel_set(va, x, y) && pixel_set(vb, x, y); };
+    if (va.rotated || vb.rotated || (va.direct && vb.direct)) return any_pixel(overlap, set);
+    return any_pixel_by_runs(
+        overlap, [&](double x) { return std::pair(column_of(va, x), column_of(vb, x)); },
+        [&](double y) { return std::pair(row_of(va, y), row_of(vb, y)); }, set);
+}
+
+// --- place queries ---
+
+bool place_free(CInstance& self, double x, double y) {
+    return !with_self_at(self, x, y, [&self] {
+        return find_in_target(kTargetAll, [&self](CInstance* i) {
+            return i->m_solid && collide_instance(self, *i, true);
+        });
+    });
+}
+
+bool place_empty(CInstance& self, double x, double y) {
+    return !instance_place(self, x, y, kTargetAll);
+}
+
+bool place_meeting(CInstance& self, double x, double y, int32_t obj) {
+    if (obj == kTargetSelf) obj = self.m_id;
+    return instance_place(self, x, y, obj) != nullptr;
+}
+
+CInstance* instance_place(CInstance& self, double x, double y, int32_t obj) {
+    return with_self_at(self, x, y, [&] {
+        return find_in_target(obj,
+                              [&self](CInstance* i) { return collide_instance(self, *i, true); });
+    });
+}
+
+// --- the collision events of the step ---
+
+namespace {
+
+// Candidates for the collision events: the instances of one per-object list entered in the
+// cells of a grid that their boxes cover, so that an instance only meets those in the cells
+// its own box covers. Cells are hashed into buckets; boxes covering many cells are kept in one
+// list that every query returns. An entry remembers the box it was entered with, so a refresh
+// after events re-enters exactly the instances that moved or changed place in the list.
+class CCandidateGrid {
+  public:
+    void build(const std::vector<CInstance*>& list) {
+        m_entries.clear();
+        m_big.clear();
+        choose_cells(list);
+        refresh(list);
+    }
+
+    void refresh(const std::vector<CInstance*>& list) {
+        for (size_t k = list.size(); k < m_entries.size(); ++k)
+            remove(k);
+        m_entries.resize(list.size());
+        m_stamp.resize(list.size(), 0);
+        for (size_t k = 0; k < list.size(); ++k) {
+            REntry& e = m_entries[k];
+            const CInstance* inst = list[k];
+            if (e.inst == inst && e.box == box_of(*inst)) continue;
+            if (e.inst) remove(k);
+            e.inst = inst;
+            e.box = box_of(*inst);
+            enter(k);
+        }
+    }
+
+    // The positions in [from, to) of the entries whose box may meet the instance's box, in
+    // increasing order.
+    void query(const CInstance& inst, size_t from, size_t to, std::vector<uint32_t>& out) {
+        out.clear();
+        to = std::min(to, m_entries.size());
+        if (++m_query == 0) { // the stamps wrapped: forget them all
+            std::fill(m_stamp.begin(), m_stamp.end(), 0);
+            m_query = 1;
+        }
+        auto take = [&](uint32_t k) {
+            if (k >= from && k < to && m_stamp[k] != m_query) {
+                m_stamp[k] = m_query;
+                out.push_back(k);
+            }
+        };
+        const RCells c = cells_of(box_of(inst));
+        if (c.count() > int64_t(m_mask + 1)) {
+            for (size_t k = from; k < to; ++k)
+                out.push_back(uint32_t(k));
+            return;
+        }
+        for (int64_t y = c.top; y <= c.bottom; ++y)
+            for (int64_t x = c.left; x <= c.right; ++x)
+                for (uint32_t k : m_buckets[bucket(x, y)])
+                    take(k);
+        for (uint32_t k : m_big)
+            take(k);
+        std::sort(out.begin(), out.end());
+    }
+
+  private:
+    // A box with its edges in order (a loaded game may hold them reversed).
+    struct RBox {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const RBox&) const = default;
+    };
+    struct REntry {
+        const CInstance* inst = nullptr;
+        RBox box;
+    };
+    struct RCells {
+        int64_t left, top, right, bottom;
+        int64_t count() const { return (right - left + 1) * (bottom - top + 1); }
+    };
+    // An entry covering more cells than this goes to the list of big boxes.
+    static constexpr int64_t kMaxCellsPerEntry = 16;
+
+    static RBox box_of(const CInstance& i) {
+        return {std::min(i.m_bbox_left, i.m_bbox_right), std::min(i.m_bbox_top, i.m_bbox_bottom),
+                std::max(i.m_bbox_left, i.m_bbox_right), std::max(i.m_bbox_top, i.m_bbox_bottom)};
+    }
+    RCells cells_of(const RBox& b) const {
+        return {b.left >> m_shift, b.top >> m_shift, b.right >> m_shift, b.bottom >> m_shift};
+    }
+    size_t bucket(int64_t x, int64_t y) const {
+        uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+        return (h ^ (h >> 15)) & m_mask;
+    }
+
+    // Cells about as large as the average box, and about two buckets per instance.
+    void choose_cells(const std::vector<CInstance*>& list) {
+        double extent = 0;
+        for (const CInstance* i : list) {
+            const RBox b = box_of(*i);
+            extent += std::min<double>(
+                std::max<double>(double(b.right) - b.left, double(b.bottom) - b.top) + 1, 1 << 16);
+        }
+        const double average = list.empty() ? 1 : extent / double(list.size());
+        m_shift = 3;
+        while (m_shift < 16 && double(1 << m_shift) < average)
+            ++m_shift;
+        size_t buckets = 16;
+        while (buckets < 2 * list.size())
+            buckets *= 2;
+        // The table only grows, so buckets keep their memory from step to step.
+        if (m_buckets.size() < buckets) m_buckets.resize(buckets);
+        for (size_t b = 0; b < m_mask + 1 && b < m_buckets.size(); ++b)
+            m_buckets[b].clear();
+        m_mask = buckets - 1;
+    }
+
+    void enter(size_t k) {
+        const RCells c = cells_of(m_entries[k].box);
+        if (c.count() > kMaxCellsPerEntry) return m_big.push_back(uint32_t(k));
+        for (int64_t y = c.top; y <= c.bottom; ++y)
+            for (int64_t x = c.left; x <= c.right; ++x)
+                m_buckets[bucket(x, y)].push_back(uint32_t(k));
+    }
+
+    static void erase_one(std::vector<uint32_t>& v, uint32_t k) {
+        auto it = std::find(v.begin(), v.end(), k);
+        if (it == v.end()) return;
+        *it = v.back();
+        v.pop_back();
+    }
+
+    void remove(size_t k) {
+        const RCells c = cells_of(m_entries[k].box);
+        if (c.count() > kMaxCellsPerEntry) return erase_one(m_big, uint32_t(k));
+        for (int64_t y = c.top; y <= c.bottom; ++y)
+            for (int64_t x = c.left; x <= c.right; ++x)
+                erase_one(m_buckets[bucket(x, y)], uint32_t(k));
+    }
+
+    int m_shift = 5;
+    size_t m_mask = 0; // bucket count - 1 (a power of two)
+    std::vector<REntry> m_entries;
+    std::vector<std::vector<uint32_t>> m_buckets;
+    std::vector<uint32_t> m_big;
+    std::vector<uint32_t> m_stamp; // per entry: the last query that returned it
+    uint32_t m_query = 0;
+};
+
+const std::vector<CInstance*>& list_of(int object) {
+    return instance_lists().objects_of(object);
+}
+
+void put_back(CInstance* i) {
+    i->set_position(i->m_xprevious, i->m_yprevious);
+    i->set_path_position(i->m_path_positionprevious);
+}
+
+void move_on(CInstance* i) {
+    if (step_hooks().advance_path) step_hooks().advance_path(i); // an end of path is ignored here
+    i->set_position(i->m_x + i->m_hspeed, i->m_y + i->m_vspeed);
+}
+
+// One colliding pair: put back when solid, both events, and a second try at the move.
+void collide(CInstance* a, CInstance* b) {
+    if (a->m_solid || b->m_solid) {
+        put_back(a);
+        put_back(b);
+    }
+    // An instance destroyed by an earlier event sees no further event.
+    if (!a->m_destroyed) perform_event(a, b, ev_collision, b->m_object_index);
+    if (!b->m_destroyed) perform_event(b, a, ev_collision, a->m_object_index);
+    if (!a->m_solid && !b->m_solid) return;
+    move_on(a);
+    move_on(b);
+    if (collide_instance(*a, *b, true)) {
+        put_back(a);
+        put_back(b);
+    }
+}
+
+// Every instance of `object` against every instance of `other`, in list order.
+void collide_pair_plainly(int object, int other) {
+    const size_t count = list_of(object).size();
+    for (size_t ai = 0; ai < count && ai < list_of(object).size(); ++ai) {
+        CInstance* a = list_of(object)[ai];
+        if (a->m_destroyed) continue;
+        const size_t others = list_of(other).size();
+        for (size_t k = 0; k < others && k < list_of(other).size(); ++k) {
+            CInstance* b = list_of(other)[k];
+            if (collide_instance(*a, *b, true)) collide(a, b);
+        }
+    }
+}
+
+// The same order as collide_pair_plainly, visiting only the grid's candidates. Events may
+// move, create or remove any instance, so after each collision the grid is refreshed and the
+// candidates of `a` beyond the last one visited are asked for again.
+void collide_pair_by_grid(int object, int other) {
+    static CCandidateGrid grid;
+    static std::vector<uint32_t> candidates;
+    grid.build(list_of(other));
+    const size_t count = list_of(object).size();
+    for (size_t ai = 0; ai < count && ai < list_of(object).size(); ++ai) {
+        CInstance* a = list_of(object)[ai];
+        if (a->m_destroyed) continue;
+        const size_t others = list_of(other).size();
+        size_t next = 0;
+        bool collided = true;
+        while (collided && !a->m_destroyed) {
+            collided = false;
+            grid.query(*a, next, others, candidates);
+            for (uint32_t k : candidates) {
+                if (k >= list_of(other).size()) break;
+                next = k + 1;
+                CInstance* b = list_of(other)[k];
+                if (!collide_instance(*a, *b, true)) continue;
+                collide(a, b);
+                grid.refresh(list_of(other));
+                collided = true;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void handle_collision_events(bool use_grid) {
+    // The pair table is read afresh each time: an event may rebuild it.
+    for (size_t p = 0; p < collision_pairs().size(); ++p) {
+        const RCollisionPair pair = collision_pairs()[p];
+        if (list_of(pair.object).empty() || list_of(pair.other).empty()) continue;
+        if (use_grid)
+            collide_pair_by_grid(pair.object, pair.other);
+        else
+            collide_pair_plainly(pair.object, pair.other);
+    }
+}
+
+// --- the functions of the language ---
+
+namespace {
+
+#define COLLISION_HANDLER [](CInstance * self, CInstance * other, int, RValue& result, RValue* args)
+
+int32_t int_arg(const RValue* args, int i) {
+    return round_to_int(args[i].real());
+}
+bool flag_arg(const RValue* args, int i) {
+    return args[i].real() >= 0.5;
+}
+double id_or_noone(const CInstance* inst) {
+    return inst ? inst->m_id : kTargetNoone;
+}
+RValue truth(bool b) {
+    return RValue(b ? 1.0 : 0.0);
+}
+
+// place_meeting and position_meeting name self and other by -1 and -2.
+int32_t self_or_other(int32_t obj, const CInstance* self, const CInstance* other) {
+    if (obj == kTargetSelf) return self ? self->m_id : kTargetNoone;
+    if (obj == kTargetOther) return other ? other->m_id : kTargetNoone;
+    return obj;
+}
+
+// collision_* of the language: the first instance of obj (arguments from `first`: obj, prec,
+// notme) for which the shape test holds.
+template <class Test>
+double first_colliding(CInstance* self, const RValue* args, int first, Test test) {
+    const bool precise = flag_arg(args, first + 1);
+    const CInstance* skip = flag_arg(args, first + 2) ? self : nullptr;
+    return id_or_noone(find_in_target(
+        int_arg(args, first), [&](CInstance* i) { return i != skip && test(*i, precise); }));
+}
+
+CInstance* instance_at(double x, double y, int32_t obj) {
+    return find_in_target(obj, [x, y](CInstance* i) { return collide_point(*i, x, y, true); });
+}
+
+double distance_to_point(const CInstance& a, double px, double py) {
+    auto gap = [](double p, double low, double high) {
+        return p < low ? p - low : p > high ? p - high : 0.0;
+    };
+    const double dx = gap(px, a.m_bbox_left, a.m_bbox_right);
+    const double dy = gap(py, a.m_bbox_top, a.m_bbox_bottom);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double distance_to_object(const CInstance& a, int32_t obj, const CInstance* other) {
+    if (obj == kTargetOther) obj = other ? other->m_id : kTargetNoone;
+    double best = kFarAway;
+    find_in_target(obj, [&](CInstance* b) {
+        if (b == &a) return false;
+        auto gap = [](double a_low, double a_high, double b_low, double b_high) {
+            return a_high < b_low ? b_low - a_high : b_high < a_low ? b_high - a_low : 0.0;
+        };
+        const double dx = gap(a.m_bbox_left, a.m_bbox_right, b->m_bbox_left, b->m_bbox_right);
+        const double dy = gap(a.m_bbox_top, a.m_bbox_bottom, b->m_bbox_top, b->m_bbox_bottom);
+        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+        return false;
+    });
+    return best;
+}
+
+// instance_nearest and instance_furthest: the first instance whose squared distance from the
+// point beats the best so far (`better`), starting from `start`.
+template <class Better>
+double extreme_instance(double x, double y, int32_t obj, double start, Better better) {
+    if (obj >= kFirstInstanceId) return kTargetNoone;
+    double best = start;
+    const CInstance* found = nullptr;
+    find_in_target(obj, [&](CInstance* i) {
+        const double dx = i->m_x - x, dy = i->m_y - y, d = dx * dx + dy * dy;
+        if (better(d, best)) best = d, found = i;
+        return false;
+    });
+    return id_or_noone(found);
+}
+
+// Every live active instance whose shape contains the point, visited in order (count taken
+// at the start: instances the visit creates are not visited).
+template <class Fn> void each_at_point(double x, double y, Fn fn) {
+    const std::vector<CInstance*>& active = instance_lists().active;
+    const size_t count = active.size();
+    for (size_t k = 0; k < count && k < active.size(); ++k) {
+        CInstance* i = active[k];
+        if (collide_point(*i, x, y, true)) fn(i);
+    }
+}
+
+// position_change changes each instance as the language's own instance_change does.
+void change_instance(CInstance* inst, int32_t obj, bool events) {
+    static const int index = function_index("instance_change");
+    if (index < 0) return;
+    RValue args[kMaxArguments];
+    args[0] = RValue(double(obj));
+    args[1] = RValue(events ? 1.0 : 0.0);
+    RValue result;
+    function_entry(index).handler(inst, inst, 2, result, args);
+}
+
+const RFunctionEntry kCollisionFunctions[] = {
+    {"collision_point", COLLISION_HANDLER{const double x = args[0].real(), y = args[1].real();
+result = RValue(first_colliding(
+    self, args, 2, [=](const CInstance& i, bool p) { return collide_point(i, x, y, p); }));
+} // namespace
+, 5
+}
+, {"collision_rectangle", COLLISION_HANDLER{const double x1 = args[0].real(), y1 = args[1].real(),
+                                            x2 = args[2].real(), y2 = args[3].real();
+result = RValue(first_colliding(self, args, 4, [=](const CInstance& i, bool p) {
+    return collide_rectangle(i, x1, y1, x2, y2, p);
+}));
+}
+, 7
+}
+, {"collision_circle",
+   COLLISION_HANDLER{const double x = args[0].real(), y = args[1].real(), r = args[2].real();
+result = RValue(first_colliding(self, args, 3, [=](const CInstance& i, bool p) {
+    return collide_ellipse(i, x - r, y - r, x + r, y + r, p);
+}));
+}
+, 6
+}
+, {"collision_ellipse", COLLISION_HANDLER{const double x1 = args[0].real(), y1 = args[1].real(),
+                                          x2 = args[2].real(), y2 = args[3].real();
+result = RValue(first_colliding(self, args, 4, [=](const CInstance& i, bool p) {
+    return collide_ellipse(i, x1, y1, x2, y2, p);
+}));
+}
+, 7
+}
+, {"collision_line", COLLISION_HANDLER{const double x1 = args[0].real(), y1 = args[1].real(),
+                                       x2 = args[2].real(), y2 = args[3].real();
+result = RValue(first_colliding(
+    self, args, 4, [=](const CInstance& i, bool p) { return collide_line(i, x1, y1, x2, y2, p); }));
+}
+, 7
+}
+, {"place_free",
+   COLLISION_HANDLER{result = truth(!self || place_free(*self, args[0].real(), args[1].real()));
+}
+, 2
+}
+, {"place_empty",
+   COLLISION_HANDLER{result = truth(!self || place_empty(*self, args[0].real(), args[1].real()));
+}
+, 2
+}
+, {"place_meeting",
+   COLLISION_HANDLER{const int32_t obj = self_or_other(int_arg(args, 2), self, other);
+result = truth(self && place_meeting(*self, args[0].real(), args[1].real(), obj));
+}
+, 3
+}
+, {"instance_place",
+   COLLISION_HANDLER{result =
+                         RValue(self ? id_or_noone(instance_place(*self, args[0].real(),
+                                                                  args[1].real(), int_arg(args, 2)))
+                                     : double(kTargetNoone));
+}
+, 3
+}
+, {"position_empty",
+   COLLISION_HANDLER{result = truth(!instance_at(args[0].real(), args[1].real(), kTargetAll));
+}
+, 2
+}
+, {"position_meeting",
+   COLLISION_HANDLER{const int32_t obj = self_or_other(int_arg(args, 2), self, other);
+result = truth(instance_at(args[0].real(), args[1].real(), obj) != nullptr);
+}
+, 3
+}
+, {"instance_position",
+   COLLISION_HANDLER{
+       result = RValue(id_or_noone(instance_at(args[0].real(), args[1].real(), int_arg(args, 2))));
+}
+, 3
+}
+, {"distance_to_point",
+   COLLISION_HANDLER{if (self) result =
+                         RValue(distance_to_point(*self, args[0].real(), args[1].real()));
+}
+, 2
+}
+, {"distance_to_object",
+   COLLISION_HANDLER{
+       result = RValue(self ? distance_to_object(*self, int_arg(args, 0), other) : kFarAway);
+}
+, 1
+}
+, {"instance_nearest",
+   COLLISION_HANDLER{result = RValue(extreme_instance(
+                         args[0].real(), args[1].real(), int_arg(args, 2), kNearestStart,
+                         [](double d, double best) { return d < best; }));
+}
+, 3
+}
+, {"instance_furthest", COLLISION_HANDLER{result = RValue(extreme_instance(
+                                              args[0].real(), args[1].real(), int_arg(args, 2), -1,
+                                              [](double d, double best) { return d > best; }));
+}
+, 3
+}
+, {"position_destroy", COLLISION_HANDLER{each_at_point(args[0].real(), args[1].real(),
+                                                       [](CInstance* i) { instance_destroy(i); });
+}
+, 2
+}
+, {"position_change", COLLISION_HANDLER{const int32_t obj = int_arg(args, 2);
+if (!object_exists(obj)) {
+    action_error("Asking to change into non-existing object: " + std::to_string(obj), false);
+    return;
+}
+const bool events = flag_arg(args, 3);
+each_at_point(args[0].real(), args[1].real(),
+              [=](CInstance* i) { change_instance(i, obj, events); });
+}
+, 4
+}
+,
+}
+;
+
+} // namespace
+
+void register_collision_functions() {
+    register_functions(kCollisionFunctions);
+    step_hooks().collision_events = [] { handle_collision_events(true); };
+}

@@ -1,0 +1,332 @@
+#include "runner/runtime/step_loop.h"
+
+#include "runner/graphics/graphics_device.h"
+#include "runner/loading/game_data.h"
+#include "runner/loading/settings.h"
+#include "runner/platform/clock.h"
+#include "runner/platform/window.h"
+#include "runner/resources/event_kinds.h"
+#include "runner/resources/sprite_list.h"
+#include "runner/resources/time_line.h"
+#include "runner/runtime/game_control.h"
+#include "runner/runtime/input.h"
+#include "runner/runtime/instance_lists.h"
+#include "runner/runtime/room_drawing.h"
+#include "runner/script/function_registry.h"
+#include "runner/script/value.h"
+#include "runner/sound/sound_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kKeyF1 = 112, kKeyEscape = 27, kKeyF4 = 115, kKeyF5 = 116, kKeyF6 = 117, kKeyF9 = 120;
+
+void (*g_last_frame_hook)() = nullptr;
+void (*g_before_step_hook)(int64_t) = nullptr;
+
+bool pending() {
+    return pending_command() != kNoPendingCommand;
+}
+
+// Function keys, each only when its setting is on; the first that applies is handled.
+void function_keys() {
+    const RSettings& s = settings();
+    int32_t& key = input_state().keyboard_lastkey;
+    const RStepHooks& h = step_hooks();
+    if (s.key_f1_information && key == kKeyF1) {
+        key = 0;
+        if (h.show_game_information) h.show_game_information();
+        if (h.clear_input) h.clear_input();
+    } else if (s.key_escape_ends && key == kKeyEscape) {
+        key = 0;
+        pending_command() = kCommandEnd;
+    } else if (s.key_f4_full_screen && key == kKeyF4) {
+        key = 0;
+        if (h.toggle_full_screen) h.toggle_full_screen();
+    } else if (s.key_f5_f6_save_load && key == kKeyF5) {
+        key = 0;
+        save_game(quick_save_name());
+    } else if (s.key_f5_f6_save_load && key == kKeyF6) {
+        key = 0;
+        load_game(quick_save_name());
+    } else if (s.key_f9_screenshot && key == kKeyF9) {
+        key = 0;
+        for (int n = 100;; ++n) {
+            const std::string name = "screenshot" + std::to_string(n) + ".bmp";
+            if (std::filesystem::exists(name)) continue;
+            read_whole_region().save_bmp(name);
+            break;
+        }
+    }
+}
+
+// Step events (begin, normal, end) for the objects of the event's list, each instance of
+// each object's own list that is not destroyed.
+void step_event(int number) {
+    for (int object : event_objects(ev_step, number)) {
+        const auto& list = instance_lists().objects_of(object);
+        const size_t count = list.size();
+        for (size_t i = 0; i < count && i < list.size(); ++i) {
+            CInstance* inst = list[i];
+            if (!inst->m_destroyed) perform_event(inst, inst, ev_step, number);
+            if (pending()) return;
+        }
+    }
+}
+
+void time_lines() {
+    auto& active = instance_lists().active;
+    const size_t count = active.size();
+    for (size_t k = 0; k < count && k < active.size(); ++k) {
+        CInstance* inst = active[k];
+        if (inst->m_destroyed) continue;
+        CTimeLine* line = timeline_get(inst->m_timeline_index);
+        if (!line) continue;
+        const int first = line->first_moment_from(inst->m_timeline_position);
+        inst->m_timeline_position += inst->m_timeline_speed;
+        const int last = line->first_moment_from(inst->m_timeline_position);
+        const int timeline = inst->m_timeline_index;
+        for (int i = first; i < last; ++i) {
+            perform_timeline_moment(inst, inst, timeline, i);
+            if (pending()) return;
+        }
+    }
+}
+
+void alarms() {
+    for (int a = 0; a < kAlarmCount; ++a) {
+        for (int object : event_objects(ev_alarm, a)) {
+            const auto& list = instance_lists().objects_of(object);
+            const size_t count = list.size();
+            for (size_t i = 0; i < count && i < list.size(); ++i) {
+                CInstance* inst = list[i];
+                if (inst->m_destroyed || inst->m_alarm[a] < 0) continue;
+                if (--inst->m_alarm[a] == 0) perform_event(inst, inst, ev_alarm, a);
+                if (pending()) return;
+            }
+        }
+    }
+}
+
+void motion() {
+    auto& active = instance_lists().active;
+    const size_t count = active.size();
+    const RStepHooks& h = step_hooks();
+    for (size_t k = 0; k < count && k < active.size(); ++k) {
+        CInstance* inst = active[k];
+        if (inst->m_friction != 0 && inst->m_speed != 0) {
+            double speed = inst->m_speed;
+            double slowed = speed > 0 ? speed - inst->m_friction : speed + inst->m_friction;
+            if ((speed > 0 && slowed < 0) || (speed < 0 && slowed > 0)) slowed = 0;
+            inst->set_speed(slowed);
+        }
+        if (inst->m_gravity != 0) inst->add_motion(inst->m_gravity, inst->m_gravity_direction);
+        if (h.advance_path && h.advance_path(inst)) perform_event(inst, inst, ev_other, 8);
+        inst->set_position(inst->m_x + inst->m_hspeed, inst->m_y + inst->m_vspeed);
+    }
+}
+
+void animation() {
+    auto& active = instance_lists().active;
+    const size_t count = active.size();
+    for (size_t k = 0; k < count && k < active.size(); ++k) {
+        CInstance* inst = active[k];
+        inst->m_image_index += inst->m_image_speed;
+        const CSprite* sprite = sprite_get(inst->m_sprite_index);
+        const int number = sprite ? sprite->count() : 0;
+        if (std::floor(inst->m_image_index) >= number) {
+            inst->m_image_index -= number;
+            perform_event(inst, inst, ev_other, 7);
+        }
+    }
+}
+
+void call(void (*hook)()) {
+    if (hook) hook();
+}
+
+void process_messages() {
+    platform::process_messages();
+}
+
+void show_frame() {
+    end_scene_and_present();
+    begin_scene();
+}
+
+} // namespace
+
+RRunState& run_state() {
+    static RRunState s;
+    return s;
+}
+
+RStepHooks& step_hooks() {
+    static RStepHooks h;
+    return h;
+}
+
+void deliver_window_event(const platform::Event& event) {
+    if (step_hooks().input_event) step_hooks().input_event(event);
+    // The system asks the program to end (a signal): the game ends as by game_end().
+    if (event.kind == platform::EventKind::quit) pending_command() = kCommandEnd;
+}
+
+void set_last_frame_hook(void (*hook)()) {
+    g_last_frame_hook = hook;
+}
+
+void set_before_step_hook(void (*hook)(int64_t)) {
+    g_before_step_hook = hook;
+}
+
+void step() {
+    const RStepHooks& h = step_hooks();
+    if (h.step_suspended && h.step_suspended()) return;
+    RRunState& run = run_state();
+    ++run.steps;
+    if (g_before_step_hook) g_before_step_hook(run.steps);
+
+    function_keys();
+    for (CInstance* inst : instance_lists().active) {
+        inst->m_xprevious = inst->m_x;
+        inst->m_yprevious = inst->m_y;
+        inst->set_path_positionprevious(std::clamp(inst->m_path_position, 0.0, 1.0));
+    }
+    step_event(ev_step_begin);
+    if (pending()) return;
+    time_lines();
+    if (pending()) return;
+    alarms();
+    if (pending()) return;
+    call(h.keyboard_events);
+    if (pending()) return;
+    call(h.joystick_events);
+    if (pending()) return;
+    call(h.mouse_events);
+    if (pending()) return;
+    step_event(ev_step_normal);
+    if (pending()) return;
+    motion();
+    call(h.outside_events);
+    if (pending()) return;
+    call(h.collision_events);
+    if (pending()) return;
+    step_event(ev_step_end);
+    if (pending()) return;
+    call(h.update_particles);
+    purge_destroyed();
+    if (render_state().automatic_draw) draw_room();
+    scroll_backgrounds();
+    animation();
+    ++run.cursor_counter;
+    call(h.after_step);
+    call(h.clear_step_input);
+}
+
+bool execute_pending_command() {
+    const int32_t command = pending_command();
+    switch (command) {
+    case kNoPendingCommand:
+        return true;
+    case kCommandEnd:
+    case kCommandAbort:
+        run_state().running = false;
+        return false;
+    case kCommandLoad:
+        pending_command() = kNoPendingCommand;
+        call(step_hooks().clear_input);
+        load_game(game_state().load_file);
+        return true;
+    case kCommandRestart:
+        game_restart();
+        return true;
+    default:
+        room_goto(command);
+        return true;
+    }
+}
+
+void run_game_loop() {
+    RRunState& run = run_state();
+    if (!run.running) {
+        run.running = true;
+        game_start();
+    }
+    run.running = true;
+    run.paused = false;
+    if (!execute_pending_command()) run.running = false;
+
+    platform::clock_reset();
+    int64_t frame_start = platform::clock_read();
+    int64_t second_mark = frame_start;
+    int frames = 0;
+    run.fps = 0;
+    process_messages();
+    while (run.running && !run.paused) {
+        try {
+            step();
+            if (run.step_limit >= 0 && run.steps >= run.step_limit && !pending()) {
+                if (g_last_frame_hook) g_last_frame_hook();
+                pending_command() = kCommandEnd;
+            }
+            int64_t now = platform::clock_read();
+            if (now < frame_start) frame_start = now;
+            CRoom* room = running_room();
+            if (room && room->m_speed < 1) room->m_speed = 1;
+            const int64_t frame_time = 1000000 / (room ? room->m_speed : 30);
+            const int64_t delay = std::clamp<int64_t>(frame_time - (now - frame_start), 0, 1000000);
+            platform::clock_wait(delay);
+            // Sound moves on by the time of the whole frame (the loopback device renders it).
+            sound_step(now + delay - frame_start);
+            frame_start = now + delay;
+            if (frame_start < second_mark) second_mark = frame_start;
+            if (frame_start / 1000000 > second_mark / 1000000) {
+                run.fps = frames;
+                frames = 0;
+                second_mark = frame_start;
+            }
+            ++frames;
+            if (!pending() && render_state().automatic_draw) show_frame();
+            if (!execute_pending_command()) break;
+            process_messages();
+        } catch (...) {
+            // A failing pass is dropped; the game goes on with the next one.
+        }
+    }
+    if (!run.running) game_end();
+}
+
+void stop_game() {
+    RRunState& run = run_state();
+    if (run.paused) game_end();
+    run.running = false;
+    run.paused = false;
+}
+
+void single_step() {
+    process_messages();
+    step();
+    if (!pending() && render_state().automatic_draw) show_frame();
+    if (!execute_pending_command()) stop_game();
+    process_messages();
+}
+
+namespace {
+
+void f_sleep(CInstance*, CInstance*, int, RValue&, RValue* args) {
+    platform::clock_wait(int64_t(std::nearbyint(args[0].real() * 1000.0)));
+}
+
+const RFunctionEntry kRunFunctions[] = {
+    {"sleep", f_sleep, 1},
+};
+
+} // namespace
+
+void register_run_functions() {
+    register_functions(kRunFunctions);
+}

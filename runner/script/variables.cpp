@@ -1,0 +1,151 @@
+#include "runner/script/variables.h"
+
+#include "runner/platform/ui.h"
+#include "runner/script/instance_lists.h"
+
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t kInitialGlobalFlags = 10000;
+// Growth of the declared-global flags: room for this many more ids past the one declared.
+constexpr size_t kGlobalFlagsSlack = 1000;
+
+// Ids of the registered names; the first registration of a name wins.
+std::unordered_map<std::string, int> g_builtin_ids;
+
+// Positions in the room's active list of the two most recently found instance ids.
+struct PositionCache {
+    size_t newest = 0;
+    size_t older = 0;
+};
+PositionCache g_cache;
+
+bool cache_hit(const std::vector<CInstance*>& list, size_t pos, int id, bool for_reading) {
+    return pos < list.size() && list[pos]->m_id == id && !(for_reading && list[pos]->m_destroyed);
+}
+
+} // namespace
+
+// Filled from main by the register_ functions. A plain object rather than one made on first
+// use, so a read pays no set-up check.
+std::vector<RBuiltInVariable> g_builtin_variables;
+
+void register_builtin_variable(const char* name, BuiltInRead read, BuiltInWrite write,
+                               bool writable) {
+    if (g_builtin_variables.size() >= kMaxBuiltInVariables) {
+        platform::ui().message("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    g_builtin_ids.emplace(name, builtin_variable_count());
+    g_builtin_variables.push_back({name, read, write, writable});
+}
+
+int builtin_variable_id(std::string_view name) {
+    auto it = g_builtin_ids.find(std::string(name));
+    return it == g_builtin_ids.end() ? -1 : it->second;
+}
+
+// --- global store ---
+
+constinit CVariableList g_global_variables;
+
+std::vector<uint8_t> g_declared_globals(kInitialGlobalFlags, 0);
+
+std::vector<uint8_t>& declared_global_flags() {
+    return g_declared_globals;
+}
+
+bool global_get(int id, int index, RValue& out) {
+    return global_variables().get(id, index, out);
+}
+
+void global_set(int id, int index, const RValue& value) {
+    global_variables().set(id, index, value);
+}
+
+void declare_global(int id) {
+    if (id < kUserVariableBase) return;
+    std::vector<uint8_t>& flags = declared_global_flags();
+    size_t i = static_cast<size_t>(id - kUserVariableBase);
+    if (i >= flags.size()) flags.resize(i + kGlobalFlagsSlack, 0);
+    flags[i] = 1;
+    global_variables().ensure(id);
+}
+
+void reset_globals() {
+    global_variables().clear();
+    declared_global_flags().assign(kInitialGlobalFlags, 0);
+}
+
+// --- instances and targets ---
+
+bool instance_get(CInstance* inst, int id, int index, RValue& out) {
+    if (id < kUserVariableBase) {
+        if (id < 0 || id >= builtin_variable_count()) return false;
+        return builtin_variable(id).read(inst, index, out);
+    }
+    return inst->m_variables.get(id, index, out);
+}
+
+bool instance_set(CInstance* inst, int id, int index, const RValue& value) {
+    if (id < kUserVariableBase) {
+        if (id < 0 || id >= builtin_variable_count()) return false;
+        const RBuiltInVariable& v = builtin_variable(id);
+        if (!v.writable || !v.write) return false;
+        return v.write(inst, index, value);
+    }
+    inst->m_variables.set(id, index, value);
+    return true;
+}
+
+CInstance* find_instance(int id, bool for_reading) {
+    const std::vector<CInstance*>& list = instance_lists().active;
+    if (cache_hit(list, g_cache.newest, id, for_reading)) return list[g_cache.newest];
+    if (cache_hit(list, g_cache.older, id, for_reading)) return list[g_cache.older];
+    g_cache.older = g_cache.newest;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i]->m_id == id) {
+            g_cache.newest = i;
+            if (for_reading && list[i]->m_destroyed) return nullptr;
+            return list[i];
+        }
+    }
+    return nullptr;
+}
+
+CInstance* first_instance_of(int target) {
+    const CInstanceLists& lists = instance_lists();
+    const std::vector<CInstance*>& list =
+        target == kTargetAll ? lists.active : lists.family_of(target);
+    for (CInstance* inst : list)
+        if (!inst->m_destroyed) return inst;
+    return nullptr;
+}
+
+bool target_get(int target, int id, int index, RValue& out) {
+    CInstance* inst = nullptr;
+    if (target == kTargetAll || (target >= 0 && target < kFirstInstanceId))
+        inst = first_instance_of(target);
+    else if (target >= kFirstInstanceId)
+        inst = find_instance(target, true);
+    return inst && instance_get(inst, id, index, out);
+}
+
+bool target_set(int target, int id, int index, const RValue& value) {
+    if (target >= kFirstInstanceId) {
+        CInstance* inst = find_instance(target, false);
+        if (!inst || inst->m_destroyed) return true;
+        return instance_set(inst, id, index, value);
+    }
+    if (target != kTargetAll && target < 0) return false;
+    const CInstanceLists& lists = instance_lists();
+    const std::vector<CInstance*>& list =
+        target == kTargetAll ? lists.active : lists.family_of(target);
+    // The count is taken at the start: a write handler may create instances.
+    bool ok = true;
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i)
+        if (!list[i]->m_destroyed) ok = instance_set(list[i], id, index, value);
+    return ok;
+}

@@ -1,0 +1,100 @@
+// tamberlo exec [--project DIR] FILE|-: compiles code text as a program and runs it once with a
+// fresh temporary instance as self and other. With a project, its resources are loaded first,
+// so the code can name them, use the game's constants and call its scripts. show_debug_message
+// prints to standard output; a compile or run-time error prints its located message to standard
+// error and exits 1. Errors that built-in functions report go through the headless error form,
+// which prints them to standard error and lets the code go on (Ignore); they also make the exit
+// status 1.
+#include "tools/tamberlo/commands.h"
+
+#include "runner/builtins.h"
+#include "runner/platform/ui.h"
+#include "runner/resources/resource_kinds.h"
+#include "runner/resources/script_resource.h"
+#include "runner/script/compiled_code.h"
+#include "runner/script/constants.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/instance.h"
+#include "tools/tamberlo/project_kinds.h"
+#include "tools/tamberlo/project_reader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool read_source(const std::string& name, std::string& text) {
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Messages use carriage returns as line breaks; a terminal wants line feeds.
+void print_error(const std::string& message) {
+    std::string text = message;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            text.erase(i, 1);
+        else
+            text[i] = '\n';
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The project's resources, its constants and its compiled scripts.
+bool load_project(const std::string& folder) {
+    RGameProject project;
+    std::string error;
+    install_resource_loaders();
+    if (!read_project(folder, project, error) || !read_project_resources(folder, error)) {
+        std::fprintf(stderr, "tamberlo exec: %s\n", error.c_str());
+        return false;
+    }
+    const RSettings& s = project.settings;
+    for (size_t i = 0; i < s.constant_names.size(); ++i)
+        if (!define_game_constant(s.constant_names[i], s.constant_values[i])) return false;
+    return compile_scripts(); // a failure is reported by the error routine
+}
+
+} // namespace
+
+int command_exec(CommandArgs args) {
+    std::string project;
+    if (args.size() == 3 && std::string_view(args[0]) == "--project") {
+        project = args[1];
+        args = args.subspan(2);
+    }
+    if (args.size() != 1) {
+        std::fputs("usage: tamberlo exec [--project DIR] FILE|-\n", stderr);
+        return 2;
+    }
+    std::string text;
+    if (!read_source(args[0], text)) {
+        std::fprintf(stderr, "tamberlo exec: cannot read %s\n", args[0]);
+        return 1;
+    }
+    register_builtins();
+    if (!project.empty() && !load_project(project)) return 1;
+    platform::set_ui(platform::make_headless_ui(platform::ErrorChoice::ignore));
+    CCode code(text, false);
+    if (!code.compile()) {
+        print_error(compile_error_message());
+        return 1;
+    }
+    CInstance instance;
+    RValue result;
+    if (!execute_code(&instance, &instance, code, result)) {
+        print_error(compile_error_message());
+        return 1;
+    }
+    return error_occurred() ? 1 : 0;
+}

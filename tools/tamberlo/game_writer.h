@@ -1,0 +1,40 @@
+#pragma once
+// The writer of game data: the exact inverse of the runner's reader. A game is the runner image,
+// zero padding up to the game data offset, then the game data.
+#include "runner/loading/game_data.h"
+#include "runner/loading/settings.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CStream;
+
+// Everything a game consists of that the writer knows how to write so far.
+struct RGameProject {
+    bool debug_mode = false;
+    RSettings settings;
+    std::string d3dx_name = "D3DX8.dll";
+    int32_t game_id = 0;
+    std::array<uint8_t, kGameIdentifierSize> identifier{};
+    std::vector<int32_t> room_order = {0};
+};
+
+// Writes the game data (header, settings, graphics library block, scrambled resource data).
+// random_seed picks the scramble seed and the filler, so the same seed gives the same bytes.
+// The stream is returned at position 0.
+CStream write_game_data(const RGameProject& project, uint32_t random_seed);
+// The same around resource data given from its reserved word on (tests write damaged lists).
+CStream write_game_data(const RGameProject& project, const CStream& resources,
+                        uint32_t random_seed);
+
+// The unscrambled resource data from the reserved word on: game id, identifier and every load
+// step in order: the global list of each kind tamberlo knows (project_kinds), an empty list
+// for the others.
+void write_resources(CStream& data, const RGameProject& project);
+
+// Writes runner image + padding + game data to output and makes it executable. On failure
+// returns false with a message in error.
+bool write_game(const std::string& runner_image, const std::string& output,
+                const RGameProject& project, uint32_t random_seed, std::string& error);

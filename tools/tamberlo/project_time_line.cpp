@@ -1,0 +1,101 @@
+#include "tools/tamberlo/project_time_line.h"
+
+#include "runner/loading/stream.h"
+#include "runner/resources/time_line.h"
+#include "tools/tamberlo/project_object.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+using namespace project_image;
+using namespace project_ref;
+
+namespace {
+
+std::unique_ptr<CTimeLine> timeline_from_file(const ResourceFile& file, std::string& name) {
+    Fields f(file.fields);
+    auto t = std::make_unique<CTimeLine>();
+    name = f.take_string("name", file.stem);
+    take_array(f, "moments", [&](Fields& moment, size_t) {
+        const int step = moment.take_int("step", 0);
+        if (t->position_of_step(step) >= 0) throw FieldError{"step", "the moment is given twice"};
+        CEvent& event = *t->moment_event(t->add_moment(step));
+        take_array(moment, "actions", [&](Fields& action, size_t) {
+            event.actions.push_back(CAction::code_action(take_code(action, file.path)));
+        });
+    });
+    f.finish();
+    return t;
+}
+
+// The text of a code action exactly as the project format makes it, else null: its record
+// must be the one of the code action with that text.
+const std::string* code_of(const CAction& a) {
+    if (a.m_argument_texts.size() != 1) return nullptr;
+    CStream mine, plain;
+    a.write(mine);
+    CAction::code_action(a.m_argument_texts[0]).write(plain);
+    return mine.bytes() == plain.bytes() ? &a.m_argument_texts[0] : nullptr;
+}
+
+} // namespace
+
+bool read_timelines(const fs::path& project, std::string& error) {
+    timeline_list_clear();
+    std::vector<ResourceFile> files;
+    int slots = 0;
+    if (!list_resource_files(project / "time_lines", files, slots, error)) return false;
+    if (slots > 0) timeline_set(slots - 1, nullptr, {});
+    for (const ResourceFile& file : files) {
+        try {
+            std::string name;
+            auto timeline = timeline_from_file(file, name);
+            timeline_set(file.index, std::move(timeline), std::move(name));
+        } catch (const FieldError& e) {
+            error = file.path.string() + ": " + e.field + ": " + e.reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+void write_timelines(CStream& out) {
+    write_timeline_list(out);
+}
+
+bool dump_timelines(const fs::path& project, std::string& error) {
+    const fs::path folder = project / "time_lines";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::vector<std::string> stems = dump_stems(timeline_count(), timeline_name);
+    int used = 0;
+    for (int i = 0; i < timeline_count(); ++i) {
+        CTimeLine* t = timeline_get(i);
+        if (!t) continue;
+        used = i + 1;
+        const std::string& stem = stems[size_t(i)];
+        json j = json::object();
+        j["index"] = i;
+        if (timeline_name(i) != stem) j["name"] = timeline_name(i);
+        json moments = json::array();
+        for (int m = 0; m < t->moment_count(); ++m) {
+            json actions = json::array();
+            for (const CAction& a : t->moment_event(m)->actions) {
+                const std::string* code = code_of(a);
+                if (!code) {
+                    error = "time line " + timeline_name(i) + ": the moment at step " +
+                            std::to_string(t->moment_step(m)) + " holds an action other than code";
+                    return false;
+                }
+                actions.push_back({{"code", *code}});
+            }
+            moments.push_back({{"step", t->moment_step(m)}, {"actions", actions}});
+        }
+        j["moments"] = moments;
+        if (!write_json(j, folder / (stem + ".json"))) {
+            error = (folder / (stem + ".json")).string() + ": cannot be written";
+            return false;
+        }
+    }
+    write_slot_count(folder, timeline_count(), used);
+    return true;
+}
