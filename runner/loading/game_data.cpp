@@ -141,8 +141,8 @@ ProgressHandler& progress_handler() {
     return handler;
 }
 
-// The graphics library image is kept under its stored name in the temp folder, as games of
-// the original platform expect; the matrix functions it would provide are built in, so it is
+// The graphics library image is kept under its stored name in the temp folder, as games written
+// for Windows expect; the matrix functions it would provide are built in, so it is
 // never loaded. Only the file-name part of the stored name is used, so a name cannot place the
 // file outside the temp folder.
 void write_d3dx_image(const std::string& stored_name, const CStream& image) {
