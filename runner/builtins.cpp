@@ -2,8 +2,9 @@
 
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/graphics/builtins_graphics.h"
-#include "runner/graphics/text.h"
+#include "runner/graphics/builtins_text.h"
 #include "runner/resources/resource_kinds.h"
+#include "runner/resources/sound_resource.h"
 #include "runner/runtime/collision.h"
 #include "runner/runtime/game_control.h"
 #include "runner/runtime/input.h"
@@ -32,6 +33,7 @@ void register_builtins() {
     register_collision_functions();
     register_run_functions();
     register_room_change_functions();
+    register_sound_resource_functions();
     register_sound_functions();
     register_input_functions();
     register_text_functions();

@@ -1,5 +1,6 @@
 #include "runner/dialogs/loading_form.h"
 
+#include "runner/dialogs/dialogs_state.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/loading/settings.h"
 #include "runner/platform/ui_imgui.h"
@@ -18,22 +19,8 @@ constexpr int32_t kDefaultBackColour = 0xC8C8C8, kDefaultFrontColour = 0xD07020;
 constexpr int kBarLeft = 24, kBarHeight = 16, kBarFromBottom = 32, kLabelLeft = 32;
 constexpr ImU32 kLabelColour = IM_COL32(0, 0, 0, 255);
 
-struct RPicture {
-    ImTextureID texture = nullptr;
-    int width = 0, height = 0;
-};
-
-struct LoadingForm {
-    bool shown = false;
-    bool stretch_front = true;
-    int alpha = 255;
-    RPicture image, back, front;
-    RLoadFormLayout layout;
-};
-
-LoadingForm& form() {
-    static LoadingForm f;
-    return f;
+RLoadingFormState& form() {
+    return dialogs_state().loading_form;
 }
 
 CBitmap32 decode(const std::vector<uint8_t>& file, CBitmap32 fallback) {
@@ -49,12 +36,12 @@ void key_out(CBitmap32& bitmap, uint32_t key) {
         if ((pixel[i] & 0xFFFFFF) == key) pixel[i] = 0;
 }
 
-RPicture upload(const CBitmap32& bitmap) {
+RFormPicture upload(const CBitmap32& bitmap) {
     return {platform::forms::create_texture(bitmap.width(), bitmap.height(), bitmap.pixels()),
             bitmap.width(), bitmap.height()};
 }
 
-void free_picture(RPicture& picture) {
+void free_picture(RFormPicture& picture) {
     platform::forms::free_texture(picture.texture);
     picture = {};
 }
@@ -64,7 +51,7 @@ int rounded_half_even(double value) {
 }
 
 void draw_form() {
-    const LoadingForm& f = form();
+    const RLoadingFormState& f = form();
     const RLoadFormLayout& l = f.layout;
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     const ImU32 tint = IM_COL32(255, 255, 255, f.alpha);
@@ -121,7 +108,7 @@ RLoadFormSetup load_form_setup(RSettings& settings, bool debug_mode) {
 
 void load_form_show(RLoadFormSetup setup) {
     load_form_hide();
-    LoadingForm& f = form();
+    RLoadingFormState& f = form();
     CBitmap32 image =
         decode(setup.image, CBitmap32::gradient(kDefaultWidth, kDefaultHeight, kDefaultImageTop,
                                                 kDefaultImageBottom, 1));
@@ -163,7 +150,7 @@ void load_form_show(RLoadFormSetup setup) {
 }
 
 void load_form_progress(int percent, std::string_view text) {
-    LoadingForm& f = form();
+    RLoadingFormState& f = form();
     RLoadFormLayout& l = f.layout;
     l.full_width = rounded_half_even(double(percent) * double(l.bar_width) / 100.0);
     l.label.assign(text);
@@ -180,7 +167,7 @@ void load_form_progress(int percent, std::string_view text) {
 }
 
 void load_form_hide() {
-    LoadingForm& f = form();
+    RLoadingFormState& f = form();
     if (!f.shown) return;
     if (f.image.texture) {
         platform::forms::set_wait_cursor(false);

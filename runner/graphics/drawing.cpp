@@ -2,6 +2,7 @@
 
 #include "runner/graphics/bitmap.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/textures.h"
 
 #include <algorithm>
@@ -16,40 +17,12 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-struct RDrawState {
-    uint32_t color = 0xFF000000;
-    double alpha = 1.0;
-    double depth = 0.0;
-    int room_width = 640, room_height = 480;
-    int precision = 0;
-    double cosines[65] = {};
-    double sines[65] = {};
-    int batch_kind = 0;
-    int batch_texture = -1;
-    std::vector<Vertex> batch;
-};
-
-RDrawState make_state();
-RDrawState g = make_state();
-
-void fill_circle_tables(RDrawState& s, int precision) {
-    s.precision = precision;
-    for (int k = 0; k <= precision; ++k) {
-        double a = 2.0 * std::numbers::pi * k / precision;
-        s.cosines[k] = std::cos(a);
-        s.sines[k] = std::sin(a);
-    }
-}
-
-RDrawState make_state() {
-    RDrawState s;
-    fill_circle_tables(s, 24);
-    s.batch.reserve(kMaxBatchVertices);
-    return s;
+RDrawState& state() {
+    return graphics_state().draw;
 }
 
 Vertex vertex(double x, double y, uint32_t color, double u = 0, double v = 0) {
-    return {float(x), float(y), float(g.depth), color, float(u), float(v)};
+    return {float(x), float(y), float(state().depth), color, float(u), float(v)};
 }
 
 void shapes(Primitive kind, const Vertex* v, int n) {
@@ -97,6 +70,20 @@ void quad(uint32_t texture, double x, double y, double left, double top, double 
 
 } // namespace
 
+RDrawState::RDrawState() {
+    set_circle_precision(24);
+    batch.reserve(kMaxBatchVertices);
+}
+
+void RDrawState::set_circle_precision(int segments) {
+    precision = segments;
+    for (int k = 0; k <= segments; ++k) {
+        double a = 2.0 * std::numbers::pi * k / segments;
+        cosines[k] = std::cos(a);
+        sines[k] = std::sin(a);
+    }
+}
+
 // --- drawing state ---
 
 uint32_t vertex_color(int32_t color, double alpha) {
@@ -105,48 +92,48 @@ uint32_t vertex_color(int32_t color, double alpha) {
 }
 
 void draw_set_color(int32_t color) {
-    g.color = vertex_color(color, g.alpha);
+    state().color = vertex_color(color, state().alpha);
 }
 
 void draw_set_alpha(double alpha) {
-    g.alpha = std::clamp(alpha, 0.0, 1.0);
-    g.color = vertex_color(bgr_from_argb(g.color), g.alpha);
+    state().alpha = std::clamp(alpha, 0.0, 1.0);
+    state().color = vertex_color(bgr_from_argb(state().color), state().alpha);
 }
 
 int32_t draw_get_color() {
-    return bgr_from_argb(g.color);
+    return bgr_from_argb(state().color);
 }
 double draw_get_alpha() {
-    return g.alpha;
+    return state().alpha;
 }
 uint32_t draw_vertex_argb() {
-    return g.color;
+    return state().color;
 }
 void draw_set_depth(double depth) {
-    g.depth = depth;
+    state().depth = depth;
 }
 double draw_get_depth() {
-    return g.depth;
+    return state().depth;
 }
 
 void draw_set_room_size(int width, int height) {
-    g.room_width = width;
-    g.room_height = height;
+    state().room_width = width;
+    state().room_height = height;
 }
 int draw_room_width() {
-    return g.room_width;
+    return state().room_width;
 }
 int draw_room_height() {
-    return g.room_height;
+    return state().room_height;
 }
 
 void draw_set_circle_precision(int precision) {
     precision = std::clamp(precision, 4, 64);
-    fill_circle_tables(g, precision - precision % 4);
+    state().set_circle_precision(precision - precision % 4);
 }
 
 int draw_get_circle_precision() {
-    return g.precision;
+    return state().precision;
 }
 
 // --- render states ---
@@ -243,8 +230,8 @@ void draw_ellipse(double x1, double y1, double x2, double y2, uint32_t center, u
     double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
     std::vector<Vertex> points;
-    for (int k = 0; k <= g.precision; ++k)
-        points.push_back(vertex(cx + rx * g.cosines[k], cy + ry * g.sines[k], rim));
+    for (int k = 0; k <= state().precision; ++k)
+        points.push_back(vertex(cx + rx * state().cosines[k], cy + ry * state().sines[k], rim));
     // The rim's last point equals its first; the outline starts from it.
     if (outline) points.pop_back();
     draw_rim(vertex(cx, cy, center), points, outline);
@@ -257,14 +244,14 @@ void draw_roundrect(double x1, double y1, double x2, double y2, uint32_t center,
     double cw = std::min(10.0, w), ch = std::min(10.0, h);
     double mx = (w - cw) / 2, my = (h - ch) / 2;
     double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-    int n = g.precision, q = n / 4;
+    int n = state().precision, q = n / 4;
     const double arc_x[4] = {cx + mx, cx - mx, cx - mx, cx + mx};
     const double arc_y[4] = {cy + my, cy + my, cy - my, cy - my};
     std::vector<Vertex> points;
     for (int arc = 0; arc < 4; ++arc)
         for (int k = arc * q; k <= (arc + 1) * q; ++k)
-            points.push_back(
-                vertex(arc_x[arc] + cw / 2 * g.cosines[k], arc_y[arc] + ch / 2 * g.sines[k], rim));
+            points.push_back(vertex(arc_x[arc] + cw / 2 * state().cosines[k],
+                                    arc_y[arc] + ch / 2 * state().sines[k], rim));
     points.push_back(points.front());
     if (outline) {
         // The strip starts at the first rim point and runs round to the repeated last one.
@@ -279,27 +266,29 @@ void draw_arrow(double x1, double y1, double x2, double y2, double size) {
     double dx = x2 - x1, dy = y2 - y1, length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) return;
     size = std::min(size, length);
-    draw_line(x1, y1, x2, y2, g.color, g.color);
+    draw_line(x1, y1, x2, y2, state().color, state().color);
     dx = dx * size / length;
     dy = dy * size / length;
     draw_triangle(x2 - dx - dy / 3, y2 - dy + dx / 3, x2, y2, x2 - dx + dy / 3, y2 - dy - dx / 3,
-                  g.color, g.color, g.color, false);
+                  state().color, state().color, state().color, false);
 }
 
 void draw_button(double x1, double y1, double x2, double y2, bool up) {
-    uint32_t light = vertex_color(0xFFFFFF, g.alpha), dark = vertex_color(0x808080, g.alpha);
+    uint32_t light = vertex_color(0xFFFFFF, state().alpha),
+             dark = vertex_color(0x808080, state().alpha);
     if (!up) std::swap(light, dark);
     draw_triangle(x1, y1, x2, y1, x1, y2, light, light, light, false);
     draw_triangle(x1, y2, x2, y1, x2, y2, dark, dark, dark, false);
-    draw_rectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, g.color, g.color, g.color, g.color, false);
+    draw_rectangle(x1 + 2, y1 + 2, x2 - 2, y2 - 2, state().color, state().color, state().color,
+                   state().color, false);
 }
 
 void draw_healthbar(double x1, double y1, double x2, double y2, double amount, int32_t back_color,
                     int32_t min_color, int32_t max_color, int direction, bool show_back,
                     bool show_border) {
-    uint32_t black = vertex_color(0, g.alpha);
+    uint32_t black = vertex_color(0, state().alpha);
     if (show_back) {
-        uint32_t c = vertex_color(back_color, g.alpha);
+        uint32_t c = vertex_color(back_color, state().alpha);
         draw_rectangle(x1, y1, x2, y2, c, c, c, c, false);
     }
     if (show_border) draw_rectangle(x1, y1, x2, y2, black, black, black, black, true);
@@ -322,7 +311,7 @@ void draw_healthbar(double x1, double y1, double x2, double y2, double amount, i
     int32_t mid = merge_color(min_color, max_color, 0.5);
     int32_t bar = amount <= 50 ? merge_color(min_color, mid, amount / 50)
                                : merge_color(mid, max_color, (amount - 50) / 50);
-    uint32_t c = vertex_color(bar, g.alpha);
+    uint32_t c = vertex_color(bar, state().alpha);
     draw_rectangle(bx1, by1, bx2, by2, c, c, c, c, false);
     if (show_border) draw_rectangle(bx1, by1, bx2, by2, black, black, black, black, true);
 }
@@ -411,19 +400,20 @@ void draw_texture_tiled(int texture, bool htiled, bool vtiled, int32_t color, do
 // --- primitive batches ---
 
 void draw_primitive_begin(int kind, int texture) {
-    g.batch_kind = kind;
-    g.batch_texture = texture;
-    g.batch.clear();
+    state().batch_kind = kind;
+    state().batch_texture = texture;
+    state().batch.clear();
 }
 
 void draw_primitive_vertex(double x, double y, double u, double v, uint32_t color) {
-    if (int(g.batch.size()) < kMaxBatchVertices) g.batch.push_back(vertex(x, y, color, u, v));
+    if (int(state().batch.size()) < kMaxBatchVertices)
+        state().batch.push_back(vertex(x, y, color, u, v));
 }
 
 void draw_primitive_end() {
-    if (g.batch_kind < 1 || g.batch_kind > 6) return;
-    device::draw(Primitive(g.batch_kind), g.batch.data(), int(g.batch.size()),
-                 texture_handle(g.batch_texture), render_state().repeat);
+    if (state().batch_kind < 1 || state().batch_kind > 6) return;
+    device::draw(Primitive(state().batch_kind), state().batch.data(), int(state().batch.size()),
+                 texture_handle(state().batch_texture), render_state().repeat);
 }
 
 // --- colour models ---

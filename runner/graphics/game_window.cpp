@@ -2,6 +2,7 @@
 
 #include "runner/graphics/display_mode.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/platform/window.h"
 
 #include <algorithm>
@@ -9,11 +10,8 @@
 #include <numbers>
 
 namespace {
+// The window the graphics draw into: wiring attached at start-up, not part of the state.
 platform::Window* g_window = nullptr;
-RWindowState g_window_state;
-RRegionState g_region;
-RViewMapping g_views[kViewMappings];
-int g_drawing_view = -1;
 
 int round_half_even(double v) {
     return int(std::nearbyint(v));
@@ -21,33 +19,34 @@ int round_half_even(double v) {
 
 // The factor the region is shown at (0 when it cannot be shown).
 double region_factor(int client_w, int client_h) {
-    if (g_region.scale > 0) return g_region.scale;
-    if (g_region.width <= 0 || g_region.height <= 0) return 0;
-    return std::min(double(client_h) / g_region.height, double(client_w) / g_region.width);
+    if (region_state().scale > 0) return region_state().scale;
+    if (region_state().width <= 0 || region_state().height <= 0) return 0;
+    return std::min(double(client_h) / region_state().height,
+                    double(client_w) / region_state().width);
 }
 
 // Sets the client size through the window, keeping the remembered state in step.
 void set_client_size_raw(int width, int height) {
-    g_window_state.client_width = width;
-    g_window_state.client_height = height;
-    if (g_window && !g_window_state.fullscreen) {
-        g_window_state.changing = true;
+    window_state().client_width = width;
+    window_state().client_height = height;
+    if (g_window && !window_state().fullscreen) {
+        window_state().changing = true;
         g_window->set_size(width, height);
-        g_window_state.changing = false;
+        window_state().changing = false;
     }
 }
 
 // After a change of region size or scale: the client size follows the scaled region
 // (with adapt), or only grows to hold it.
 void adapt_client_size(bool adapt) {
-    if (g_region.scale > 0) {
-        int want_w = round_half_even(g_region.width * g_region.scale);
-        int want_h = round_half_even(g_region.height * g_region.scale);
+    if (region_state().scale > 0) {
+        int want_w = round_half_even(region_state().width * region_state().scale);
+        int want_h = round_half_even(region_state().height * region_state().scale);
         if (adapt) {
             set_client_size_raw(want_w, want_h);
-        } else if (g_window_state.client_width < want_w || g_window_state.client_height < want_h) {
-            set_client_size_raw(std::max(g_window_state.client_width, want_w),
-                                std::max(g_window_state.client_height, want_h));
+        } else if (window_state().client_width < want_w || window_state().client_height < want_h) {
+            set_client_size_raw(std::max(window_state().client_width, want_w),
+                                std::max(window_state().client_height, want_h));
         }
     }
     window_paint();
@@ -61,25 +60,25 @@ platform::Window* attached_window() {
     return g_window;
 }
 RWindowState& window_state() {
-    return g_window_state;
+    return graphics_state().window;
 }
 RRegionState& region_state() {
-    return g_region;
+    return graphics_state().region;
 }
 
 void remember_geometry() {
-    if (g_window_state.fullscreen || g_window_state.changing || !g_window) return;
-    g_window->get_position(&g_window_state.x, &g_window_state.y);
-    g_window->get_size(&g_window_state.client_width, &g_window_state.client_height);
+    if (window_state().fullscreen || window_state().changing || !g_window) return;
+    g_window->get_position(&window_state().x, &window_state().y);
+    g_window->get_size(&window_state().client_width, &window_state().client_height);
     int left = 0, top = 0, right = 0, bottom = 0;
     g_window->get_frame_size(&left, &top, &right, &bottom);
-    g_window_state.frame_width = left + right;
-    g_window_state.frame_height = top + bottom;
+    window_state().frame_width = left + right;
+    window_state().frame_height = top + bottom;
 }
 
 void apply_geometry() {
     if (!g_window) return;
-    RWindowState& w = g_window_state;
+    RWindowState& w = window_state();
     w.changing = true;
     g_window->set_visible(w.visible);
     g_window->set_always_on_top(w.stay_on_top);
@@ -97,37 +96,37 @@ void apply_geometry() {
 }
 
 void window_set_cursor(int cursor) {
-    g_window_state.cursor = cursor;
-    g_window_state.cursor_shown = cursor != -1; // cr_none
+    window_state().cursor = cursor;
+    window_state().cursor_shown = cursor != -1; // cr_none
     if (g_window) g_window->set_cursor_shape(cursor);
 }
 
 void window_set_client_size(int width, int height) {
-    if (g_region.scale > 0) {
+    if (region_state().scale > 0) {
         // The minimum-size rule: never smaller than the scaled region.
-        width = std::max(width, round_half_even(g_region.scale * g_region.width));
-        height = std::max(height, round_half_even(g_region.scale * g_region.height));
+        width = std::max(width, round_half_even(region_state().scale * region_state().width));
+        height = std::max(height, round_half_even(region_state().scale * region_state().height));
     }
     set_client_size_raw(std::max(width, 1), std::max(height, 1));
     window_paint();
 }
 
 void window_set_client_position(int x, int y) {
-    g_window_state.x = x;
-    g_window_state.y = y;
-    if (g_window && !g_window_state.fullscreen) g_window->set_position(x, y);
+    window_state().x = x;
+    window_state().y = y;
+    if (g_window && !window_state().fullscreen) g_window->set_position(x, y);
 }
 
 void window_center_on_screen() {
-    window_set_client_position((screen_width() - g_window_state.client_width) / 2,
-                               (screen_height() - g_window_state.client_height) / 2);
+    window_set_client_position((screen_width() - window_state().client_width) / 2,
+                               (screen_height() - window_state().client_height) / 2);
 }
 
 void window_set_default() {
-    int w = g_region.width, h = g_region.height;
-    if (g_region.scale > 0) {
-        w = round_half_even(w * g_region.scale);
-        h = round_half_even(h * g_region.scale);
+    int w = region_state().width, h = region_state().height;
+    if (region_state().scale > 0) {
+        w = round_half_even(w * region_state().scale);
+        h = round_half_even(h * region_state().scale);
     }
     set_client_size_raw(w, h);
     window_center_on_screen();
@@ -135,14 +134,14 @@ void window_set_default() {
 }
 
 void window_set_region_size(int width, int height, bool adapt) {
-    if (width > 0) g_region.width = width;
-    if (height > 0) g_region.height = height;
-    set_device_region_size(g_region.width, g_region.height);
+    if (width > 0) region_state().width = width;
+    if (height > 0) region_state().height = height;
+    set_device_region_size(region_state().width, region_state().height);
     adapt_client_size(adapt);
 }
 
 void window_set_region_scale(double scale, bool adapt) {
-    g_region.scale = scale;
+    region_state().scale = scale;
     adapt_client_size(adapt);
 }
 
@@ -150,8 +149,8 @@ void window_client_size(int& width, int& height) {
     if (g_window) {
         g_window->get_size(&width, &height);
     } else {
-        width = g_window_state.client_width;
-        height = g_window_state.client_height;
+        width = window_state().client_width;
+        height = window_state().client_height;
     }
 }
 
@@ -167,18 +166,19 @@ void window_resized(int width, int height) {
 RRect region_destination() {
     int cw = 0, ch = 0;
     window_client_size(cw, ch);
-    if (g_region.scale == 0) return {0, 0, cw, ch};
+    if (region_state().scale == 0) return {0, 0, cw, ch};
     double s = region_factor(cw, ch);
-    int w = round_half_even(g_region.width * s), h = round_half_even(g_region.height * s);
+    int w = round_half_even(region_state().width * s),
+        h = round_half_even(region_state().height * s);
     return {(cw - w) / 2, (ch - h) / 2, w, h};
 }
 
 void window_to_region(double x, double y, int& rx, int& ry) {
     int cw = 0, ch = 0;
     window_client_size(cw, ch);
-    if (g_region.scale == 0) {
-        rx = cw > 0 ? round_half_even(x * g_region.width / cw) : 0;
-        ry = ch > 0 ? round_half_even(y * g_region.height / ch) : 0;
+    if (region_state().scale == 0) {
+        rx = cw > 0 ? round_half_even(x * region_state().width / cw) : 0;
+        ry = ch > 0 ? round_half_even(y * region_state().height / ch) : 0;
         return;
     }
     double s = region_factor(cw, ch);
@@ -194,9 +194,9 @@ void window_to_region(double x, double y, int& rx, int& ry) {
 void region_to_window(double rx, double ry, int& x, int& y) {
     int cw = 0, ch = 0;
     window_client_size(cw, ch);
-    if (g_region.scale == 0) {
-        x = g_region.width > 0 ? round_half_even(rx * cw / g_region.width) : 0;
-        y = g_region.height > 0 ? round_half_even(ry * ch / g_region.height) : 0;
+    if (region_state().scale == 0) {
+        x = region_state().width > 0 ? round_half_even(rx * cw / region_state().width) : 0;
+        y = region_state().height > 0 ? round_half_even(ry * ch / region_state().height) : 0;
         return;
     }
     double s = region_factor(cw, ch);
@@ -206,18 +206,18 @@ void region_to_window(double rx, double ry, int& x, int& y) {
 }
 
 RViewMapping& view_mapping(int index) {
-    return g_views[index];
+    return graphics_state().views[index];
 }
 
 void clear_view_mappings() {
-    for (RViewMapping& v : g_views)
+    for (RViewMapping& v : graphics_state().views)
         v = RViewMapping{};
 }
 
 namespace {
 bool mappable(int view) {
     if (view < 0 || view >= kViewMappings) return false;
-    const RViewMapping& v = g_views[view];
+    const RViewMapping& v = graphics_state().views[view];
     return v.used && v.view_width != 0 && v.view_height != 0 && v.port_width != 0 &&
            v.port_height != 0;
 }
@@ -244,7 +244,7 @@ void room_to_region(int view, double x, double y, int& rx, int& ry) {
         ry = round_half_even(y);
         return;
     }
-    const RViewMapping& v = g_views[view];
+    const RViewMapping& v = graphics_state().views[view];
     map_point(x, y, v.view_x, v.view_y, v.view_width, v.view_height, v.port_x, v.port_y,
               v.port_width, v.port_height, v.angle, rx, ry);
 }
@@ -255,7 +255,7 @@ void region_to_room(int view, double rx, double ry, int& x, int& y) {
         y = round_half_even(ry);
         return;
     }
-    const RViewMapping& v = g_views[view];
+    const RViewMapping& v = graphics_state().views[view];
     map_point(rx, ry, v.port_x, v.port_y, v.port_width, v.port_height, v.view_x, v.view_y,
               v.view_width, v.view_height, -v.angle, x, y);
 }
@@ -266,7 +266,7 @@ void region_to_room_through_views(double rx, double ry, int& x, int& y) {
     // From the highest entry down; when no view contains the point, the last one mapped
     // (the lowest used view) gives the result.
     for (int i = kViewMappings - 1; i >= 0; --i) {
-        const RViewMapping& v = g_views[i];
+        const RViewMapping& v = graphics_state().views[i];
         if (!v.used) continue;
         region_to_room(i, rx, ry, x, y);
         if (x >= v.view_x && x < v.view_x + v.view_width && y >= v.view_y &&
@@ -276,5 +276,5 @@ void region_to_room_through_views(double rx, double ry, int& x, int& y) {
 }
 
 int& drawing_view() {
-    return g_drawing_view;
+    return graphics_state().drawing_view;
 }

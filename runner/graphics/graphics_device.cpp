@@ -2,6 +2,7 @@
 
 #include "runner/graphics/display_mode.h"
 #include "runner/graphics/game_window.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/surfaces.h"
 #include "runner/graphics/textures.h"
 #include "runner/platform/device.h"
@@ -17,8 +18,6 @@
 #include <numbers>
 
 namespace {
-RRenderState g_state;
-int g_device_width = 640, g_device_height = 480;
 
 void set_matrix(device::Transform which, const glm::dmat4& m) {
     // GLM's column-major matrices with column vectors have the memory layout of the D3DX
@@ -42,28 +41,30 @@ void present_region() {
     double fx = double(draw_w) / client_w, fy = double(draw_h) / client_h;
     device::Rect dest{int(std::lround(d.x * fx)), int(std::lround(d.y * fy)),
                       int(std::lround(d.width * fx)), int(std::lround(d.height * fy))};
-    device::present({0, 0, g_device_width, g_device_height}, dest, draw_w, draw_h,
-                    argb_from_bgr(window_state().color, 255));
+    device::present({0, 0, graphics_state().device_width, graphics_state().device_height}, dest,
+                    draw_w, draw_h, argb_from_bgr(window_state().color, 255));
     window->swap();
 }
 } // namespace
 
 RRenderState& render_state() {
-    return g_state;
+    return graphics_state().render;
 }
 
 void apply_render_state() {
-    device::set_blend(g_state.blend_source, g_state.blend_destination);
-    device::set_filter(g_state.interpolation);
-    device::set_texture_modulate(g_state.color_blending);
-    device::set_depth_test(g_state.mode_3d && g_state.hidden_surface_removal);
+    device::set_blend(graphics_state().render.blend_source,
+                      graphics_state().render.blend_destination);
+    device::set_filter(graphics_state().render.interpolation);
+    device::set_texture_modulate(graphics_state().render.color_blending);
+    device::set_depth_test(graphics_state().render.mode_3d &&
+                           graphics_state().render.hidden_surface_removal);
 }
 
 bool create_device(int region_width, int region_height, bool synchronization) {
-    g_state.synchronization = synchronization;
+    graphics_state().render.synchronization = synchronization;
     RDisplayMode mode = display_mode();
-    g_device_width = std::min(region_width, mode.width);
-    g_device_height = std::min(region_height, mode.height);
+    graphics_state().device_width = std::min(region_width, mode.width);
+    graphics_state().device_height = std::min(region_height, mode.height);
     if (mode.bits_per_pixel != 16 && mode.bits_per_pixel != 32) {
         platform::ui().message(
             "This program requires 16-bit (High Color) or 32-bit (Full Color) "
@@ -79,8 +80,8 @@ bool create_device(int region_width, int region_height, bool synchronization) {
     }
     attached_window()->set_swap_interval(synchronization ? 1 : 0);
     device::clear(0);
-    set_viewport(0, 0, g_device_width, g_device_height);
-    set_view_projection(0, 0, g_device_width, g_device_height, 0);
+    set_viewport(0, 0, graphics_state().device_width, graphics_state().device_height);
+    set_view_projection(0, 0, graphics_state().device_width, graphics_state().device_height, 0);
     texture_clear_all();
     apply_render_state();
     return true;
@@ -91,10 +92,10 @@ bool reset_device() {
     if (!device::exists() || mode.width <= 0 || mode.height <= 0) return false;
     surface_free_all();
     if (!device::reset(mode.width, mode.height)) return false;
-    g_device_width = std::min(g_device_width, mode.width);
-    g_device_height = std::min(g_device_height, mode.height);
-    set_viewport(0, 0, g_device_width, g_device_height);
-    set_view_projection(0, 0, g_device_width, g_device_height, 0);
+    graphics_state().device_width = std::min(graphics_state().device_width, mode.width);
+    graphics_state().device_height = std::min(graphics_state().device_height, mode.height);
+    set_viewport(0, 0, graphics_state().device_width, graphics_state().device_height);
+    set_view_projection(0, 0, graphics_state().device_width, graphics_state().device_height, 0);
     apply_render_state();
     return true;
 }
@@ -113,18 +114,18 @@ void set_device_region_size(int width, int height) {
     RDisplayMode mode = display_mode();
     width = std::min(width, mode.width);
     height = std::min(height, mode.height);
-    if (width == g_device_width && height == g_device_height) return;
-    g_device_width = width;
-    g_device_height = height;
+    if (width == graphics_state().device_width && height == graphics_state().device_height) return;
+    graphics_state().device_width = width;
+    graphics_state().device_height = height;
     set_viewport(0, 0, width, height);
     set_view_projection(0, 0, width, height, 0);
 }
 
 int device_width() {
-    return g_device_width;
+    return graphics_state().device_width;
 }
 int device_height() {
-    return g_device_height;
+    return graphics_state().device_height;
 }
 
 void set_view_projection(double x, double y, double width, double height, double angle) {
@@ -132,7 +133,7 @@ void set_view_projection(double x, double y, double width, double height, double
     glm::dvec3 up(std::sin(a), std::cos(a), 0.0);
     glm::dvec3 target(x + width / 2, y + height / 2, 0.0);
     glm::dmat4 view, projection;
-    if (g_state.mode_3d && g_state.perspective) {
+    if (graphics_state().render.mode_3d && graphics_state().render.perspective) {
         glm::dvec3 eye(target.x, target.y, -width);
         view = glm::lookAtLH(eye, target, up);
         double h = height / width;
@@ -163,15 +164,15 @@ void repaint() {
 }
 
 void set_synchronization(bool on) {
-    g_state.synchronization = on;
+    graphics_state().render.synchronization = on;
     if (platform::Window* window = attached_window()) window->set_swap_interval(on ? 1 : 0);
 }
 
 CBitmap32 read_region_pixels(int x, int y, int width, int height) {
     x = std::max(x, 0);
     y = std::max(y, 0);
-    width = std::min(width, g_device_width - x);
-    height = std::min(height, g_device_height - y);
+    width = std::min(width, graphics_state().device_width - x);
+    height = std::min(height, graphics_state().device_height - y);
     if (width <= 0 || height <= 0 || !device::exists()) return {};
     CBitmap32 b(width, height);
     if (!device::read_pixels(0, x, y, width, height, b.pixels())) return {};
@@ -182,7 +183,7 @@ CBitmap32 read_region_pixels(int x, int y, int width, int height) {
 }
 
 CBitmap32 read_whole_region() {
-    return read_region_pixels(0, 0, g_device_width, g_device_height);
+    return read_region_pixels(0, 0, graphics_state().device_width, graphics_state().device_height);
 }
 
 int32_t read_region_pixel(int x, int y) {

@@ -1,6 +1,7 @@
 #include "runner/graphics/surfaces.h"
 
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/textures.h"
 #include "runner/platform/device.h"
 
@@ -8,37 +9,38 @@
 #include <vector>
 
 namespace {
-std::vector<RSurface> g_surfaces;
-int g_target = -1;
+std::vector<RSurface>& surfaces() {
+    return graphics_state().surfaces;
+}
 
 RSurface* entry(int index) {
-    if (index < 0 || index >= int(g_surfaces.size()) || !g_surfaces[size_t(index)].exists)
+    if (index < 0 || index >= int(surfaces().size()) || !surfaces()[size_t(index)].exists)
         return nullptr;
-    return &g_surfaces[size_t(index)];
+    return &surfaces()[size_t(index)];
 }
 } // namespace
 
 int surface_create(int width, int height) {
     size_t slot = 0;
-    while (slot < g_surfaces.size() && g_surfaces[slot].exists)
+    while (slot < surfaces().size() && surfaces()[slot].exists)
         ++slot;
     int texture = texture_create(width, height, true);
     if (texture < 0) return -1;
-    if (slot == g_surfaces.size()) g_surfaces.emplace_back();
-    g_surfaces[slot] = RSurface{texture, width, height, true};
+    if (slot == surfaces().size()) surfaces().emplace_back();
+    surfaces()[slot] = RSurface{texture, width, height, true};
     return int(slot);
 }
 
 void surface_free(int index) {
     RSurface* s = entry(index);
     if (!s) return;
-    if (index == g_target) surface_reset_target();
+    if (index == graphics_state().surface_target) surface_reset_target();
     texture_free(s->texture);
     *s = RSurface{};
 }
 
 void surface_free_all() {
-    for (int i = 0; i < int(g_surfaces.size()); ++i)
+    for (int i = 0; i < int(surfaces().size()); ++i)
         surface_free(i);
 }
 
@@ -55,27 +57,27 @@ int surface_texture(int index) {
     return entry(index) ? entry(index)->texture : -1;
 }
 int surface_current_target() {
-    return g_target;
+    return graphics_state().surface_target;
 }
 
 bool surface_set_target(int index) {
     RSurface* s = entry(index);
     if (!device::exists() || !s) return false;
-    if (index == g_target) return true;
-    if (g_target >= 0) surface_reset_target();
+    if (index == graphics_state().surface_target) return true;
+    if (graphics_state().surface_target >= 0) surface_reset_target();
     if (!device::set_render_target(texture_handle(s->texture))) return false;
     set_viewport(0, 0, s->width, s->height);
     set_view_projection(0, 0, s->width, s->height, 0);
-    g_target = index;
+    graphics_state().surface_target = index;
     return true;
 }
 
 bool surface_reset_target() {
-    if (!device::exists() || g_target < 0) return false;
+    if (!device::exists() || graphics_state().surface_target < 0) return false;
     device::set_render_target(0);
     set_viewport(0, 0, device_width(), device_height());
     set_view_projection(0, 0, device_width(), device_height(), 0);
-    g_target = -1;
+    graphics_state().surface_target = -1;
     return true;
 }
 

@@ -2,14 +2,14 @@
 // Text drawing: the current font and alignment, splitting a string into lines ('#' and line
 // breaks, word wrapping to a width), measuring, and drawing the lines with the current font in
 // one colour or a four-corner gradient, plain or scaled and rotated. The glyphs themselves are
-// drawn by the font (CFont::draw_line); when no font is chosen, a default font ("Arial" 12,
-// characters 32 to 127) is built from the system font on first need.
+// drawn by the font (TextFont::draw_line, found through the installed TextFontSource); when no
+// font is chosen, the source's default font is made on first need.
 #include <string>
 #include <string_view>
 #include <vector>
 
-class CFont;
 class RValue;
+class TextFont;
 struct RTextPaint;
 
 constexpr int kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2; // fa_left, fa_center, fa_right
@@ -25,9 +25,7 @@ int text_get_halign();
 int text_get_valign();
 // The font at the current index when it exists, else the default font. Its texture is made
 // here when it has none yet (fonts loaded before the device existed).
-CFont& text_current_font();
-// Back to the default font and left/top alignment; the default font is built again on need.
-void text_reset();
+TextFont& text_current_font();
 
 // --- lines and measures, in the current font ---
 // '#' breaks a line ("\#" is a '#' character), as do carriage returns and line feeds; a break
@@ -46,6 +44,3 @@ void text_draw_transformed(double x, double y, std::string_view text, int sep, i
 // The text a script value stands for: a string as it is; a whole number without decimals,
 // any other real with two decimals and the decimal separator of the user's locale.
 std::string text_of_value(const RValue& value);
-
-// draw_set_font, the alignments, string_width/height and every draw_text variant.
-void register_text_functions();

@@ -1,17 +1,20 @@
 #include "runner/graphics/textures.h"
 
 #include "runner/graphics/bitmap.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/platform/device.h"
 
 #include <vector>
 
 namespace {
-std::vector<RTexture> g_textures;
+std::vector<RTexture>& textures() {
+    return graphics_state().textures;
+}
 
 RTexture* entry(int index) {
-    if (index < 0 || index >= int(g_textures.size()) || !g_textures[size_t(index)].exists)
+    if (index < 0 || index >= int(textures().size()) || !textures()[size_t(index)].exists)
         return nullptr;
-    return &g_textures[size_t(index)];
+    return &textures()[size_t(index)];
 }
 } // namespace
 
@@ -20,10 +23,10 @@ int texture_create(int width, int height, bool render_target) {
     uint32_t texture = device::create_texture(width, height, render_target);
     if (texture == 0) return -1;
     size_t slot = 0;
-    while (slot < g_textures.size() && g_textures[slot].exists)
+    while (slot < textures().size() && textures()[slot].exists)
         ++slot;
-    if (slot == g_textures.size()) g_textures.emplace_back();
-    g_textures[slot] = RTexture{texture, width, height, width, height, true};
+    if (slot == textures().size()) textures().emplace_back();
+    textures()[slot] = RTexture{texture, width, height, width, height, true};
     return int(slot);
 }
 
@@ -63,7 +66,7 @@ void texture_free(int index) {
 }
 
 void texture_clear_all() {
-    g_textures.clear();
+    textures().clear();
 }
 
 bool texture_exists(int index) {
@@ -89,5 +92,5 @@ uint32_t texture_handle(int index) {
 }
 
 int texture_count() {
-    return int(g_textures.size());
+    return int(textures().size());
 }

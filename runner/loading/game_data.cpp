@@ -1,5 +1,6 @@
 #include "runner/loading/game_data.h"
 
+#include "runner/loading/loading_state.h"
 #include "runner/loading/settings.h"
 #include "runner/loading/stream.h"
 #include "runner/loading/whole_file.h"
@@ -76,8 +77,7 @@ bool skip_library_init(CStream& s) {
 }
 
 std::vector<int32_t>& order() {
-    static std::vector<int32_t> rooms;
-    return rooms;
+    return loading_state().room_order;
 }
 
 bool read_room_order(CStream& s) {
@@ -126,6 +126,7 @@ StepReader default_reader(LoadStep step) {
     return nullptr;
 }
 
+// The step readers and the two handlers are wiring installed at start-up, not loading state.
 StepReader& reader(LoadStep step) {
     static StepReader readers[kLoadStepCount] = {};
     return readers[int(step)];
@@ -141,8 +142,8 @@ ProgressHandler& progress_handler() {
     return handler;
 }
 
-// The graphics library image is kept under its stored name in the temp folder, as games of
-// the original platform expect; the matrix functions it would provide are built in, so it is
+// The graphics library image is kept under its stored name in the temp folder, as games written
+// for Windows expect; the matrix functions it would provide are built in, so it is
 // never loaded. Only the file-name part of the stored name is used, so a name cannot place the
 // file outside the temp folder.
 void write_d3dx_image(const std::string& stored_name, const CStream& image) {
@@ -171,8 +172,7 @@ void read_resource_header(CStream& data) {
 } // namespace
 
 RGameInfo& game_info() {
-    static RGameInfo info;
-    return info;
+    return loading_state().game_info;
 }
 
 const RLoadStep& load_step(LoadStep step) {

@@ -25,6 +25,7 @@ struct RStartup {
     GamePlayer player = nullptr;
 };
 
+// Filled once from the command line and kept for the whole run: not loading state.
 RStartup& startup() {
     static RStartup s;
     return s;

@@ -1,12 +1,12 @@
 #include "runner/loading/settings.h"
 
+#include "runner/loading/loading_state.h"
 #include "runner/loading/stream.h"
 
 #include <algorithm>
 
 RSettings& settings() {
-    static RSettings record;
-    return record;
+    return loading_state().settings;
 }
 
 bool read_settings(CStream& s, RSettings& r) {

@@ -44,9 +44,9 @@ std::unique_ptr<Clock>& current() {
 
 int64_t g_base = 0;
 
-// Between two looks at the clock the original program spins; a real clock naps instead, for at
-// most half of what is left, so the wait still ends within a few tens of microseconds of its
-// target without keeping a core busy. The virtual clock jumps straight to the target.
+// A wait must end within a few tens of microseconds of its target, yet spinning between two
+// looks at the clock would keep a core busy: a real clock naps for at most half of what is
+// left, which keeps both. The virtual clock jumps straight to the target.
 void pause_until(Clock& c, int64_t remaining) {
     if (c.is_virtual())
         c.sleep(remaining);

@@ -4,7 +4,7 @@
 // render targets, presenting part of the back buffer into part of the window, reading back
 // pixels). The backend is OpenGL 3.3 core (gl_device.cpp); no GL type appears here.
 //
-// Conventions follow the game's original device so that games look the same:
+// Conventions follow Direct3D, for which the games were made, so that games look the same:
 // - pixel centres lie on whole coordinates (a point at (10, 10) lights pixel (10, 10));
 // - every render target, the back buffer included, stores its top row first, and read-back
 //   rows come top row first as 0xAARRGGBB words;

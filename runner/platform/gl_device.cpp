@@ -1,10 +1,10 @@
 // OpenGL 3.3 core backend of the drawing device (see device.h).
 //
-// Emulating the game's original device:
+// Drawing as Direct3D draws:
 // - Every target (the back buffer too) is a framebuffer object drawn upside down, so that GL
 //   row 0 is the top row: read-back, texture uploads and render-target textures all share
 //   one row order, and present() flips once when it copies into the window.
-// - Pixel centres: GL samples at half-integer window coordinates, the original device at whole
+// - Pixel centres: GL samples at half-integer window coordinates, Direct3D at whole
 //   ones, so the final matrix adds half a pixel of the viewport in both directions.
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
 // - All primitive kinds become points, line lists or triangle lists so that consecutive draws

@@ -12,7 +12,7 @@ struct KeyPair {
 };
 
 // Keys outside the letter, digit and function-key runs. Left and right modifier keys give the
-// plain modifier code, as the key messages of the original platform do.
+// plain modifier code, as the key messages of Windows do.
 constexpr KeyPair key_table[] = {
     {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},           {SDLK_RETURN, 13},
     {SDLK_KP_ENTER, 13},      {SDLK_LSHIFT, 16},       {SDLK_RSHIFT, 16},

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// Games written for the original platform separate folders with "\"; here both "\" and "/"
-// are accepted and the result uses "/".
+// Games written for Windows separate folders with "\"; here both "\" and "/" are accepted
+// and the result uses "/".
 std::string native_path(std::string_view game_path);
 
 // Full path of the running program's own file, and the folder it lies in (no final "/").

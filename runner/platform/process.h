@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// Splits a command line into arguments by the rules of the original platform's C runtime:
+// Splits a command line into arguments by the rules of the Windows C runtime:
 // blanks (space, tab) separate arguments; double quotes group blanks into one argument and are
 // removed; 2n backslashes before a quote give n backslashes, 2n+1 give n and a literal quote;
 // other backslashes are kept as they stand (so "C:\dir\file" survives). Nothing else is special.

@@ -18,7 +18,8 @@ namespace {
 // Names are drawn from [0, 100000); this many draws all hitting existing names means the
 // folder is full of our names, and we give up rather than loop for ever.
 constexpr int max_name_draws = 100000;
-// A longer environment value counts as unset, as the original's path buffers required.
+// A longer environment value counts as unset: games written for Windows keep paths in buffers
+// of this size, so a longer temp path would not fit them.
 constexpr size_t max_base_length = 255;
 
 std::string g_folder;

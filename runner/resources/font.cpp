@@ -1,6 +1,7 @@
 #include "runner/resources/font.h"
 
 #include "runner/graphics/drawing.h"
+#include "runner/graphics/graphics_device.h"
 #include "runner/graphics/textures.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
@@ -73,6 +74,10 @@ void CFont::make_texture() {
     m_texture = -1;
     if (m_sprite >= 0 || m_name.empty() || m_alpha.empty()) return;
     m_texture = texture_from_alpha(m_sheet_width, m_sheet_height, m_alpha.data());
+}
+
+void CFont::ensure_texture() {
+    if (device_exists() && !texture_exists(m_texture)) make_texture();
 }
 
 namespace {
@@ -271,6 +276,13 @@ void write_font_list(CStream& s) {
 
 void install_font_loader() {
     set_step_reader(LoadStep::fonts, read_font_list);
+    // While no font is chosen, text is drawn in "Arial" 12 with characters 32 to 127.
+    set_text_font_source({[](int index) -> TextFont* { return font_get(index); },
+                          [] {
+                              auto font = std::make_unique<CFont>();
+                              font->build_from_system("Arial", 12, false, false, 32, 127);
+                              return std::unique_ptr<TextFont>(std::move(font));
+                          }});
 }
 
 void prepare_fonts() {

@@ -3,6 +3,8 @@
 // table of glyph rectangles), or fonts built at run time from a system font or a sprite.
 // Reading a font never touches the graphics device; its texture is made when the graphics are
 // prepared.
+#include "runner/graphics/text_font.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,14 +18,6 @@ constexpr int32_t kFontRecordVersion = 540;
 constexpr int32_t kFontListVersion = 540;
 constexpr int kFontCharacters = 256;
 
-// How a line of text is painted: one colour, or a gradient across each line (c1 top-left,
-// c2 top-right, c3 bottom-right, c4 bottom-left), with one alpha for all.
-struct RTextPaint {
-    int32_t c1 = 0xFFFFFF, c2 = 0xFFFFFF, c3 = 0xFFFFFF, c4 = 0xFFFFFF;
-    double alpha = 1;
-    bool gradient = false;
-};
-
 // Where a character's glyph lies in the sheet and how it is placed when drawn.
 struct RGlyph {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -31,10 +25,10 @@ struct RGlyph {
     int32_t offset = 0;  // horizontal offset of the glyph from the pen
 };
 
-class CFont {
+class CFont : public TextFont {
   public:
     CFont() = default;
-    ~CFont();
+    ~CFont() override;
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
@@ -45,6 +39,7 @@ class CFont {
     // Frees the texture held; a font that is not a sprite font and has a system font name gets
     // a new texture from its alpha map (white, the map as alpha).
     void make_texture();
+    void ensure_texture() override;
     // Frees the texture and puts every field back to its default.
     void clear();
 
@@ -66,13 +61,13 @@ class CFont {
     // The advance of c; a character outside the range moves by the space (when 32 is in the
     // range) or else by the first character.
     int char_advance(unsigned char c) const;
-    int line_height() const { return m_glyphs[size_t(first_char())].height; }
-    int line_width(std::string_view line) const;
+    int line_height() const override { return m_glyphs[size_t(first_char())].height; }
+    int line_width(std::string_view line) const override;
 
     // Draws a line of text with the pen starting at (x, y), moving along the angle (degrees,
     // anticlockwise) with the glyphs scaled; characters outside the range are skipped.
     void draw_line(std::string_view line, double x, double y, double xscale, double yscale,
-                   double angle, const RTextPaint& paint) const;
+                   double angle, const RTextPaint& paint) const override;
 
     std::string m_name;  // system font name
     int32_t m_size = 12; // point size
@@ -100,6 +95,7 @@ void font_list_clear();
 
 bool read_font_list(CStream& stream);
 void write_font_list(CStream& stream);
+// Also hands text drawing the font list and its default font.
 void install_font_loader();
 // Makes the textures of every font (graphics preparation).
 void prepare_fonts();

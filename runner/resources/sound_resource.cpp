@@ -8,11 +8,13 @@
 #include "runner/script/function_registry.h"
 #include "runner/script/value.h"
 #include "runner/sound/sample_list.h"
+#include "runner/sound/sound_resource_hooks.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -192,6 +194,12 @@ void write_sound_list(CStream& s) {
 
 void install_sound_loader() {
     set_step_reader(LoadStep::sounds, read_sound_list);
+    set_sound_resource_hooks({[](int index, bool load) -> std::optional<int> {
+                                  CSound* sound = sound_get(index);
+                                  if (!sound) return std::nullopt;
+                                  return load ? sound->sample_of() : sound->sample;
+                              },
+                              prepare_sounds, sound_list_clear});
 }
 
 void prepare_sounds() {

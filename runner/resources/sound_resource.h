@@ -64,6 +64,7 @@ void sound_list_clear();
 bool read_sound_list(CStream& stream);
 void write_sound_list(CStream& stream);
 // Installs read_sound_list as the reader of the sounds load step.
+// Also hands the sound playback the sound list (sound_resource_hooks.h).
 void install_sound_loader();
 
 // Prepares every sound ("Preparing sounds" of the load sequence); the sample list must have

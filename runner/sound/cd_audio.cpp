@@ -8,6 +8,7 @@ namespace {
 // The answer buffer of the cd_* functions.
 constexpr size_t kCdAnswerSize = 20;
 
+// Wiring (a test installs a fake drive), not sound state.
 MciInterpreter g_interpreter;
 
 std::string send(std::string_view command) {

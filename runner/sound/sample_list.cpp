@@ -2,6 +2,7 @@
 
 #include "runner/platform/ui.h"
 #include "runner/script/value.h"
+#include "runner/sound/sound_state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,25 +10,9 @@
 
 namespace {
 
-struct RSoundSample {
-    bool exists = false;
-    int kind = kSoundNormal;
-    int channel = -1;      // channel of the audio service; -1 for the player's kind
-    std::string file_name; // the file the player opens (player's kind)
-};
-
-std::unique_ptr<platform::Audio> g_audio;
-std::vector<RSoundSample> g_samples;
-int g_music = -1; // the sample that plays as background music
-double g_tempo = 1;
-std::string g_search_directory;
-
-// The player: one file at a time, on a channel of its own made when a file is played.
-struct Player {
-    std::string file; // the file it has open
-    int channel = -1;
-};
-Player g_player;
+SoundState& state() {
+    return sound_state();
+}
 
 platform::ChannelKind channel_kind(int kind) {
     if (kind == kSoundBackground) return platform::ChannelKind::music;
@@ -36,8 +21,9 @@ platform::ChannelKind channel_kind(int kind) {
 }
 
 RSoundSample* sample(int index) {
-    return index >= 0 && index < int(g_samples.size()) && g_samples[size_t(index)].exists
-               ? &g_samples[size_t(index)]
+    return index >= 0 && index < int(state().samples.size()) &&
+                   state().samples[size_t(index)].exists
+               ? &state().samples[size_t(index)]
                : nullptr;
 }
 
@@ -49,26 +35,26 @@ int channel_of(int index) {
 
 int add_sample(RSoundSample s) {
     s.exists = true;
-    for (size_t i = 0; i < g_samples.size(); ++i)
-        if (!g_samples[i].exists) {
-            g_samples[i] = std::move(s);
+    for (size_t i = 0; i < state().samples.size(); ++i)
+        if (!state().samples[i].exists) {
+            state().samples[i] = std::move(s);
             return int(i);
         }
-    g_samples.push_back(std::move(s));
-    return int(g_samples.size()) - 1;
+    state().samples.push_back(std::move(s));
+    return int(state().samples.size()) - 1;
 }
 
 std::string located(const std::string& file_name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(file_name, ec) || g_search_directory.empty()) return file_name;
-    const fs::path in_search = fs::path(g_search_directory) / file_name;
+    if (fs::exists(file_name, ec) || state().search_directory.empty()) return file_name;
+    const fs::path in_search = fs::path(state().search_directory) / file_name;
     return fs::exists(in_search, ec) ? in_search.string() : file_name;
 }
 
 void player_close() {
-    if (g_player.channel >= 0) sound_audio().free(g_player.channel);
-    g_player = Player{};
+    if (state().player.channel >= 0) sound_audio().free(state().player.channel);
+    state().player = RSoundPlayer{};
 }
 
 void player_play(const RSoundSample& s, bool loop) {
@@ -79,32 +65,32 @@ void player_play(const RSoundSample& s, bool loop) {
     std::error_code ec;
     if (!std::filesystem::exists(s.file_name, ec)) return;
     player_close();
-    g_player.file = s.file_name;
-    g_player.channel = sound_audio().load_file(s.file_name, platform::ChannelKind::normal);
+    state().player.file = s.file_name;
+    state().player.channel = sound_audio().load_file(s.file_name, platform::ChannelKind::normal);
     // Looping is the channel's own: the file starts again when it has played its length.
-    if (g_player.channel >= 0) sound_audio().play(g_player.channel, loop);
+    if (state().player.channel >= 0) sound_audio().play(state().player.channel, loop);
 }
 
 } // namespace
 
 void sound_device_start(platform::AudioOutput output) {
     sound_device_stop();
-    g_audio = platform::open_audio(output);
+    state().audio = platform::open_audio(output);
     sound_global_volume(1);
 }
 
 void sound_device_stop() {
     sample_free_all();
     player_close();
-    g_samples.clear();
-    g_music = -1;
-    g_tempo = 1;
-    g_audio.reset();
+    state().samples.clear();
+    state().music = -1;
+    state().tempo = 1;
+    state().audio.reset();
 }
 
 platform::Audio& sound_audio() {
-    if (!g_audio) g_audio = platform::make_null_audio();
-    return *g_audio;
+    if (!state().audio) state().audio = platform::make_null_audio();
+    return *state().audio;
 }
 
 int sample_load_memory(std::span<const uint8_t> bytes, int kind) {
@@ -129,12 +115,12 @@ void sample_free(int index) {
     if (!s) return;
     sample_stop(index);
     if (s->channel >= 0) sound_audio().free(s->channel);
-    if (g_music == index) g_music = -1;
+    if (state().music == index) state().music = -1;
     *s = RSoundSample{};
 }
 
 void sample_free_all() {
-    for (int i = 0; i < int(g_samples.size()); ++i)
+    for (int i = 0; i < int(state().samples.size()); ++i)
         sample_free(i);
 }
 
@@ -156,9 +142,9 @@ void sample_play(int index, bool loop) {
     }
     if (s->kind == kSoundBackground) {
         // There is one background music: a new one replaces what plays.
-        if (g_music != index) sample_stop(g_music);
-        g_music = index;
-        sound_audio().set_speed(s->channel, g_tempo);
+        if (state().music != index) sample_stop(state().music);
+        state().music = index;
+        sound_audio().set_speed(s->channel, state().tempo);
     }
     sound_audio().play(s->channel, loop);
 }
@@ -170,12 +156,12 @@ void sample_stop(int index) {
         sound_audio().stop(s->channel);
         return;
     }
-    if (g_player.file == s->file_name && g_player.channel >= 0)
-        sound_audio().stop(g_player.channel);
+    if (state().player.file == s->file_name && state().player.channel >= 0)
+        sound_audio().stop(state().player.channel);
 }
 
 void sample_stop_all() {
-    for (int i = 0; i < int(g_samples.size()); ++i)
+    for (int i = 0; i < int(state().samples.size()); ++i)
         sample_stop(i);
 }
 
@@ -183,8 +169,8 @@ bool sample_is_playing(int index) {
     const RSoundSample* s = sample(index);
     if (!s) return false;
     if (s->kind != kSoundMultimedia) return sound_audio().playing(s->channel);
-    return g_player.file == s->file_name && g_player.channel >= 0 &&
-           sound_audio().playing(g_player.channel);
+    return state().player.file == s->file_name && state().player.channel >= 0 &&
+           sound_audio().playing(state().player.channel);
 }
 
 int volume_millibels(double volume) {
@@ -261,13 +247,13 @@ void sound_global_volume(double volume) {
 }
 
 void sound_background_tempo(double factor) {
-    g_tempo = std::clamp(factor, 0.01, 100.0);
-    if (const int channel = channel_of(g_music); channel >= 0)
-        sound_audio().set_speed(channel, g_tempo);
+    state().tempo = std::clamp(factor, 0.01, 100.0);
+    if (const int channel = channel_of(state().music); channel >= 0)
+        sound_audio().set_speed(channel, state().tempo);
 }
 
 void sound_set_search_directory(const std::string& directory) {
-    g_search_directory = directory;
+    state().search_directory = directory;
 }
 
 void sound_update() {

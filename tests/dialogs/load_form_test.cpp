@@ -1,5 +1,6 @@
 #include "forms_fixture.h"
 
+#include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/error_form.h"
 #include "runner/dialogs/loading_form.h"
 #include "runner/graphics/bitmap.h"
@@ -26,7 +27,7 @@ RLoadFormSetup coloured_form(int width, int height) {
 
 struct dialogs_load_form : dialogs_forms {
     void TearDown() override {
-        load_form_hide();
+        dialogs_state().reset();
         dialogs_forms::TearDown();
     }
 };

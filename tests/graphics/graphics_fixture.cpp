@@ -4,6 +4,7 @@
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/surfaces.h"
 #include "runner/platform/window.h"
 #include "runner/script/error_reporting.h"
@@ -52,21 +53,18 @@ std::string golden_path(const std::string& name) {
 } // namespace
 
 void GraphicsTest::SetUp() {
-    surface_reset_target();
-    surface_free_all();
+    // The back buffer first: the reset forgets the size it was given.
+    set_device_region_size(640, 480);
+    graphics_state().reset();
+    apply_render_state();
     draw_set_blend_mode(0);
     draw_set_interpolation(false);
     draw_set_color_blending(true);
     draw_set_repeat(false);
     draw_set_color(0);
     draw_set_alpha(1);
-    draw_set_circle_precision(24);
-    region_state() = RRegionState{};
-    set_device_region_size(640, 480);
     set_viewport(0, 0, device_width(), device_height());
     set_view_projection(0, 0, device_width(), device_height(), 0);
-    clear_view_mappings();
-    drawing_view() = -1;
     draw_clear(0);
     error_occurred() = false;
     error_last().clear();

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the graphics tests: one headless window with the drawing device for the
-// whole test program, a fixture that puts the drawing state back to its start, and the
+// whole test program, a fixture that puts the graphics state back to its start, and the
 // golden-image comparison (UPDATE_GOLDEN=1 rewrites the stored PNGs).
 #include "runner/graphics/bitmap.h"
 #include "runner/script/value.h"

@@ -1,7 +1,10 @@
 #pragma once
-// Shared set-up of the text tests: the text and font functions registered once, the text
-// state and font list emptied before each test, and a "block" font whose glyphs are solid
-// rectangles of known sizes, so positions and measures can be checked to the pixel.
+// Shared set-up of the text tests: the text and font functions registered and the font list
+// handed to text drawing once, the graphics state and font list emptied before each test, and a
+// "block" font whose glyphs are solid rectangles of known sizes, so positions and measures can
+// be checked to the pixel.
+#include "runner/graphics/builtins_text.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/text.h"
 #include "runner/resources/font.h"
 #include "runner/resources/sprite_list.h"
@@ -16,17 +19,17 @@ class TextTest : public GraphicsTest {
         static const bool registered = [] {
             register_text_functions();
             register_font_functions();
+            install_font_loader();
             return true;
         }();
         (void)registered;
-        text_reset();
         font_list_clear();
         sprite_clear_all();
     }
     void TearDown() override {
         font_list_clear();
         sprite_clear_all();
-        text_reset();
+        graphics_state().reset();
     }
 };
 

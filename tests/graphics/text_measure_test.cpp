@@ -128,7 +128,7 @@ TEST_F(TextTest, AlignmentAndFontSelection) {
         {"draw_set_valign", 7, 0, 0},
     };
     for (const Case& c : cases) {
-        text_reset();
+        graphics_state().text = TextState{};
         call(c.function, {c.value});
         EXPECT_EQ(text_get_halign(), c.halign) << c.function << " " << c.value;
         EXPECT_EQ(text_get_valign(), c.valign) << c.function << " " << c.value;
@@ -139,7 +139,7 @@ TEST_F(TextTest, AlignmentAndFontSelection) {
     // A font that does not exist selects the default font: Arial 12, characters 32 to 127.
     call("draw_set_font", {5});
     EXPECT_EQ(text_get_font(), -1);
-    const CFont& fallback = text_current_font();
+    const auto& fallback = dynamic_cast<const CFont&>(text_current_font());
     EXPECT_EQ(fallback.m_name, "Arial");
     EXPECT_EQ(fallback.m_size, 12);
     EXPECT_EQ(fallback.m_first, 32);
@@ -149,5 +149,5 @@ TEST_F(TextTest, AlignmentAndFontSelection) {
     // Deleting the current font falls back to the default font too.
     call("draw_set_font", {0});
     call("font_delete", {0});
-    EXPECT_EQ(&text_current_font(), &fallback);
+    EXPECT_EQ(&text_current_font(), static_cast<const TextFont*>(&fallback));
 }

@@ -3,6 +3,7 @@
 
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/graphics_state.h"
 #include "runner/graphics/surfaces.h"
 #include "runner/graphics/textures.h"
 #include "runner/loading/stream.h"
@@ -225,6 +226,24 @@ TEST_F(graphics_surface, ListFreeTargetAndReset) {
     EXPECT_FALSE(surface_exists(b));
     EXPECT_EQ(call("surface_set_target", {double(a)}).real(), 0);
     EXPECT_EQ(surface_create(100000, 4), -1) << "too large for the device";
+}
+
+// The state reset frees what the game made on the device and draws into the screen again, in
+// the drawing state of start-up.
+TEST_F(graphics_surface, StateResetFreesSurfacesAndTexturesAndRestoresDrawing) {
+    const int surface = surface_create(8, 8);
+    const int texture = texture_from_bitmap(quadrants(4, 4));
+    ASSERT_TRUE(surface_set_target(surface));
+    draw_set_color(0x00FF00);
+    draw_set_alpha(0.25);
+    graphics_state().reset();
+    EXPECT_EQ(surface_current_target(), -1);
+    EXPECT_FALSE(surface_exists(surface));
+    EXPECT_FALSE(texture_exists(texture));
+    EXPECT_EQ(texture_from_bitmap(quadrants(4, 4)), 0) << "the texture list starts empty";
+    EXPECT_EQ(draw_get_color(), 0);
+    EXPECT_EQ(draw_get_alpha(), 1);
+    EXPECT_EQ(draw_get_circle_precision(), 24);
 }
 
 TEST_F(graphics_surface, CopyPartClipsToBothSurfaces) {

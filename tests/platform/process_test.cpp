@@ -57,7 +57,7 @@ struct platform_process : ::testing::Test {
 
 } // namespace
 
-TEST(platform_command_line, SplitsLikeTheOriginalRuntime) {
+TEST(platform_command_line, SplitsLikeTheWindowsRuntime) {
     using Args = std::vector<std::string>;
     struct Case {
         const char* line;

@@ -1,6 +1,7 @@
 #pragma once
 // Sound tests render through OpenAL Soft's loopback device into memory and look at the signal.
 #include "runner/sound/sample_list.h"
+#include "runner/sound/sound_state.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ class AudioTest : public ::testing::Test {
         ASSERT_TRUE(sound_audio().active()) << "the loopback device did not open";
         ASSERT_EQ(sound_audio().sample_rate(), kRate);
     }
-    void TearDown() override { sound_device_stop(); }
+    void TearDown() override { sound_state().reset(); }
 
     int load(const std::vector<uint8_t>& bytes, int kind = kSoundNormal) {
         const int sample = sample_load_memory(bytes, kind);
