@@ -180,8 +180,6 @@ size_t execute(const CActionList& list, size_t i, CInstance* self, CInstance* ot
     return p;
 }
 
-std::vector<std::string> g_library_init;
-
 } // namespace
 
 bool execute_action_list(const CActionList& actions, CInstance* self, CInstance* other) {
@@ -195,17 +193,17 @@ bool execute_action_list(const CActionList& actions, CInstance* self, CInstance*
 }
 
 bool load_library_init_code(CStream& stream) {
-    g_library_init.clear();
+    runtime_state().library_init_code.clear();
     if (stream.read_int() != kLibraryInitVersion) return false;
     int32_t count = stream.read_int();
     if (count < 0) return false;
     for (int32_t i = 0; i < count; ++i)
-        g_library_init.push_back(stream.read_string());
+        runtime_state().library_init_code.push_back(stream.read_string());
     return true;
 }
 
 void run_library_init_code() {
-    for (const std::string& text : g_library_init) {
+    for (const std::string& text : runtime_state().library_init_code) {
         if (text.empty()) continue;
         CCode code(text, false);
         clear_compile_error();
@@ -222,5 +220,5 @@ void run_library_init_code() {
 }
 
 void clear_library_init_code() {
-    g_library_init.clear();
+    runtime_state().library_init_code.clear();
 }

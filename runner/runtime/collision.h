@@ -39,5 +39,5 @@ CInstance* instance_place(CInstance& self, double x, double y, int32_t obj);
 void handle_collision_events(bool use_grid = true);
 
 // Registers the collision and place/position functions of the language and installs the
-// collision stage of the step.
+// collision stage of the step (builtins_collision.cpp).
 void register_collision_functions();

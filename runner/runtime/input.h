@@ -2,7 +2,8 @@
 // Keyboard, mouse and joystick: the input state that the window handlers fill between steps,
 // the keyboard, key-press, key-release, joystick and mouse event stages of the step, and the
 // input functions and variables of the language.
-#include <array>
+#include "runner/runtime/runtime_state.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,33 +11,19 @@ namespace platform {
 struct Event;
 }
 
-constexpr int kKeyCount = 256;   // key codes 0..255; 0 and 1 are the vk_nokey/vk_anykey pseudo-keys
-constexpr int kMouseButtons = 3; // 1 left, 2 right, 3 middle
 // keyboard_string keeps this many characters before each new one is added.
 constexpr size_t kKeyboardStringKept = 1024;
+// The pseudo-keys vk_nokey and vk_anykey of the keyboard events and functions.
+constexpr int kNoKey = 0, kAnyKey = 1;
+// A joystick axis counts as pushed beyond these positions (strictly).
+constexpr int kJoystickLow = 20000, kJoystickHigh = 44000;
 
-struct RInputState {
-    std::array<bool, kKeyCount> key_held{}, key_pressed{}, key_released{};
-    int32_t keyboard_lastkey = 0;
-    int32_t keyboard_key = 0;
-    std::string keyboard_lastchar; // one UTF-8 character, or empty
-    std::string keyboard_string;   // UTF-8
-    std::array<int32_t, kKeyCount> key_map{};
-    // Indexed by button number; slot 0 is unused.
-    std::array<bool, kMouseButtons + 1> button_held{}, button_pressed{}, button_released{};
-    int32_t mouse_button = 0;
-    int32_t mouse_lastbutton = 0;
-    bool wheel_up = false, wheel_down = false;
-    // Last cursor position reported by the window, in client coordinates.
-    int window_mouse_x = 0, window_mouse_y = 0;
-    // Mouse in room coordinates at this step's mouse stage and at the one before.
-    int mouse_x = 0, mouse_y = 0;
-    int previous_mouse_x = 0, previous_mouse_y = 0;
-
-    RInputState();
-};
-// The input state of the run; lives for the whole program and is never saved.
-RInputState& input_state();
+inline bool is_key_code(int code) {
+    return code >= 0 && code < kKeyCount;
+}
+inline bool is_mouse_button(int button) {
+    return button >= 1 && button <= kMouseButtons;
+}
 
 // --- window handlers ---
 void input_key_down(int key);
@@ -67,5 +54,5 @@ void mouse_events();
 void set_input_wait_hook(void (*hook)());
 
 // Registers the input functions and variables and installs the input stages and handlers
-// into the step loop.
+// into the step loop (builtins_input.cpp).
 void register_input_functions();

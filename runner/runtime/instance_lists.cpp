@@ -97,20 +97,14 @@ CInstance* instance_create(double x, double y, int object) {
     return inst;
 }
 
-namespace {
-// Instances whose destroy event is running: destroying one of them again (instance_destroy
-// inside its own destroy event) must not perform the event again and recurse without end.
-std::vector<CInstance*> g_being_destroyed;
-} // namespace
-
 void instance_destroy(CInstance* inst) {
     if (!inst || inst->m_destroyed) return;
-    if (std::find(g_being_destroyed.begin(), g_being_destroyed.end(), inst) !=
-        g_being_destroyed.end())
-        return;
-    g_being_destroyed.push_back(inst);
+    // An instance whose destroy event is running is not destroyed again from inside it.
+    std::vector<CInstance*>& running = runtime_state().being_destroyed;
+    if (std::find(running.begin(), running.end(), inst) != running.end()) return;
+    running.push_back(inst);
     perform_event(inst, inst, ev_destroy, 0);
-    g_being_destroyed.pop_back();
+    running.pop_back();
     inst->m_destroyed = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The operations on the current room's instance lists (creating, purging, rebuilding, sorting
 // by depth, deactivating), the pending command, and the event tables with event dispatch.
+#include "runner/runtime/runtime_state.h"
 #include "runner/script/instance_lists.h"
 
 #include <vector>
@@ -25,16 +26,6 @@ void instance_lists_purge();
 void instance_lists_rebuild();
 // Frees every instance of both lists and empties all lists.
 void instance_lists_clear();
-
-// --- the pending command ---
-// -1 while the game runs normally; otherwise what the main loop must do after the current step
-// (a room index to go to, or one of the end, restart, load and abort codes). While it is not -1
-// no event is performed and a running action list stops before its next action.
-constexpr int32_t kNoPendingCommand = -1;
-inline int32_t& pending_command() {
-    static int32_t command = kNoPendingCommand;
-    return command;
-}
 
 // --- instances of the room ---
 // Appends a new instance of the object with the next instance id and the object's settings
@@ -88,5 +79,6 @@ void perform_timeline_moment(CInstance* self, CInstance* other, int timeline, in
 // Makes the lists follow the objects of the resource lists and the event tables rebuild after
 // a change of objects, parents or events.
 void install_object_tree();
-// Registers the instance_* and event_* functions (and installs the object tree).
+// Registers the instance_* and event_* functions, then the motion functions (and installs the
+// object tree); builtins_instances.cpp.
 void register_game_functions();

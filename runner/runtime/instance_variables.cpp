@@ -20,11 +20,6 @@
 
 namespace {
 
-// Booleans are true when the rounded value is 1 or more: 0.5 is false, 0.6 true.
-bool to_bool(double v) {
-    return round_to_int(v) >= 1;
-}
-
 using Real = double CInstance::*;
 using Int = int32_t CInstance::*;
 using Bool = bool CInstance::*;
@@ -53,7 +48,7 @@ template <Bool F> bool read_bool(CInstance* i, int, RValue& out) {
     return true;
 }
 template <Bool F> bool write_bool(CInstance* i, int, const RValue& v) {
-    if (i) i->*F = to_bool(v.real());
+    if (i) i->*F = variable_bool(v.real());
     return true;
 }
 // A write through one of the record's coupled setters.
@@ -162,8 +157,6 @@ template <class Fn> bool read_global(RValue& out, Fn fn) {
         stmt;                                                                                      \
         return true;                                                                               \
     }
-
-int32_t g_transition_steps = 80;
 
 // Taking lives or health from above 0 to 0 or below performs the matching other-event for
 // every instance; a write that does not cross stays quiet.
@@ -274,10 +267,6 @@ void register_instance_variables() {
         write_real<&CInstance::m_timeline_speed>);
 }
 
-int32_t& transition_steps() {
-    return g_transition_steps;
-}
-
 void register_game_variables() {
     reg("room", READ_GLOBAL(game_state().room_index),
         WRITE_GLOBAL(request_room(round_to_int(v.real()))));
@@ -285,8 +274,8 @@ void register_game_variables() {
     reg("room_last", READ_GLOBAL(last_room()), nullptr);
     reg("transition_kind", READ_GLOBAL(game_state().transition_kind),
         WRITE_GLOBAL(game_state().transition_kind = round_to_int(v.real())));
-    reg("transition_steps", READ_GLOBAL(g_transition_steps),
-        WRITE_GLOBAL(g_transition_steps = std::max(1, round_to_int(v.real()))));
+    reg("transition_steps", READ_GLOBAL(transition_steps()),
+        WRITE_GLOBAL(transition_steps() = std::max(1, round_to_int(v.real()))));
     reg("score", READ_GLOBAL(game_state().score),
         WRITE_GLOBAL(game_state().score = round_to_int(v.real())));
     reg("lives", READ_GLOBAL(game_state().lives), write_lives);
@@ -314,13 +303,13 @@ void register_game_variables() {
     reg("cursor_sprite", READ_GLOBAL(game_state().cursor_sprite),
         WRITE_GLOBAL(game_state().cursor_sprite = round_to_int(v.real())));
     reg("show_score", READ_GLOBAL(caption_state().show_score), WRITE_GLOBAL({
-            caption_state().show_score = to_bool(v.real());
+            caption_state().show_score = variable_bool(v.real());
             caption_state().show_score_assigned = true;
         }));
     reg("show_lives", READ_GLOBAL(caption_state().show_lives),
-        WRITE_GLOBAL(caption_state().show_lives = to_bool(v.real())));
+        WRITE_GLOBAL(caption_state().show_lives = variable_bool(v.real())));
     reg("show_health", READ_GLOBAL(caption_state().show_health),
-        WRITE_GLOBAL(caption_state().show_health = to_bool(v.real())));
+        WRITE_GLOBAL(caption_state().show_health = variable_bool(v.real())));
     reg("caption_score", READ_TEXT(caption_state().caption_score),
         WRITE_GLOBAL(caption_state().caption_score = v.str()));
     reg("caption_lives", READ_TEXT(caption_state().caption_lives),

@@ -3,7 +3,15 @@
 // alarms, sprite and image, bounding box, path and time line) and the game variables of the
 // running game (the event context, the instance list, date and time, error state). They are
 // registered with the language's built-in variable registry.
+#include "runner/script/value.h"
+
 #include <cstdint>
+
+// A boolean variable is true when the written value rounds to 1 or more: 0.5 is false, 0.6
+// true (function arguments take 0.5 as true).
+inline bool variable_bool(double v) {
+    return round_to_int(v) >= 1;
+}
 
 // Registers the instance variables, in their fixed order.
 void register_instance_variables();
@@ -11,5 +19,3 @@ void register_instance_variables();
 void register_game_variables();
 // The variables of the running room, its background layers and views (part of the above).
 void register_room_variables();
-// Steps of a room transition (transition_steps, at least 1).
-int32_t& transition_steps();

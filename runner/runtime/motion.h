@@ -67,3 +67,7 @@ bool mp_linear_step(CInstance& self, double gx, double gy, double stepsize, RFre
 // leaving the instance where it was; true when the route reaches the goal.
 bool mp_linear_path(CInstance& self, int32_t path, double gx, double gy, double stepsize,
                     RFreeTest free);
+
+// Registers the motion, move, path and planner functions of the language and installs the path
+// stage of the step (builtins_motion.cpp; called by register_game_functions).
+void register_motion_functions();

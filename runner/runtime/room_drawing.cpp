@@ -125,16 +125,6 @@ void map_view(int v, const CView& view) {
 
 } // namespace
 
-RCaptionState& caption_state() {
-    static RCaptionState s;
-    return s;
-}
-
-int& view_current() {
-    static int v = 0;
-    return v;
-}
-
 void move_views() {
     CRoom* room = running_room();
     for (int v = 0; v < kViewMappings && v < kRoomViews; ++v)

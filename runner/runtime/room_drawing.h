@@ -1,21 +1,11 @@
 #pragma once
 // Drawing the current room: views that follow an instance, backgrounds, instances and tiles by
 // depth, foregrounds and the cursor sprite, then the window caption.
+#include "runner/runtime/runtime_state.h"
+
 #include <string>
 
 class CRoom;
-
-struct RCaptionState {
-    bool show_score = true, show_lives = false, show_health = false;
-    bool show_score_assigned = false; // the score is shown at 0 only once show_score was set
-    std::string caption_score = "Score: ";
-    std::string caption_lives = "Lives: ";
-    std::string caption_health = "Health: ";
-};
-RCaptionState& caption_state();
-
-// The view being drawn (0 outside drawing).
-int& view_current();
 
 // Moves the views, sorts by depth and draws every visible view (or the whole room), then sets
 // the caption.

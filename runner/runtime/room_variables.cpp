@@ -12,10 +12,6 @@
 
 namespace {
 
-bool to_bool(double v) {
-    return round_to_int(v) >= 1;
-}
-
 // Array variables address element 0 for an index outside 0..7.
 int layer(int index) {
     return index >= 0 && index < kRoomBackgrounds ? index : 0;
@@ -37,7 +33,7 @@ void assign(int32_t& field, double v) {
     field = round_to_int(v);
 }
 void assign(bool& field, double v) {
-    field = to_bool(v);
+    field = variable_bool(v);
 }
 
 template <auto F> bool read_room(CInstance*, int, RValue& out) {

@@ -12,7 +12,7 @@
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/room_drawing.h"
-#include "runner/script/function_registry.h"
+#include "runner/runtime/saved_games.h"
 #include "runner/script/value.h"
 #include "runner/sound/sound_system.h"
 
@@ -24,12 +24,10 @@ namespace {
 
 constexpr int kKeyF1 = 112, kKeyEscape = 27, kKeyF4 = 115, kKeyF5 = 116, kKeyF6 = 117, kKeyF9 = 120;
 
+// Wiring of headless runs, set once from the command line; not state of a game.
 void (*g_last_frame_hook)() = nullptr;
 void (*g_before_step_hook)(int64_t) = nullptr;
-
-bool pending() {
-    return pending_command() != kNoPendingCommand;
-}
+int64_t g_step_limit = -1; // the game ends after this many steps (-1: never)
 
 // Function keys, each only when its setting is on; the first that applies is handled.
 void function_keys() {
@@ -72,7 +70,7 @@ void step_event(int number) {
         for (size_t i = 0; i < count && i < list.size(); ++i) {
             CInstance* inst = list[i];
             if (!inst->m_destroyed) perform_event(inst, inst, ev_step, number);
-            if (pending()) return;
+            if (command_pending()) return;
         }
     }
 }
@@ -91,7 +89,7 @@ void time_lines() {
         const int timeline = inst->m_timeline_index;
         for (int i = first; i < last; ++i) {
             perform_timeline_moment(inst, inst, timeline, i);
-            if (pending()) return;
+            if (command_pending()) return;
         }
     }
 }
@@ -105,7 +103,7 @@ void alarms() {
                 CInstance* inst = list[i];
                 if (inst->m_destroyed || inst->m_alarm[a] < 0) continue;
                 if (--inst->m_alarm[a] == 0) perform_event(inst, inst, ev_alarm, a);
-                if (pending()) return;
+                if (command_pending()) return;
             }
         }
     }
@@ -159,11 +157,6 @@ void show_frame() {
 
 } // namespace
 
-RRunState& run_state() {
-    static RRunState s;
-    return s;
-}
-
 RStepHooks& step_hooks() {
     static RStepHooks h;
     return h;
@@ -183,6 +176,10 @@ void set_before_step_hook(void (*hook)(int64_t)) {
     g_before_step_hook = hook;
 }
 
+void set_step_limit(int64_t steps) {
+    g_step_limit = steps;
+}
+
 void step() {
     const RStepHooks& h = step_hooks();
     if (h.step_suspended && h.step_suspended()) return;
@@ -197,26 +194,26 @@ void step() {
         inst->set_path_positionprevious(std::clamp(inst->m_path_position, 0.0, 1.0));
     }
     step_event(ev_step_begin);
-    if (pending()) return;
+    if (command_pending()) return;
     time_lines();
-    if (pending()) return;
+    if (command_pending()) return;
     alarms();
-    if (pending()) return;
+    if (command_pending()) return;
     call(h.keyboard_events);
-    if (pending()) return;
+    if (command_pending()) return;
     call(h.joystick_events);
-    if (pending()) return;
+    if (command_pending()) return;
     call(h.mouse_events);
-    if (pending()) return;
+    if (command_pending()) return;
     step_event(ev_step_normal);
-    if (pending()) return;
+    if (command_pending()) return;
     motion();
     call(h.outside_events);
-    if (pending()) return;
+    if (command_pending()) return;
     call(h.collision_events);
-    if (pending()) return;
+    if (command_pending()) return;
     step_event(ev_step_end);
-    if (pending()) return;
+    if (command_pending()) return;
     call(h.update_particles);
     purge_destroyed();
     if (render_state().automatic_draw) draw_room();
@@ -269,7 +266,7 @@ void run_game_loop() {
     while (run.running && !run.paused) {
         try {
             step();
-            if (run.step_limit >= 0 && run.steps >= run.step_limit && !pending()) {
+            if (g_step_limit >= 0 && run.steps >= g_step_limit && !command_pending()) {
                 if (g_last_frame_hook) g_last_frame_hook();
                 pending_command() = kCommandEnd;
             }
@@ -290,7 +287,7 @@ void run_game_loop() {
                 second_mark = frame_start;
             }
             ++frames;
-            if (!pending() && render_state().automatic_draw) show_frame();
+            if (!command_pending() && render_state().automatic_draw) show_frame();
             if (!execute_pending_command()) break;
             process_messages();
         } catch (...) {
@@ -310,23 +307,7 @@ void stop_game() {
 void single_step() {
     process_messages();
     step();
-    if (!pending() && render_state().automatic_draw) show_frame();
+    if (!command_pending() && render_state().automatic_draw) show_frame();
     if (!execute_pending_command()) stop_game();
     process_messages();
-}
-
-namespace {
-
-void f_sleep(CInstance*, CInstance*, int, RValue&, RValue* args) {
-    platform::clock_wait(int64_t(std::nearbyint(args[0].real() * 1000.0)));
-}
-
-const RFunctionEntry kRunFunctions[] = {
-    {"sleep", f_sleep, 1},
-};
-
-} // namespace
-
-void register_run_functions() {
-    register_functions(kRunFunctions);
 }

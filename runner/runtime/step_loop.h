@@ -4,6 +4,8 @@
 //
 // Stages that other parts of the runtime fill (input events, paths, outside and collision
 // events, particles) are reached through RStepHooks; a stage without a hook does nothing.
+#include "runner/runtime/runtime_state.h"
+
 #include <cstdint>
 
 class CInstance;
@@ -17,17 +19,6 @@ constexpr int32_t kCommandEnd = -100;
 constexpr int32_t kCommandRestart = -200;
 constexpr int32_t kCommandLoad = -300;
 constexpr int32_t kCommandAbort = -400;
-
-struct RRunState {
-    bool running = false;
-    bool paused = false;
-    int32_t fps = 0;
-    int32_t cursor_counter = 0; // sub-image of the cursor sprite
-    int64_t steps = 0;          // steps run since the program started
-    // Headless runs: after this many steps the game ends (-1: never).
-    int64_t step_limit = -1;
-};
-RRunState& run_state();
 
 struct RStepHooks {
     void (*keyboard_events)() = nullptr;
@@ -73,6 +64,8 @@ bool execute_pending_command();
 void set_last_frame_hook(void (*hook)());
 // Called before each step with its number (from 1): scripted input of headless runs.
 void set_before_step_hook(void (*hook)(int64_t step));
+// Headless runs: the game ends after this many steps (-1: never).
+void set_step_limit(int64_t steps);
 
-// sleep() of the scripting language.
+// sleep() of the scripting language (builtins_step_loop.cpp).
 void register_run_functions();

@@ -221,7 +221,7 @@ bool install_run_options(std::unique_ptr<platform::UI>& ui) {
         }
     }
     if (headless()) set_input_wait_hook(deliver_while_waiting);
-    run_state().step_limit = o.frames;
+    set_step_limit(o.frames);
     if (!o.screenshot.empty()) set_last_frame_hook(take_screenshot);
     return true;
 }

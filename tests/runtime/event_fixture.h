@@ -11,6 +11,7 @@
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/instance_variables.h"
 #include "runner/runtime/room_drawing.h"
+#include "runner/runtime/runtime_state.h"
 #include "runner/script/argument_variables.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
@@ -50,7 +51,7 @@ class World : public ::testing::Test {
         object_list_clear();
         sprite_clear_all();
         install_object_tree();
-        pending_command() = kNoPendingCommand;
+        runtime_state().reset();
         last_instance_id() = kFirstInstanceId;
         event_context() = REventContext{};
         reset_error_state();
@@ -63,7 +64,7 @@ class World : public ::testing::Test {
         sprite_clear_all();
         error_settings() = RErrorSettings{};
         reset_error_state();
-        pending_command() = kNoPendingCommand;
+        runtime_state().reset();
     }
 
     int add_object(int parent = -1) {

@@ -1,6 +1,7 @@
 #pragma once
-// The runtime test world with the input state reset, and a step of only the input stages: the
-// handlers fill the state, the stages perform the events, the end of the step clears it.
+// The runtime test world (its reset includes the input state) with a step of only the input
+// stages: the handlers fill the state, the stages perform the events, the end of the step
+// clears it.
 #include "tests/runtime/event_fixture.h"
 
 #include "runner/runtime/boundary_events.h"
@@ -11,15 +12,6 @@ namespace runtime_test {
 
 class InputWorld : public World {
   protected:
-    void SetUp() override {
-        World::SetUp();
-        input_state() = RInputState{};
-    }
-    void TearDown() override {
-        input_state() = RInputState{};
-        World::TearDown();
-    }
-
     // The input stages of one step in their order, then the end-of-step clearing.
     void input_step() {
         keyboard_events();

@@ -1,0 +1,12 @@
+#pragma once
+// The state of the step loop: running or paused, frames per second, the cursor's sub-image and
+// the steps counted.
+#include <cstdint>
+
+struct RRunState {
+    bool running = false;
+    bool paused = false;
+    int32_t fps = 0;
+    int32_t cursor_counter = 0; // sub-image of the cursor sprite
+    int64_t steps = 0;          // steps run since the program started
+};
