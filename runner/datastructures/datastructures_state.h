@@ -30,7 +30,8 @@ struct DataStructuresState {
     DataStructuresState& operator=(const DataStructuresState&) = delete;
 
     // Destroys every structure of every kind and restores the default precision: the state of
-    // a program that has just started.
+    // a program that has just started. The ds_* entries of the function registry are wiring
+    // made once at start-up, not state, and stay.
     void reset();
 };
 
