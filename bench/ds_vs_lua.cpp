@@ -6,7 +6,8 @@
 //   bench_ds_vs_lua [n]        (n defaults to 100000)
 #include "runner/builtins.h"
 #include "runner/datastructures/builtins_data_structures.h"
-#include "runner/datastructures/data_structures.h"
+#include "runner/datastructures/ds_list.h"
+#include "runner/datastructures/ds_map.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/instance.h"

@@ -3,6 +3,7 @@
 // streams, not only conversion errors). A string that is accepted must write back to the same
 // text, and the decoded structure must survive its own operations.
 #include "runner/datastructures/builtins_data_structures.h"
+#include "runner/datastructures/datastructures_state.h"
 #include "runner/loading/stream.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 0x80) text = CStream(std::vector<uint8_t>(data + 1, data + size)).to_hex();
 
-    reset_data_structures();
+    datastructures_state().reset();
     reset_error_state();
     const std::string prefix = kind.prefix;
     call(kind.create, kind.create_args);

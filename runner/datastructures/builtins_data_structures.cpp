@@ -1,88 +1,70 @@
 #include "runner/datastructures/builtins_data_structures.h"
 
-#include "runner/datastructures/data_structures.h"
+#include "runner/datastructures/datastructures_state.h"
+#include "runner/datastructures/ds_compare.h"
+#include "runner/datastructures/ds_grid.h"
+#include "runner/datastructures/ds_list.h"
+#include "runner/datastructures/ds_map.h"
+#include "runner/datastructures/ds_priority_queue.h"
+#include "runner/datastructures/ds_queue.h"
+#include "runner/datastructures/ds_stack.h"
+#include "runner/script/builtin_args.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
 
 #include <memory>
-#include <vector>
+#include <type_traits>
 
 namespace {
 
-// One table per kind. A new structure takes the lowest empty slot, else a new slot at the end;
-// its id is the slot index. Slots are never removed, only emptied.
-template <class T> class CDS_Table {
-  public:
-    int32_t add(std::unique_ptr<T> structure) {
-        for (size_t i = 0; i < m_slots.size(); ++i)
-            if (!m_slots[i]) {
-                m_slots[i] = std::move(structure);
-                return int32_t(i);
-            }
-        m_slots.push_back(std::move(structure));
-        return int32_t(m_slots.size() - 1);
-    }
-    T* get(int32_t id) const {
-        return id >= 0 && size_t(id) < m_slots.size() ? m_slots[size_t(id)].get() : nullptr;
-    }
-    void destroy(int32_t id) { m_slots[size_t(id)].reset(); }
-    void clear() { m_slots.clear(); }
-
-  private:
-    std::vector<std::unique_ptr<T>> m_slots;
-};
-
-// Constant-initialised (an empty vector), so that reaching a table on every call needs no
-// guard for a first-use initialisation.
-template <class T> constinit CDS_Table<T> g_table;
-template <class T> CDS_Table<T>& table() {
-    return g_table<T>;
+// The id table of kind T in the state.
+template <class T> StructureTable<T>& table() {
+    DataStructuresState& state = datastructures_state();
+    if constexpr (std::is_same_v<T, CDS_Stack>)
+        return state.stacks;
+    else if constexpr (std::is_same_v<T, CDS_Queue>)
+        return state.queues;
+    else if constexpr (std::is_same_v<T, CDS_List>)
+        return state.lists;
+    else if constexpr (std::is_same_v<T, CDS_Map>)
+        return state.maps;
+    else if constexpr (std::is_same_v<T, CDS_Priority>)
+        return state.priority_queues;
+    else
+        return state.grids;
 }
 
-int32_t int_arg(const RValue& v) {
-    return round_to_int(v.real());
-}
-
-// The structure an id argument names, or null after reporting that it does not exist.
-template <class T> T* get(const RValue& id) {
-    T* s = table<T>().get(int_arg(id));
+// The structure argument i names, or null after reporting that it does not exist.
+template <class T> T* get(const RValue* args, int i) {
+    T* s = table<T>().get(int_arg(args, i));
     if (!s) action_error(kNoSuchStructure, false);
     return s;
 }
 
-void set_bool(RValue& result, bool b) {
-    result.set_real(b ? 1 : 0);
-}
-
-// Every handler has the registry's shape; most use only some of the parameters.
-#define HANDLER(name)                                                                              \
-    void name(CInstance*, CInstance*, [[maybe_unused]] int argc, [[maybe_unused]] RValue& result,  \
-              [[maybe_unused]] RValue* args)
-
 // --- the functions every kind has ---
 
-template <class T> HANDLER(h_create) {
+template <class T> void h_create(HANDLER_PARAMETERS) {
     result.set_real(table<T>().add(std::make_unique<T>()));
 }
-template <class T> HANDLER(h_destroy) {
-    if (get<T>(args[0])) table<T>().destroy(int_arg(args[0]));
+template <class T> void h_destroy(HANDLER_PARAMETERS) {
+    if (get<T>(args, 0)) table<T>().destroy(int_arg(args, 0));
 }
-template <class T> HANDLER(h_clear) {
-    if (T* s = get<T>(args[0])) s->clear();
+template <class T> void h_clear(HANDLER_PARAMETERS) {
+    if (T* s = get<T>(args, 0)) s->clear();
 }
-template <class T> HANDLER(h_copy) {
-    T* dest = get<T>(args[0]);
+template <class T> void h_copy(HANDLER_PARAMETERS) {
+    T* dest = get<T>(args, 0);
     if (!dest) return;
-    if (const T* source = get<T>(args[1]); source && source != dest) *dest = *source;
+    if (const T* source = get<T>(args, 1); source && source != dest) *dest = *source;
 }
-template <class T> HANDLER(h_size) {
-    if (const T* s = get<T>(args[0])) result.set_real(s->size());
+template <class T> void h_size(HANDLER_PARAMETERS) {
+    if (const T* s = get<T>(args, 0)) result.set_real(s->size());
 }
-template <class T> HANDLER(h_empty) {
-    if (const T* s = get<T>(args[0])) set_bool(result, s->size() == 0);
+template <class T> void h_empty(HANDLER_PARAMETERS) {
+    if (const T* s = get<T>(args, 0)) set_bool(result, s->size() == 0);
 }
-template <class T> HANDLER(h_write) {
-    if (const T* s = get<T>(args[0])) {
+template <class T> void h_write(HANDLER_PARAMETERS) {
+    if (const T* s = get<T>(args, 0)) {
         CStream stream;
         s->write(stream);
         result.set_string(stream.to_hex());
@@ -90,8 +72,8 @@ template <class T> HANDLER(h_write) {
 }
 // The string is decoded into a fresh structure that replaces the old content only when the
 // whole string was right: a string of another kind is ignored, a damaged one reported.
-template <class T> HANDLER(h_read) {
-    T* s = get<T>(args[0]);
+template <class T> void h_read(HANDLER_PARAMETERS) {
+    T* s = get<T>(args, 0);
     if (!s) return;
     T fresh;
     try {
@@ -105,62 +87,62 @@ template <class T> HANDLER(h_read) {
     *s = std::move(fresh);
 }
 
-HANDLER(h_set_precision) {
-    ds_set_precision(args[0].real());
+void h_set_precision(HANDLER_PARAMETERS) {
+    ds_set_precision(real_arg(args, 0));
 }
 
 // --- stacks ---
 
-HANDLER(ds_stack_push) {
-    if (CDS_Stack* s = get<CDS_Stack>(args[0])) s->push(args[1]);
+void ds_stack_push(HANDLER_PARAMETERS) {
+    if (CDS_Stack* s = get<CDS_Stack>(args, 0)) s->push(args[1]);
 }
-HANDLER(ds_stack_pop) {
-    if (CDS_Stack* s = get<CDS_Stack>(args[0])) result = s->pop();
+void ds_stack_pop(HANDLER_PARAMETERS) {
+    if (CDS_Stack* s = get<CDS_Stack>(args, 0)) result = s->pop();
 }
-HANDLER(ds_stack_top) {
-    if (const CDS_Stack* s = get<CDS_Stack>(args[0])) result = s->top();
+void ds_stack_top(HANDLER_PARAMETERS) {
+    if (const CDS_Stack* s = get<CDS_Stack>(args, 0)) result = s->top();
 }
 
 // --- queues ---
 
-HANDLER(ds_queue_enqueue) {
-    if (CDS_Queue* q = get<CDS_Queue>(args[0])) q->enqueue(args[1]);
+void ds_queue_enqueue(HANDLER_PARAMETERS) {
+    if (CDS_Queue* q = get<CDS_Queue>(args, 0)) q->enqueue(args[1]);
 }
-HANDLER(ds_queue_dequeue) {
-    if (CDS_Queue* q = get<CDS_Queue>(args[0])) result = q->dequeue();
+void ds_queue_dequeue(HANDLER_PARAMETERS) {
+    if (CDS_Queue* q = get<CDS_Queue>(args, 0)) result = q->dequeue();
 }
-HANDLER(ds_queue_head) {
-    if (const CDS_Queue* q = get<CDS_Queue>(args[0])) result = q->head();
+void ds_queue_head(HANDLER_PARAMETERS) {
+    if (const CDS_Queue* q = get<CDS_Queue>(args, 0)) result = q->head();
 }
-HANDLER(ds_queue_tail) {
-    if (const CDS_Queue* q = get<CDS_Queue>(args[0])) result = q->tail();
+void ds_queue_tail(HANDLER_PARAMETERS) {
+    if (const CDS_Queue* q = get<CDS_Queue>(args, 0)) result = q->tail();
 }
 
 // --- lists ---
 
-HANDLER(ds_list_add) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->add(args[1]);
+void ds_list_add(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->add(args[1]);
 }
-HANDLER(ds_list_insert) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->insert(int_arg(args[1]), args[2]);
+void ds_list_insert(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->insert(int_arg(args, 1), args[2]);
 }
-HANDLER(ds_list_replace) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->replace(int_arg(args[1]), args[2]);
+void ds_list_replace(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->replace(int_arg(args, 1), args[2]);
 }
-HANDLER(ds_list_delete) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->remove(int_arg(args[1]));
+void ds_list_delete(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->remove(int_arg(args, 1));
 }
-HANDLER(ds_list_find_index) {
-    if (const CDS_List* l = get<CDS_List>(args[0])) result.set_real(l->find_index(args[1]));
+void ds_list_find_index(HANDLER_PARAMETERS) {
+    if (const CDS_List* l = get<CDS_List>(args, 0)) result.set_real(l->find_index(args[1]));
 }
-HANDLER(ds_list_find_value) {
-    if (const CDS_List* l = get<CDS_List>(args[0])) result = l->find_value(int_arg(args[1]));
+void ds_list_find_value(HANDLER_PARAMETERS) {
+    if (const CDS_List* l = get<CDS_List>(args, 0)) result = l->find_value(int_arg(args, 1));
 }
-HANDLER(ds_list_sort) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->sort(args[1].real() >= 0.5);
+void ds_list_sort(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->sort(bool_arg(args, 1));
 }
-HANDLER(ds_list_shuffle) {
-    if (CDS_List* l = get<CDS_List>(args[0])) l->shuffle();
+void ds_list_shuffle(HANDLER_PARAMETERS) {
+    if (CDS_List* l = get<CDS_List>(args, 0)) l->shuffle();
 }
 
 // --- maps ---
@@ -169,52 +151,52 @@ void set_key(RValue& result, const CDS_Map::Entry* e) {
     if (e) result = e->key;
 }
 
-HANDLER(ds_map_add) {
-    if (CDS_Map* m = get<CDS_Map>(args[0])) m->add(args[1], args[2]);
+void ds_map_add(HANDLER_PARAMETERS) {
+    if (CDS_Map* m = get<CDS_Map>(args, 0)) m->add(args[1], args[2]);
 }
-HANDLER(ds_map_replace) {
-    if (CDS_Map* m = get<CDS_Map>(args[0])) m->replace(args[1], args[2]);
+void ds_map_replace(HANDLER_PARAMETERS) {
+    if (CDS_Map* m = get<CDS_Map>(args, 0)) m->replace(args[1], args[2]);
 }
-HANDLER(ds_map_delete) {
-    if (CDS_Map* m = get<CDS_Map>(args[0])) m->remove(args[1]);
+void ds_map_delete(HANDLER_PARAMETERS) {
+    if (CDS_Map* m = get<CDS_Map>(args, 0)) m->remove(args[1]);
 }
-HANDLER(ds_map_exists) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0])) set_bool(result, m->exists(args[1]));
+void ds_map_exists(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0)) set_bool(result, m->exists(args[1]));
 }
-HANDLER(ds_map_find_value) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0]))
+void ds_map_find_value(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0))
         if (const CDS_Map::Entry* e = m->find(args[1])) result = e->value;
 }
-HANDLER(ds_map_find_previous) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0])) set_key(result, m->find_previous(args[1]));
+void ds_map_find_previous(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0)) set_key(result, m->find_previous(args[1]));
 }
-HANDLER(ds_map_find_next) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0])) set_key(result, m->find_next(args[1]));
+void ds_map_find_next(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0)) set_key(result, m->find_next(args[1]));
 }
-HANDLER(ds_map_find_first) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0])) set_key(result, m->first());
+void ds_map_find_first(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0)) set_key(result, m->first());
 }
-HANDLER(ds_map_find_last) {
-    if (const CDS_Map* m = get<CDS_Map>(args[0])) set_key(result, m->last());
+void ds_map_find_last(HANDLER_PARAMETERS) {
+    if (const CDS_Map* m = get<CDS_Map>(args, 0)) set_key(result, m->last());
 }
 
 // --- priority queues ---
 
-HANDLER(ds_priority_add) {
-    if (CDS_Priority* p = get<CDS_Priority>(args[0])) p->add(args[1], args[2]);
+void ds_priority_add(HANDLER_PARAMETERS) {
+    if (CDS_Priority* p = get<CDS_Priority>(args, 0)) p->add(args[1], args[2]);
 }
-HANDLER(ds_priority_change_priority) {
-    if (CDS_Priority* p = get<CDS_Priority>(args[0])) p->change_priority(args[1], args[2]);
+void ds_priority_change_priority(HANDLER_PARAMETERS) {
+    if (CDS_Priority* p = get<CDS_Priority>(args, 0)) p->change_priority(args[1], args[2]);
 }
-HANDLER(ds_priority_find_priority) {
-    if (const CDS_Priority* p = get<CDS_Priority>(args[0])) result = p->find_priority(args[1]);
+void ds_priority_find_priority(HANDLER_PARAMETERS) {
+    if (const CDS_Priority* p = get<CDS_Priority>(args, 0)) result = p->find_priority(args[1]);
 }
-HANDLER(ds_priority_delete_value) {
-    if (CDS_Priority* p = get<CDS_Priority>(args[0])) p->delete_value(args[1]);
+void ds_priority_delete_value(HANDLER_PARAMETERS) {
+    if (CDS_Priority* p = get<CDS_Priority>(args, 0)) p->delete_value(args[1]);
 }
 // find_min / find_max (take = false) and delete_min / delete_max (take = true).
-template <bool take, bool greatest> HANDLER(h_priority_extreme) {
-    CDS_Priority* p = get<CDS_Priority>(args[0]);
+template <bool take, bool greatest> void h_priority_extreme(HANDLER_PARAMETERS) {
+    CDS_Priority* p = get<CDS_Priority>(args, 0);
     if (!p) return;
     const int32_t i = greatest ? p->find_max() : p->find_min();
     if (i < 0) return;
@@ -224,8 +206,8 @@ template <bool take, bool greatest> HANDLER(h_priority_extreme) {
 
 // --- grids ---
 
-HANDLER(ds_grid_create) {
-    const int32_t w = int_arg(args[0]), h = int_arg(args[1]);
+void ds_grid_create(HANDLER_PARAMETERS) {
+    const int32_t w = int_arg(args, 0), h = int_arg(args, 1);
     if (!CDS_Grid::valid_size(w, h)) {
         action_error(kBadGridSize, false);
         result.set_real(-1);
@@ -233,53 +215,53 @@ HANDLER(ds_grid_create) {
     }
     result.set_real(table<CDS_Grid>().add(std::make_unique<CDS_Grid>(w, h)));
 }
-HANDLER(ds_grid_resize) {
-    CDS_Grid* g = get<CDS_Grid>(args[0]);
+void ds_grid_resize(HANDLER_PARAMETERS) {
+    CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
-    const int32_t w = int_arg(args[1]), h = int_arg(args[2]);
+    const int32_t w = int_arg(args, 1), h = int_arg(args, 2);
     if (!CDS_Grid::valid_size(w, h))
         action_error(kBadGridSize, false);
     else
         g->resize(w, h);
 }
-HANDLER(ds_grid_width) {
-    if (const CDS_Grid* g = get<CDS_Grid>(args[0])) result.set_real(g->width());
+void ds_grid_width(HANDLER_PARAMETERS) {
+    if (const CDS_Grid* g = get<CDS_Grid>(args, 0)) result.set_real(g->width());
 }
-HANDLER(ds_grid_height) {
-    if (const CDS_Grid* g = get<CDS_Grid>(args[0])) result.set_real(g->height());
+void ds_grid_height(HANDLER_PARAMETERS) {
+    if (const CDS_Grid* g = get<CDS_Grid>(args, 0)) result.set_real(g->height());
 }
-HANDLER(ds_grid_clear) {
-    if (CDS_Grid* g = get<CDS_Grid>(args[0])) g->fill(args[1]);
+void ds_grid_clear(HANDLER_PARAMETERS) {
+    if (CDS_Grid* g = get<CDS_Grid>(args, 0)) g->fill(args[1]);
 }
-HANDLER(ds_grid_get) {
-    const CDS_Grid* g = get<CDS_Grid>(args[0]);
+void ds_grid_get(HANDLER_PARAMETERS) {
+    const CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
-    const int32_t x = int_arg(args[1]), y = int_arg(args[2]);
+    const int32_t x = int_arg(args, 1), y = int_arg(args, 2);
     if (g->inside(x, y)) result = g->at(x, y);
 }
-HANDLER(ds_grid_shuffle) {
-    if (CDS_Grid* g = get<CDS_Grid>(args[0])) g->shuffle();
+void ds_grid_shuffle(HANDLER_PARAMETERS) {
+    if (CDS_Grid* g = get<CDS_Grid>(args, 0)) g->shuffle();
 }
 
 // Areas given by arguments: a rectangle (x1, y1, x2, y2) or a disk (xm, ym, r).
 RGridArea rectangle_arg(const CDS_Grid& g, const RValue* a) {
-    return RGridArea::rectangle(g, int_arg(a[0]), int_arg(a[1]), int_arg(a[2]), int_arg(a[3]));
+    return RGridArea::rectangle(g, int_arg(a, 0), int_arg(a, 1), int_arg(a, 2), int_arg(a, 3));
 }
 RGridArea disk_arg(const CDS_Grid& g, const RValue* a) {
-    return RGridArea::circle(g, int_arg(a[0]), int_arg(a[1]), a[2].real());
+    return RGridArea::circle(g, int_arg(a, 0), int_arg(a, 1), real_arg(a, 2));
 }
 using AreaArg = RGridArea (*)(const CDS_Grid&, const RValue*);
 
-template <GridOp op> HANDLER(h_grid_cell) {
-    CDS_Grid* g = get<CDS_Grid>(args[0]);
+template <GridOp op> void h_grid_cell(HANDLER_PARAMETERS) {
+    CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
-    const int32_t x = int_arg(args[1]), y = int_arg(args[2]);
+    const int32_t x = int_arg(args, 1), y = int_arg(args, 2);
     if (g->inside(x, y)) ds_combine(g->at(x, y), args[3], op);
 }
 
 // The area's arguments follow the id; the value comes right after them.
-template <GridOp op, AreaArg area, int value_arg> HANDLER(h_grid_area) {
-    CDS_Grid* g = get<CDS_Grid>(args[0]);
+template <GridOp op, AreaArg area, int value_arg> void h_grid_area(HANDLER_PARAMETERS) {
+    CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
     const RValue& v = args[value_arg];
     area(*g, args + 1).visit([&](int32_t x, int32_t y) {
@@ -288,19 +270,19 @@ template <GridOp op, AreaArg area, int value_arg> HANDLER(h_grid_area) {
     });
 }
 
-template <GridOp op> HANDLER(h_grid_grid_region) {
-    CDS_Grid* dest = get<CDS_Grid>(args[0]);
+template <GridOp op> void h_grid_grid_region(HANDLER_PARAMETERS) {
+    CDS_Grid* dest = get<CDS_Grid>(args, 0);
     if (!dest) return;
-    const CDS_Grid* source = get<CDS_Grid>(args[1]);
+    const CDS_Grid* source = get<CDS_Grid>(args, 1);
     if (!source) return;
-    ds_grid_combine_region(*dest, *source, int_arg(args[2]), int_arg(args[3]), int_arg(args[4]),
-                           int_arg(args[5]), int_arg(args[6]), int_arg(args[7]), op);
+    ds_grid_combine_region(*dest, *source, int_arg(args, 2), int_arg(args, 3), int_arg(args, 4),
+                           int_arg(args, 5), int_arg(args, 6), int_arg(args, 7), op);
 }
 
 enum class Stat { sum, max, min, mean };
 
-template <Stat stat, AreaArg area> HANDLER(h_grid_stat) {
-    const CDS_Grid* g = get<CDS_Grid>(args[0]);
+template <Stat stat, AreaArg area> void h_grid_stat(HANDLER_PARAMETERS) {
+    const CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
     const RGridStats st = ds_grid_stats(*g, area(*g, args + 1));
     switch (stat) {
@@ -321,8 +303,8 @@ template <Stat stat, AreaArg area> HANDLER(h_grid_stat) {
 
 enum class Find { exists, x, y };
 
-template <Find find, AreaArg area, int value_arg> HANDLER(h_grid_value) {
-    const CDS_Grid* g = get<CDS_Grid>(args[0]);
+template <Find find, AreaArg area, int value_arg> void h_grid_value(HANDLER_PARAMETERS) {
+    const CDS_Grid* g = get<CDS_Grid>(args, 0);
     if (!g) return;
     const RValue& v = args[value_arg];
     area(*g, args + 1).visit([&](int32_t x, int32_t y) {
@@ -331,8 +313,6 @@ template <Find find, AreaArg area, int value_arg> HANDLER(h_grid_value) {
         return false;
     });
 }
-
-#undef HANDLER
 
 // The order of this table fixes the functions' indexes.
 const RFunctionEntry kFunctions[] = {
@@ -458,14 +438,4 @@ const RFunctionEntry kFunctions[] = {
 
 void register_data_structure_functions() {
     register_functions(kFunctions);
-}
-
-void reset_data_structures() {
-    table<CDS_Stack>().clear();
-    table<CDS_Queue>().clear();
-    table<CDS_List>().clear();
-    table<CDS_Map>().clear();
-    table<CDS_Priority>().clear();
-    table<CDS_Grid>().clear();
-    ds_set_precision(kDefaultPrecision);
 }

@@ -1,5 +1,9 @@
 // Ids, value comparison, stacks, queues, lists and priority queues.
-#include "runner/datastructures/data_structures.h"
+#include "runner/datastructures/ds_compare.h"
+#include "runner/datastructures/ds_encoding.h"
+#include "runner/datastructures/ds_list.h"
+#include "runner/datastructures/ds_priority_queue.h"
+#include "runner/datastructures/ds_queue.h"
 #include "runner/script/builtins_math.h"
 #include "tests/datastructures/ds_test_util.h"
 
@@ -223,7 +227,7 @@ TEST_F(datastructures, ListSort) {
         {{1.000000015, 0.0, 1.000000008, 1}, true, {0.0, 1.000000015, 1.000000008, 1}},
     };
     for (const Case& c : cases) {
-        reset_data_structures();
+        datastructures_state().reset();
         ds("ds_list_create");
         for (const RValue& v : c.items)
             ds("ds_list_add", {0, v});

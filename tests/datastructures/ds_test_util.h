@@ -1,6 +1,7 @@
 #pragma once
 // Calls the ds_* built-ins through the function registry, as compiled game code does.
 #include "runner/datastructures/builtins_data_structures.h"
+#include "runner/datastructures/datastructures_state.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
 #include "runner/script/value.h"
@@ -52,7 +53,7 @@ class DataStructures : public ::testing::Test {
   protected:
     void SetUp() override {
         if (function_index("ds_stack_create") < 0) register_data_structure_functions();
-        reset_data_structures();
+        datastructures_state().reset();
         error_settings().show_errors = false;
         reset_error_state();
     }

@@ -1,5 +1,5 @@
 // The string encodings of every kind: layout, round trips, and strings that must be refused.
-#include "runner/datastructures/data_structures.h"
+#include "runner/datastructures/ds_encoding.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ void create(const Kind& k) {
 
 TEST_F(datastructures, EveryKindRoundTrips) {
     for (const Kind& k : kKinds) {
-        reset_data_structures();
+        datastructures_state().reset();
         create(k);
         k.fill();
         const std::string text = ds(fn(k, "_write").c_str(), {0}).str();
@@ -108,7 +108,7 @@ TEST_F(datastructures, EveryKindRoundTrips) {
         EXPECT_TRUE(no_error()) << k.prefix;
     }
     // The decoded structures work: a spot check per kind.
-    reset_data_structures();
+    datastructures_state().reset();
     ds("ds_map_create");
     kKinds[3].fill();
     ds("ds_map_create");
@@ -195,7 +195,7 @@ TEST_F(datastructures, DamagedStringsAreRefused) {
          })},
     };
     for (const Case& c : cases) {
-        reset_data_structures();
+        datastructures_state().reset();
         const Kind& k = *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& kind) {
             return std::string(kind.prefix) == c.kind;
         });

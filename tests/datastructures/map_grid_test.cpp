@@ -1,5 +1,8 @@
 // Maps and grids.
-#include "runner/datastructures/data_structures.h"
+#include "runner/datastructures/ds_compare.h"
+#include "runner/datastructures/ds_encoding.h"
+#include "runner/datastructures/ds_list.h"
+#include "runner/datastructures/ds_map.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <algorithm>

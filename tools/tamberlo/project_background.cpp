@@ -2,9 +2,11 @@
 
 #include "runner/resources/background_list.h"
 #include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace project_files;
 using namespace project_image;
 
 namespace {
@@ -42,15 +44,13 @@ std::unique_ptr<CBackground> background_from_file(const ResourceFile& file, std:
 
 bool read_backgrounds(const fs::path& project, std::string& error) {
     background_clear_all();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "backgrounds", files, slots, error)) return false;
-    backgrounds().resize(slots);
-    return read_resource_files(files, error, [](const ResourceFile& file) {
-        std::string name;
-        auto background = background_from_file(file, name);
-        backgrounds().set(file.index, std::move(background), std::move(name));
-    });
+    const auto reserve = [](int slots) { backgrounds().resize(slots); };
+    return read_resource_folder(
+        project / "backgrounds", error, reserve, [](const ResourceFile& file) {
+            std::string name;
+            auto background = background_from_file(file, name);
+            backgrounds().set(file.index, std::move(background), std::move(name));
+        });
 }
 
 void write_backgrounds(CStream& out) {
@@ -60,24 +60,11 @@ void write_backgrounds(CStream& out) {
 bool dump_backgrounds(const fs::path& project, std::string& error) {
     const CResourceList<CBackground>& list = backgrounds();
     const fs::path folder = project / "backgrounds";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems =
-        dump_stems(list.count(), [&](int i) { return list.name(i); });
-    int used = 0;
-    for (int i = 0; i < list.count(); ++i) {
+    const auto describe = [&](int i, const std::string& stem, json& j) {
         const CBackground* b = list.get(i);
-        if (!b) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (list.name(i) != stem) j["name"] = list.name(i);
         if (b->m_image.exists()) {
-            if (!write_png(b->m_image, folder / (stem + ".png"))) {
-                error = (folder / (stem + ".png")).string() + ": cannot be written";
-                return false;
-            }
+            if (!write_png(b->m_image, folder / (stem + ".png")))
+                return cannot_write(folder / (stem + ".png"), error);
             j["image"] = stem + ".png";
         } else {
             j["image"] = nullptr;
@@ -88,11 +75,9 @@ bool dump_backgrounds(const fs::path& project, std::string& error) {
         j["color_key"] = false; // the pixels are written with their alpha already applied
         j["smooth"] = b->m_smooth;
         j["preload"] = b->m_preload;
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, list.count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, list.count(), [&](int i) { return list.name(i); },
+        [&](int i) { return list.get(i) != nullptr; }, describe, error);
 }

@@ -2,9 +2,11 @@
 
 #include "runner/resources/font.h"
 #include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
+using namespace project_files;
 using namespace project_image;
 
 namespace {
@@ -85,11 +87,10 @@ bool write_sheet(const CFont& font, const fs::path& file) {
 
 bool read_fonts(const fs::path& project, std::string& error) {
     font_list_clear();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "fonts", files, slots, error)) return false;
-    if (slots > 0) font_set(slots - 1, nullptr, {});
-    return read_resource_files(files, error, [](const ResourceFile& file) {
+    const auto reserve = [](int slots) {
+        if (slots > 0) font_set(slots - 1, nullptr, {});
+    };
+    return read_resource_folder(project / "fonts", error, reserve, [](const ResourceFile& file) {
         std::string name;
         auto font = font_from_file(file, name);
         font_set(file.index, std::move(font), std::move(name));
@@ -102,18 +103,8 @@ void write_fonts(CStream& out) {
 
 bool dump_fonts(const fs::path& project, std::string& error) {
     const fs::path folder = project / "fonts";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems = dump_stems(font_count(), font_name);
-    int used = 0;
-    for (int i = 0; i < font_count(); ++i) {
+    const auto describe = [&](int i, const std::string& stem, json& j) {
         const CFont* font = font_get(i);
-        if (!font) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (font_name(i) != stem) j["name"] = font_name(i);
         j["font"] = font->m_name;
         j["size"] = font->m_size;
         j["bold"] = font->m_bold;
@@ -130,16 +121,12 @@ bool dump_fonts(const fs::path& project, std::string& error) {
         if (any) j["glyphs"] = glyphs;
         if (font->m_sheet_width > 0 && font->m_sheet_height > 0) {
             j["sheet"] = stem + ".png";
-            if (!write_sheet(*font, folder / (stem + ".png"))) {
-                error = (folder / (stem + ".png")).string() + ": cannot be written";
-                return false;
-            }
+            if (!write_sheet(*font, folder / (stem + ".png")))
+                return cannot_write(folder / (stem + ".png"), error);
         }
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, font_count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, font_count(), font_name, [&](int i) { return font_get(i) != nullptr; }, describe,
+        error);
 }

@@ -2,13 +2,13 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/included_files.h"
-#include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <fstream>
 #include <iterator>
 
 using nlohmann::json;
-using namespace project_image;
+using namespace project_files;
 namespace fs = std::filesystem;
 
 // Fields of each entry of included/files.json:
@@ -107,12 +107,7 @@ bool dump_included_files(const fs::path& project, std::string& error) {
         j["name"] = d.file_name;
         if (d.has_data && d.stored) {
             const std::string file = dump_name(i, d.file_name);
-            std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(d.data.data()), std::streamsize(d.data.size()));
-            if (!out) {
-                error = (folder / file).string() + ": cannot be written";
-                return false;
-            }
+            if (!write_bytes(d.data, folder / file)) return cannot_write(folder / file, error);
             j["data"] = file;
         }
         j["has_data"] = d.has_data;
@@ -126,9 +121,6 @@ bool dump_included_files(const fs::path& project, std::string& error) {
         j["remove_at_end"] = d.remove_at_end;
         entries.push_back(std::move(j));
     }
-    if (!write_json(entries, folder / kListFile)) {
-        error = (folder / kListFile).string() + ": cannot be written";
-        return false;
-    }
+    if (!write_json(entries, folder / kListFile)) return cannot_write(folder / kListFile, error);
     return true;
 }

@@ -4,12 +4,13 @@
 #include "runner/resources/background_list.h"
 #include "runner/resources/object.h"
 #include "runner/resources/sprite_list.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <iterator>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-using namespace project_image;
+using namespace project_files;
 
 namespace project_ref {
 
@@ -239,22 +240,16 @@ bool read_objects(const fs::path& project, std::string& error) {
     int slots = 0;
     if (!list_resource_files(project / "objects", files, slots, error)) return false;
     if (slots > 0) object_set(slots - 1, nullptr, {});
-    const ResourceFile* current = nullptr;
-    try {
-        for (const ResourceFile& file : files) {
-            current = &file;
-            Fields f(file.fields);
-            object_set(file.index, std::make_unique<CObject>(), f.take_string("name", file.stem));
-        }
-        for (const ResourceFile& file : files) {
-            current = &file;
-            read_object(file, *object_get(file.index));
-        }
-    } catch (const FieldError& e) {
-        error = current->path.string() + ": " + e.field + ": " + e.reason;
-        return false;
-    }
-    return true;
+    // Every object exists before any is read, so that events may name objects of later files.
+    return read_resource_files(files, error,
+                               [](const ResourceFile& file) {
+                                   Fields f(file.fields);
+                                   object_set(file.index, std::make_unique<CObject>(),
+                                              f.take_string("name", file.stem));
+                               }) &&
+           read_resource_files(files, error, [](const ResourceFile& file) {
+               read_object(file, *object_get(file.index));
+           });
 }
 
 void write_objects(CStream& out) {
@@ -262,24 +257,12 @@ void write_objects(CStream& out) {
 }
 
 bool dump_objects(const fs::path& project, std::string& error) {
-    const fs::path folder = project / "objects";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems = dump_stems(object_count(), object_name);
-    int used = 0;
-    for (int i = 0; i < object_count(); ++i) {
-        const CObject* o = object_get(i);
-        if (!o) continue;
-        used = i + 1;
-        const fs::path file = folder / (stems[size_t(i)] + ".json");
-        try {
-            if (write_json(object_json(i, *o), file)) continue;
-            error = file.string() + ": cannot be written";
-        } catch (const json::exception& e) { // a text that is not UTF-8 has no JSON form
-            error = file.string() + ": " + e.what();
-        }
-        return false;
-    }
-    write_slot_count(folder, object_count(), used);
-    return true;
+    // The resource's JSON holds its index and its name already.
+    const auto describe = [](int i, const std::string&, json& j) {
+        j = object_json(i, *object_get(i));
+        return true;
+    };
+    return dump_resource_folder(
+        project / "objects", object_count(), object_name,
+        [](int i) { return object_get(i) != nullptr; }, describe, error);
 }

@@ -3,7 +3,7 @@
 // events, each a list of actions (a code action's text inline or in a file beside the JSON).
 // Also the references by name that rooms share: a field naming another resource is its name
 // as a string, null for none, or a slot number for a slot that has no usable name.
-#include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <filesystem>
 #include <string>
@@ -28,30 +28,30 @@ extern const RKindNames kSprites, kBackgrounds, kObjects;
 
 // A reference field: absent gives fallback, null -1, a string the slot of that name (an error
 // when nothing has it), an integer that slot.
-int take_ref(project_image::Fields& fields, const char* field, const RKindNames& kind,
+int take_ref(project_files::Fields& fields, const char* field, const RKindNames& kind,
              int fallback);
 // The JSON form of a reference: null for a negative index, the name when it finds this very
 // slot, else the number.
 nlohmann::json ref_json(int index, const RKindNames& kind);
 
 // A code text given inline ("code") or in a file beside the resource's JSON ("code_file").
-std::string take_code(project_image::Fields& fields, const std::filesystem::path& json_file);
+std::string take_code(project_files::Fields& fields, const std::filesystem::path& json_file);
 
 // Reads an array field, each element with its own Fields; errors name "field[i].inner".
 template <typename Each>
-void take_array(project_image::Fields& fields, const char* field, Each each) {
+void take_array(project_files::Fields& fields, const char* field, Each each) {
     const nlohmann::json list = fields.take(field);
     if (list.is_null()) return;
-    if (!list.is_array()) throw project_image::FieldError{field, "must be an array"};
+    if (!list.is_array()) throw project_files::FieldError{field, "must be an array"};
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string place = std::string(field) + "[" + std::to_string(i) + "]";
-        if (!list[i].is_object()) throw project_image::FieldError{place, "must be an object"};
+        if (!list[i].is_object()) throw project_files::FieldError{place, "must be an object"};
         try {
-            project_image::Fields element(list[i]);
+            project_files::Fields element(list[i]);
             each(element, i);
             element.finish();
-        } catch (const project_image::FieldError& e) {
-            throw project_image::FieldError{place + "." + e.field, e.reason};
+        } catch (const project_files::FieldError& e) {
+            throw project_files::FieldError{place + "." + e.field, e.reason};
         }
     }
 }

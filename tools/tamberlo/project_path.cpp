@@ -1,11 +1,11 @@
 #include "tools/tamberlo/project_path.h"
 
 #include "runner/resources/path.h"
-#include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-using namespace project_image;
+using namespace project_files;
 
 namespace {
 
@@ -46,11 +46,10 @@ std::unique_ptr<CPath> path_from_file(const ResourceFile& file, std::string& nam
 
 bool read_paths(const fs::path& project, std::string& error) {
     path_list_clear();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "paths", files, slots, error)) return false;
-    if (slots > 0) path_set(slots - 1, nullptr, {});
-    return read_resource_files(files, error, [](const ResourceFile& file) {
+    const auto reserve = [](int slots) {
+        if (slots > 0) path_set(slots - 1, nullptr, {});
+    };
+    return read_resource_folder(project / "paths", error, reserve, [](const ResourceFile& file) {
         std::string name;
         auto path = path_from_file(file, name);
         path_set(file.index, std::move(path), std::move(name));
@@ -63,18 +62,8 @@ void write_paths(CStream& out) {
 
 bool dump_paths(const fs::path& project, std::string& error) {
     const fs::path folder = project / "paths";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems = dump_stems(path_count(), path_name);
-    int used = 0;
-    for (int i = 0; i < path_count(); ++i) {
+    const auto describe = [&](int i, const std::string&, json& j) {
         const CPath* p = path_get(i);
-        if (!p) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (path_name(i) != stem) j["name"] = path_name(i);
         j["kind"] = p->kind();
         j["closed"] = p->closed();
         j["precision"] = p->precision();
@@ -84,11 +73,9 @@ bool dump_paths(const fs::path& project, std::string& error) {
             points.push_back({q.x, q.y, q.speed});
         }
         j["points"] = points;
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, path_count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, path_count(), path_name, [&](int i) { return path_get(i) != nullptr; }, describe,
+        error);
 }

@@ -2,12 +2,13 @@
 
 #include "runner/resources/room_list.h"
 #include "tools/tamberlo/project_object.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <algorithm>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-using namespace project_image;
+using namespace project_files;
 using namespace project_ref;
 
 namespace {
@@ -184,16 +185,16 @@ void assign_ids() {
 
 bool read_rooms(const fs::path& project, std::string& error) {
     room_list_clear();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "rooms", files, slots, error)) return false;
-    if (slots > 0) room_set(slots - 1, nullptr, {});
-    const bool read = read_resource_files(files, error, [](const ResourceFile& file) {
-        auto room = std::make_unique<CRoom>();
-        read_room(file, *room);
-        Fields names(file.fields);
-        room_set(file.index, std::move(room), names.take_string("name", file.stem));
-    });
+    const auto reserve = [](int slots) {
+        if (slots > 0) room_set(slots - 1, nullptr, {});
+    };
+    const bool read =
+        read_resource_folder(project / "rooms", error, reserve, [](const ResourceFile& file) {
+            auto room = std::make_unique<CRoom>();
+            read_room(file, *room);
+            Fields names(file.fields);
+            room_set(file.index, std::move(room), names.take_string("name", file.stem));
+        });
     if (!read) return false;
     assign_ids();
     return true;
@@ -204,24 +205,12 @@ void write_rooms(CStream& out) {
 }
 
 bool dump_rooms(const fs::path& project, std::string& error) {
-    const fs::path folder = project / "rooms";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems = dump_stems(room_count(), room_name);
-    int used = 0;
-    for (int i = 0; i < room_count(); ++i) {
-        const CRoom* r = room_get(i);
-        if (!r) continue;
-        used = i + 1;
-        const fs::path file = folder / (stems[size_t(i)] + ".json");
-        try {
-            if (write_json(room_json(i, *r), file)) continue;
-            error = file.string() + ": cannot be written";
-        } catch (const json::exception& e) { // a text that is not UTF-8 has no JSON form
-            error = file.string() + ": " + e.what();
-        }
-        return false;
-    }
-    write_slot_count(folder, room_count(), used);
-    return true;
+    // The resource's JSON holds its index and its name already.
+    const auto describe = [](int i, const std::string&, json& j) {
+        j = room_json(i, *room_get(i));
+        return true;
+    };
+    return dump_resource_folder(
+        project / "rooms", room_count(), room_name, [](int i) { return room_get(i) != nullptr; },
+        describe, error);
 }

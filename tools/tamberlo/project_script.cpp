@@ -1,7 +1,7 @@
 #include "tools/tamberlo/project_script.h"
 
 #include "runner/resources/script_resource.h"
-#include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,7 +10,7 @@
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-using namespace project_image;
+using namespace project_files;
 
 namespace {
 
@@ -45,13 +45,8 @@ void read_sidecar(const fs::path& file, ScriptFile& script) {
 // slots that slots.txt asks for.
 void list_scripts(const fs::path& folder, std::vector<ScriptFile>& scripts, int& slot_count) {
     std::error_code ec;
-    std::vector<fs::path> codes;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".tbs")
-            codes.push_back(entry.path());
-    std::sort(codes.begin(), codes.end());
     std::map<int, fs::path> taken;
-    for (const fs::path& code : codes) {
+    for (const fs::path& code : files_with_extension(folder, ".tbs")) {
         ScriptFile script{code, code.stem().string(), -1};
         const fs::path sidecar = fs::path(code).replace_extension(".json");
         if (fs::exists(sidecar, ec)) {
@@ -139,18 +134,13 @@ bool dump_scripts(const fs::path& project, std::string& error) {
         const std::string text = script_get(i)->text();
         std::ofstream out(code, std::ios::binary);
         out.write(text.data(), std::streamsize(text.size()));
-        if (!out) {
-            error = code.string() + ": cannot be written";
-            return false;
-        }
+        if (!out) return cannot_write(code, error);
         if (plain) continue;
         json j = json::object();
         j["index"] = i;
         if (script_name(i) != stem) j["name"] = script_name(i);
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
+        if (!write_json(j, folder / (stem + ".json")))
+            return cannot_write(folder / (stem + ".json"), error);
     }
     write_slot_count(folder, script_count(), order.empty() ? 0 : order.back() + 1);
     return true;

@@ -2,13 +2,13 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/sound_resource.h"
-#include "tools/tamberlo/project_sprite.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <fstream>
 #include <iterator>
 
 using nlohmann::json;
-using namespace project_image;
+using namespace project_files;
 namespace fs = std::filesystem;
 
 // Fields of a sound file (all optional):
@@ -73,11 +73,10 @@ std::string dump_extension(const CSound& s) {
 
 bool read_sounds(const fs::path& project, std::string& error) {
     sound_list_clear();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "sounds", files, slots, error)) return false;
-    if (slots > 0) sound_set(slots - 1, nullptr, {});
-    return read_resource_files(files, error, [](const ResourceFile& file) {
+    const auto reserve = [](int slots) {
+        if (slots > 0) sound_set(slots - 1, nullptr, {});
+    };
+    return read_resource_folder(project / "sounds", error, reserve, [](const ResourceFile& file) {
         std::string name;
         auto sound = sound_from_file(file, name);
         sound_set(file.index, std::move(sound), std::move(name));
@@ -90,28 +89,11 @@ void write_sounds(CStream& out) {
 
 bool dump_sounds(const fs::path& project, std::string& error) {
     const fs::path folder = project / "sounds";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems =
-        dump_stems(sound_count(), [](int i) { return sound_name(i); });
-    int used = 0;
-    for (int i = 0; i < sound_count(); ++i) {
+    const auto describe = [&](int i, const std::string& stem, json& j) {
         const CSound* s = sound_get(i);
-        if (!s) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (sound_name(i) != stem) j["name"] = sound_name(i);
         if (s->has_data) {
             const std::string file = stem + dump_extension(*s);
-            std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(s->data.data()),
-                      std::streamsize(s->data.size()));
-            if (!out) {
-                error = (folder / file).string() + ": cannot be written";
-                return false;
-            }
+            if (!write_bytes(s->data, folder / file)) return cannot_write(folder / file, error);
             j["file"] = file;
         }
         j["kind"] = s->kind;
@@ -121,11 +103,9 @@ bool dump_sounds(const fs::path& project, std::string& error) {
         j["volume"] = s->volume;
         j["pan"] = s->pan;
         j["preload"] = s->preload;
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, sound_count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, sound_count(), [](int i) { return sound_name(i); },
+        [&](int i) { return sound_get(i) != nullptr; }, describe, error);
 }

@@ -2,159 +2,16 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/sprite_list.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
-#include <set>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace project_image {
-
-bool Fields::take_bool(const char* name, bool fallback) {
-    json v = take(name);
-    if (v.is_null()) return fallback;
-    if (!v.is_boolean()) throw FieldError{name, "must be true or false"};
-    return v.get<bool>();
-}
-
-int Fields::take_int(const char* name, int fallback) {
-    json v = take(name);
-    if (v.is_null()) return fallback;
-    if (!v.is_number_integer()) throw FieldError{name, "must be an integer"};
-    if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
-                               : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-        throw FieldError{name, "does not fit in 32 bits"};
-    return int(v.get<int64_t>());
-}
-
-std::string Fields::take_string(const char* name, const std::string& fallback) {
-    json v = take(name);
-    if (v.is_null()) return fallback;
-    if (!v.is_string()) throw FieldError{name, "must be a string"};
-    return v.get<std::string>();
-}
-
-json Fields::take(const char* name) {
-    auto it = m_object.find(name);
-    if (it == m_object.end()) return nullptr;
-    json v = std::move(*it);
-    m_object.erase(it);
-    return v;
-}
-
-void Fields::finish() const {
-    if (!m_object.empty()) throw FieldError{m_object.begin().key(), "is not a field"};
-}
-
-namespace {
-
-std::string file_error(const fs::path& file, const FieldError& e) {
-    return file.string() + ": " + e.field + ": " + e.reason;
-}
-
-bool parse_json(const fs::path& file, json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        error = file.string() + ": is not a JSON object";
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool list_resource_files(const fs::path& folder, std::vector<ResourceFile>& files, int& slot_count,
-                         std::string& error) {
-    files.clear();
-    slot_count = 0;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return true; // no folder: no resources of the kind
-    std::vector<fs::path> paths;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-
-    std::map<int, fs::path> taken;
-    for (const fs::path& path : paths) {
-        ResourceFile file{path, path.stem().string(), -1, {}};
-        if (!parse_json(path, file.fields, error)) return false;
-        if (file.fields.contains("index")) {
-            const json& v = file.fields["index"];
-            if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() >= kMaxSlots) {
-                error = file_error(path, {"index", "must be an integer from 0 to " +
-                                                       std::to_string(kMaxSlots - 1)});
-                return false;
-            }
-            file.index = int(v.get<int64_t>());
-            file.fields.erase("index");
-            if (auto [it, fresh] = taken.emplace(file.index, path); !fresh) {
-                error =
-                    file_error(path, {"index", "slot " + std::to_string(file.index) +
-                                                   " is already taken by " + it->second.string()});
-                return false;
-            }
-        }
-        files.push_back(std::move(file));
-    }
-    int next = taken.empty() ? 0 : taken.rbegin()->first + 1;
-    for (ResourceFile& file : files)
-        if (file.index < 0) file.index = next++;
-    if (next > kMaxSlots) {
-        error = folder.string() + ": too many resources";
-        return false;
-    }
-    slot_count = next;
-
-    const fs::path slots = folder / "slots.txt";
-    if (fs::exists(slots, ec)) {
-        std::ifstream in(slots);
-        long long n = -1;
-        if (!(in >> n) || n < slot_count || n > kMaxSlots) {
-            error = slots.string() + ": must hold a slot count from " + std::to_string(slot_count) +
-                    " to " + std::to_string(kMaxSlots);
-            return false;
-        }
-        slot_count = int(n);
-    }
-    return true;
-}
-
-void write_slot_count(const fs::path& folder, int slot_count, int used_slots) {
-    if (slot_count > used_slots) std::ofstream(folder / "slots.txt") << slot_count << "\n";
-}
-
-std::vector<std::string> dump_stems(int count, const std::function<std::string(int)>& name_of) {
-    std::vector<std::string> stems(static_cast<size_t>(count));
-    std::set<std::string> used;
-    for (int i = 0; i < count; ++i) {
-        std::string stem;
-        for (char c : name_of(i))
-            stem += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ? c : '_';
-        if (stem.empty() || stem == "slots") stem = "resource";
-        // Names that differ only in unsafe characters or case (on folders that ignore it) get
-        // the slot number added.
-        std::string key = stem;
-        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
-        if (used.count(key)) {
-            stem += "_" + std::to_string(i);
-            key += "_" + std::to_string(i);
-        }
-        used.insert(key);
-        stems[size_t(i)] = stem;
-    }
-    return stems;
-}
 
 CBitmap32 read_picture(const fs::path& file, bool color_key, bool transparent, bool smooth) {
     if (color_key) return CBitmap32::from_file(file.string(), transparent, smooth, false);
@@ -174,14 +31,9 @@ bool write_png(const CBitmap32& image, const fs::path& file) {
                           image.width() * 4) != 0;
 }
 
-bool write_json(const json& value, const fs::path& file) {
-    std::ofstream out(file, std::ios::binary);
-    out << value.dump(2) << "\n";
-    return bool(out);
-}
-
 } // namespace project_image
 
+using namespace project_files;
 using namespace project_image;
 
 namespace {
@@ -257,11 +109,8 @@ std::unique_ptr<CSprite> sprite_from_file(const ResourceFile& file, std::string&
 
 bool read_sprites(const fs::path& project, std::string& error) {
     sprite_clear_all();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "sprites", files, slots, error)) return false;
-    sprites().resize(slots);
-    return read_resource_files(files, error, [](const ResourceFile& file) {
+    const auto reserve = [](int slots) { sprites().resize(slots); };
+    return read_resource_folder(project / "sprites", error, reserve, [](const ResourceFile& file) {
         std::string name;
         auto sprite = sprite_from_file(file, name);
         sprites().set(file.index, std::move(sprite), std::move(name));
@@ -275,19 +124,8 @@ void write_sprites(CStream& out) {
 bool dump_sprites(const fs::path& project, std::string& error) {
     const CResourceList<CSprite>& list = sprites();
     const fs::path folder = project / "sprites";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems =
-        dump_stems(list.count(), [&](int i) { return list.name(i); });
-    int used = 0;
-    for (int i = 0; i < list.count(); ++i) {
+    const auto describe = [&](int i, const std::string& stem, json& j) {
         const CSprite* s = list.get(i);
-        if (!s) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (list.name(i) != stem) j["name"] = list.name(i);
         json images = json::array();
         for (int k = 0; k < s->count(); ++k) {
             const CBitmap32& image = s->m_images[size_t(k)];
@@ -298,10 +136,7 @@ bool dump_sprites(const fs::path& project, std::string& error) {
                         " is not of the sprite's size";
                 return false;
             }
-            if (!write_png(image, folder / file)) {
-                error = (folder / file).string() + ": cannot be written";
-                return false;
-            }
+            if (!write_png(image, folder / file)) return cannot_write(folder / file, error);
             images.push_back(file);
         }
         j["images"] = images;
@@ -318,11 +153,9 @@ bool dump_sprites(const fs::path& project, std::string& error) {
         j["precise"] = s->m_precise;
         j["bbox_mode"] = s->m_bbox_mode;
         j["bbox"] = {s->m_bbox_left, s->m_bbox_top, s->m_bbox_right, s->m_bbox_bottom};
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, list.count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, list.count(), [&](int i) { return list.name(i); },
+        [&](int i) { return list.get(i) != nullptr; }, describe, error);
 }

@@ -3,10 +3,11 @@
 #include "runner/loading/stream.h"
 #include "runner/resources/time_line.h"
 #include "tools/tamberlo/project_object.h"
+#include "tools/tamberlo/resource_files.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-using namespace project_image;
+using namespace project_files;
 using namespace project_ref;
 
 namespace {
@@ -41,21 +42,15 @@ const std::string* code_of(const CAction& a) {
 
 bool read_timelines(const fs::path& project, std::string& error) {
     timeline_list_clear();
-    std::vector<ResourceFile> files;
-    int slots = 0;
-    if (!list_resource_files(project / "time_lines", files, slots, error)) return false;
-    if (slots > 0) timeline_set(slots - 1, nullptr, {});
-    for (const ResourceFile& file : files) {
-        try {
-            std::string name;
-            auto timeline = timeline_from_file(file, name);
-            timeline_set(file.index, std::move(timeline), std::move(name));
-        } catch (const FieldError& e) {
-            error = file.path.string() + ": " + e.field + ": " + e.reason;
-            return false;
-        }
-    }
-    return true;
+    const auto reserve = [](int slots) {
+        if (slots > 0) timeline_set(slots - 1, nullptr, {});
+    };
+    return read_resource_folder(project / "time_lines", error, reserve,
+                                [](const ResourceFile& file) {
+                                    std::string name;
+                                    auto timeline = timeline_from_file(file, name);
+                                    timeline_set(file.index, std::move(timeline), std::move(name));
+                                });
 }
 
 void write_timelines(CStream& out) {
@@ -64,18 +59,8 @@ void write_timelines(CStream& out) {
 
 bool dump_timelines(const fs::path& project, std::string& error) {
     const fs::path folder = project / "time_lines";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::vector<std::string> stems = dump_stems(timeline_count(), timeline_name);
-    int used = 0;
-    for (int i = 0; i < timeline_count(); ++i) {
+    const auto describe = [&](int i, const std::string&, json& j) {
         CTimeLine* t = timeline_get(i);
-        if (!t) continue;
-        used = i + 1;
-        const std::string& stem = stems[size_t(i)];
-        json j = json::object();
-        j["index"] = i;
-        if (timeline_name(i) != stem) j["name"] = timeline_name(i);
         json moments = json::array();
         for (int m = 0; m < t->moment_count(); ++m) {
             json actions = json::array();
@@ -91,11 +76,9 @@ bool dump_timelines(const fs::path& project, std::string& error) {
             moments.push_back({{"step", t->moment_step(m)}, {"actions", actions}});
         }
         j["moments"] = moments;
-        if (!write_json(j, folder / (stem + ".json"))) {
-            error = (folder / (stem + ".json")).string() + ": cannot be written";
-            return false;
-        }
-    }
-    write_slot_count(folder, timeline_count(), used);
-    return true;
+        return true;
+    };
+    return dump_resource_folder(
+        folder, timeline_count(), timeline_name, [&](int i) { return timeline_get(i) != nullptr; },
+        describe, error);
 }
