@@ -6,7 +6,7 @@
 #include "runner/script/error_reporting.h"
 #include "runner/script/executor.h"
 #include "runner/script/instance.h"
-#include "runner/script/variables.h"
+#include "runner/script/script_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,6 @@ constexpr int64_t kStepBudget = 20000;
 bool setup() {
     register_builtins();
     set_debug_message_hook([](std::string_view) {});
-    error_settings() = RErrorSettings{false, false, false}; // record errors, show no form
     return true;
 }
 
@@ -29,8 +28,8 @@ bool setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setup();
     (void)ready;
-    reset_globals();
-    reset_error_state();
+    script_state().reset();
+    error_settings() = RErrorSettings{false, false, false}; // record errors, show no form
     std::string_view text(reinterpret_cast<const char*>(data), size);
     CCode code(text, false);
     if (code.compile()) {

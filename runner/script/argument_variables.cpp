@@ -1,13 +1,13 @@
 #include "runner/script/argument_variables.h"
 
+#include "runner/script/script_state.h"
 #include "runner/script/variables.h"
 
 #include <string>
 
 namespace {
 
-RValue g_arguments[kScriptArgumentCount];
-bool g_argument_relative = false;
+// Wiring: the ids the variables got at registration, fixed for the whole run.
 int g_argument_ids[kScriptArgumentCount];
 int g_argument_array_id = -1;
 
@@ -17,27 +17,27 @@ int argument_slot(int index) {
 }
 
 bool read_argument_relative(CInstance*, int, RValue& out) {
-    out = RValue(g_argument_relative ? 1.0 : 0.0);
+    out = RValue(argument_relative() ? 1.0 : 0.0);
     return true;
 }
 
 bool read_argument_array(CInstance*, int index, RValue& out) {
-    out = g_arguments[argument_slot(index)];
+    out = script_arguments()[argument_slot(index)];
     return true;
 }
 
 bool write_argument_array(CInstance*, int index, const RValue& v) {
-    g_arguments[argument_slot(index)] = v;
+    script_arguments()[argument_slot(index)] = v;
     return true;
 }
 
 // argumentN ignores its index: one handler pair per argument, generated below.
 template <int N> bool read_argument(CInstance*, int, RValue& out) {
-    out = g_arguments[N];
+    out = script_arguments()[N];
     return true;
 }
 template <int N> bool write_argument(CInstance*, int, const RValue& v) {
-    g_arguments[N] = v;
+    script_arguments()[N] = v;
     return true;
 }
 
@@ -51,10 +51,10 @@ template <int... N> void register_arguments(std::integer_sequence<int, N...>) {
 } // namespace
 
 RValue* script_arguments() {
-    return g_arguments;
+    return script_state().arguments.values;
 }
 bool& argument_relative() {
-    return g_argument_relative;
+    return script_state().arguments.relative;
 }
 
 void register_language_variables() {

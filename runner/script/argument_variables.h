@@ -5,9 +5,13 @@
 
 constexpr int kScriptArgumentCount = 16;
 
-// argument0 .. argument15: global, each the real 0 at start.
+// The values of the variables, kept in the ScriptState (script_state.h).
+struct ScriptArguments {
+    RValue values[kScriptArgumentCount]; // argument0 .. argument15, each the real 0 at start
+    bool relative = false; // 1 while an action given as relative runs (set by the action runner)
+};
+
 RValue* script_arguments();
-// 1 while an action given as relative runs (set by the action runner).
 bool& argument_relative();
 
 // Registers argument_relative, argument and argument0 .. argument15.

@@ -8,6 +8,7 @@
 #include "runner/script/value.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 class CInstance;
@@ -21,6 +22,10 @@ class CInstance;
 inline int int_arg(const RValue* args, int i) {
     return round_to_int(args[i].real());
 }
+// The same, clamped to 64 bits: for counts and seeds that may exceed 32 bits.
+inline int64_t int64_arg(const RValue* args, int i) {
+    return round_to_int64(args[i].real());
+}
 inline double real_arg(const RValue* args, int i) {
     return args[i].real();
 }
@@ -33,6 +38,10 @@ inline bool above_half(const RValue* args, int i) {
     return args[i].real() > 0.5;
 }
 inline std::string string_arg(const RValue* args, int i) {
+    return args[i].str();
+}
+// The argument's text without a copy; valid while the argument is not changed.
+inline const std::string& text_arg(const RValue* args, int i) {
     return args[i].str();
 }
 // A file name: games written for Windows separate folders with "\"; both separators work.

@@ -1,6 +1,7 @@
 #include "runner/script/builtins_language.h"
 
 #include "runner/script/argument_variables.h"
+#include "runner/script/builtin_args.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/executor.h"
@@ -21,13 +22,14 @@ void print_line(std::string_view text) {
     std::fflush(stdout);
 }
 
+// Wiring, installed once at start-up (tests collect the lines); no game state.
 DebugMessageHook g_debug_hook = print_line;
 
 // --- running code ---
 
-void f_script_execute(CInstance* self, CInstance* other, int argc, RValue& result, RValue* args) {
+void f_script_execute(HANDLER_PARAMETERS) {
     if (argc < 1) return;
-    int index = round_to_int(args[0].real());
+    int index = int_arg(args, 0);
     const RScriptHooks& h = script_hooks();
     if (index < 0 || !h.code || !h.code(index)) {
         action_error("Trying to execute non-existing script.", false);
@@ -61,16 +63,14 @@ void execute_text(CInstance* self, CInstance* other, const std::string& text, co
         arguments[i] = std::move(saved[i]);
 }
 
-void f_execute_string(CInstance* self, CInstance* other, int argc, RValue& result, RValue* args) {
+void f_execute_string(HANDLER_PARAMETERS) {
     if (argc < 1) return;
-    execute_text(self, other, args[0].str(), "COMPILATION ERROR in string to be executed", argc - 1,
-                 args + 1, result);
+    execute_text(self, other, text_arg(args, 0), "COMPILATION ERROR in string to be executed",
+                 argc - 1, args + 1, result);
 }
 
 // The file's lines, each followed by a carriage return; false when it cannot be read.
-bool read_lines(std::string name, std::string& text) {
-    for (char& ch : name)
-        if (ch == '\\') ch = '/'; // games written for Windows use either separator
+bool read_lines(const std::string& name, std::string& text) {
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
     std::stringstream buffer;
@@ -88,10 +88,10 @@ bool read_lines(std::string name, std::string& text) {
     return true;
 }
 
-void f_execute_file(CInstance* self, CInstance* other, int argc, RValue& result, RValue* args) {
+void f_execute_file(HANDLER_PARAMETERS) {
     if (argc < 1) return;
     std::string text;
-    if (!read_lines(args[0].str(), text)) {
+    if (!read_lines(file_arg(args, 0), text)) {
         action_error("Trying to execute non-existing file.", false);
         return;
     }
@@ -101,67 +101,61 @@ void f_execute_file(CInstance* self, CInstance* other, int argc, RValue& result,
 
 // --- variable_* ---
 
-// The combined index of (i) or (i, j); false after reporting an index outside 0..31999.
-bool variable_index(const RValue* i, const RValue* j, int& index) {
-    int a = round_to_int(i->real());
-    int b = j ? round_to_int(j->real()) : 0;
+// The combined index of the one or two index arguments from args[first] on; false after
+// reporting an index outside 0..31999.
+bool variable_index(const RValue* args, int first, int dimensions, int& index) {
+    int a = int_arg(args, first);
+    int b = dimensions == 2 ? int_arg(args, first + 1) : 0;
     if (a < 0 || a >= kArrayDimension || b < 0 || b >= kArrayDimension) {
         action_error("Array index >= 32000", false);
         return false;
     }
-    index = j ? a * kArrayDimension + b : a;
+    index = dimensions == 2 ? a * kArrayDimension + b : a;
     return true;
 }
 
 // A global or self variable read; a miss reads the real 0.
-void read_variable(bool global, CInstance* self, const RValue& name, int index, RValue& result) {
-    int id = variable_id(name.str());
+void read_variable(bool global, CInstance* self, const std::string& name, int index,
+                   RValue& result) {
+    int id = variable_id(name);
     bool found = global ? global_get(id, index, result) : instance_get(self, id, index, result);
     if (!found) result = RValue();
 }
 
-void write_variable(bool global, CInstance* self, const RValue& name, int index,
+void write_variable(bool global, CInstance* self, const std::string& name, int index,
                     const RValue& value) {
-    int id = variable_id(name.str());
+    int id = variable_id(name);
     if (global)
         global_set(id, index, value);
     else
         instance_set(self, id, index, value); // read-only built-ins are silently ignored
 }
 
-template <bool Global> void f_exists(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+template <bool Global> void f_exists(HANDLER_PARAMETERS) {
     RValue tmp;
-    int id = variable_id(a[0].str());
-    bool found = Global ? global_get(id, 0, tmp) : instance_get(self, id, 0, tmp);
-    result.set_real(found ? 1 : 0);
+    int id = variable_id(text_arg(args, 0));
+    set_bool(result, Global ? global_get(id, 0, tmp) : instance_get(self, id, 0, tmp));
 }
-template <bool Global> void f_get(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
-    read_variable(Global, self, a[0], 0, result);
+template <bool Global> void f_get(HANDLER_PARAMETERS) {
+    read_variable(Global, self, text_arg(args, 0), 0, result);
 }
-template <bool Global>
-void f_array_get(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+template <bool Global, int Dimensions> void f_array_get(HANDLER_PARAMETERS) {
     int index;
-    if (variable_index(&a[1], nullptr, index)) read_variable(Global, self, a[0], index, result);
+    if (variable_index(args, 1, Dimensions, index))
+        read_variable(Global, self, text_arg(args, 0), index, result);
 }
-template <bool Global>
-void f_array2_get(CInstance* self, CInstance*, int, RValue& result, RValue* a) {
+template <bool Global> void f_set(HANDLER_PARAMETERS) {
+    write_variable(Global, self, text_arg(args, 0), 0, args[1]);
+}
+template <bool Global, int Dimensions> void f_array_set(HANDLER_PARAMETERS) {
     int index;
-    if (variable_index(&a[1], &a[2], index)) read_variable(Global, self, a[0], index, result);
-}
-template <bool Global> void f_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    write_variable(Global, self, a[0], 0, a[1]);
-}
-template <bool Global> void f_array_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    int index;
-    if (variable_index(&a[1], nullptr, index)) write_variable(Global, self, a[0], index, a[2]);
-}
-template <bool Global> void f_array2_set(CInstance* self, CInstance*, int, RValue&, RValue* a) {
-    int index;
-    if (variable_index(&a[1], &a[2], index)) write_variable(Global, self, a[0], index, a[3]);
+    if (variable_index(args, 1, Dimensions, index))
+        write_variable(Global, self, text_arg(args, 0), index, args[1 + Dimensions]);
 }
 
-// A real is printed as string() converts it: through that built-in, looked up once.
-void f_show_debug_message(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
+// A real is printed as string() converts it: through that built-in, looked up once (the
+// registry is complete before any code runs and never changes afterwards).
+void f_show_debug_message(HANDLER_PARAMETERS) {
     static const int string_function = function_index("string");
     if (args[0].is_string() || string_function < 0) {
         g_debug_hook(args[0].str());
@@ -178,18 +172,18 @@ const RFunctionEntry kFunctions[] = {
     {"execute_file", f_execute_file, kAnyArgumentCount},
     {"variable_global_exists", f_exists<true>, 1},
     {"variable_global_get", f_get<true>, 1},
-    {"variable_global_array_get", f_array_get<true>, 2},
-    {"variable_global_array2_get", f_array2_get<true>, 3},
+    {"variable_global_array_get", f_array_get<true, 1>, 2},
+    {"variable_global_array2_get", f_array_get<true, 2>, 3},
     {"variable_global_set", f_set<true>, 2},
-    {"variable_global_array_set", f_array_set<true>, 3},
-    {"variable_global_array2_set", f_array2_set<true>, 4},
+    {"variable_global_array_set", f_array_set<true, 1>, 3},
+    {"variable_global_array2_set", f_array_set<true, 2>, 4},
     {"variable_local_exists", f_exists<false>, 1},
     {"variable_local_get", f_get<false>, 1},
-    {"variable_local_array_get", f_array_get<false>, 2},
-    {"variable_local_array2_get", f_array2_get<false>, 3},
+    {"variable_local_array_get", f_array_get<false, 1>, 2},
+    {"variable_local_array2_get", f_array_get<false, 2>, 3},
     {"variable_local_set", f_set<false>, 2},
-    {"variable_local_array_set", f_array_set<false>, 3},
-    {"variable_local_array2_set", f_array2_set<false>, 4},
+    {"variable_local_array_set", f_array_set<false, 1>, 3},
+    {"variable_local_array2_set", f_array_set<false, 2>, 4},
     {"show_debug_message", f_show_debug_message, 1},
 };
 

@@ -1,16 +1,11 @@
 #pragma once
-// Numeric, random-number and string functions of the language.
-#include <cstdint>
-#include <string>
+// The value, random-number and numeric functions of the language.
+//
+// The random generator and the real-to-text conversion that lived here have their own units;
+// the includes stay until every caller outside runner/script names those headers itself.
+#include "runner/script/random.h"
+#include "runner/script/value_text.h"
 
+// Registers the value, random and numeric functions, then the string functions
+// (builtins_strings.h): their function indexes follow each other in that order.
 void register_math_functions();
-
-// The one random generator shared by everything that draws random numbers.
-uint32_t& random_seed();
-double random_draw_real();                // in [0, 1)
-uint32_t random_draw_integer(uint32_t n); // in 0 .. n-1
-void randomize_seed();                    // from the high-resolution counter
-
-// The text string() gives for a real: whole numbers in decimal digits, any other value in
-// fixed notation with two decimals, '.' as the decimal point.
-std::string real_to_string(double x);

@@ -1,6 +1,7 @@
 #include "runner/script/error_reporting.h"
 
 #include "runner/platform/ui.h"
+#include "runner/script/script_state.h"
 
 #include <cstdio>
 
@@ -9,24 +10,16 @@ namespace {
 constexpr const char* kLogFileName = "game_errors.log";
 constexpr size_t kSeparatorLength = 43; // the line of underscores between reports in the form
 
-struct ErrorState {
-    bool compile_error = false;
-    std::string compile_message;
-    bool occurred = false;
-    std::string last;
-    bool aborted = false;
-    bool log_fresh = true; // the first logged error of a run replaces an old log
-    std::string form_text; // everything the error form has shown, lines separated by '\n'
-    REventContext context;
+// Wiring installed at start-up by the higher layers; no game state, so outside the reset.
+struct ErrorHooks {
     RErrorNames names;
-    RErrorSettings settings;
     void (*fatal_hook)() = nullptr;
     void (*clear_input_hook)() = nullptr;
 };
+ErrorHooks g_hooks;
 
 ErrorState& state() {
-    static ErrorState s;
-    return s;
+    return script_state().errors;
 }
 
 // Used until the resource lists install the real names (see the event display names of
@@ -52,19 +45,18 @@ std::string fallback_event_name(int type, int number) {
 }
 
 std::string event_name(int type, int number) {
-    const ErrorState& s = state();
-    return s.names.event_name ? s.names.event_name(type, number)
-                              : fallback_event_name(type, number);
+    const RErrorNames& names = g_hooks.names;
+    return names.event_name ? names.event_name(type, number) : fallback_event_name(type, number);
 }
 
 std::string object_name(int index) {
-    const ErrorState& s = state();
-    return s.names.object_name ? s.names.object_name(index) : "<undefined>";
+    const RErrorNames& names = g_hooks.names;
+    return names.object_name ? names.object_name(index) : "<undefined>";
 }
 
 std::string timeline_name(int index) {
-    const ErrorState& s = state();
-    return s.names.timeline_name ? s.names.timeline_name(index) : "<undefined>";
+    const RErrorNames& names = g_hooks.names;
+    return names.timeline_name ? names.timeline_name(index) : "<undefined>";
 }
 
 // The form shows an empty line, a separator and the message's lines (split at carriage
@@ -154,7 +146,7 @@ REventContext& event_context() {
 }
 
 void set_error_names(const RErrorNames& names) {
-    state().names = names;
+    g_hooks.names = names;
 }
 
 RErrorSettings& error_settings() {
@@ -162,11 +154,11 @@ RErrorSettings& error_settings() {
 }
 
 void set_fatal_error_hook(void (*hook)()) {
-    state().fatal_hook = hook;
+    g_hooks.fatal_hook = hook;
 }
 
 void set_clear_input_hook(void (*hook)()) {
-    state().clear_input_hook = hook;
+    g_hooks.clear_input_hook = hook;
 }
 
 void action_error(std::string_view message, bool fatal) {
@@ -194,7 +186,7 @@ void error_routine(std::string_view message, bool fatal) {
         platform::ErrorChoice choice = platform::ui().error_form(s.form_text, fatal);
         if (choice != platform::ErrorChoice::ignore) fatal = true;
     }
-    if (s.clear_input_hook) s.clear_input_hook();
+    if (g_hooks.clear_input_hook) g_hooks.clear_input_hook();
     if (s.settings.log_errors) write_log(message);
 
     s.last.assign(message);
@@ -202,7 +194,7 @@ void error_routine(std::string_view message, bool fatal) {
 
     if (fatal) {
         s.aborted = true;
-        if (s.fatal_hook) s.fatal_hook();
+        if (g_hooks.fatal_hook) g_hooks.fatal_hook();
     }
 }
 

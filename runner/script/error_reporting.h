@@ -42,6 +42,19 @@ struct RErrorSettings {
 };
 RErrorSettings& error_settings();
 
+// What error reporting remembers during a run, kept in the ScriptState (script_state.h).
+struct ErrorState {
+    bool compile_error = false; // a compile-error message is recorded
+    std::string compile_message;
+    bool occurred = false; // the error variables games read
+    std::string last;
+    bool aborted = false;  // a fatal error ended the game: later errors are not reported
+    bool log_fresh = true; // the first logged error of a run replaces an old log
+    std::string form_text; // everything the error form has shown, lines separated by '\n'
+    REventContext context;
+    RErrorSettings settings;
+};
+
 // Called when an error ends the game (sets the pending command); installed by the run loop.
 void set_fatal_error_hook(void (*hook)());
 // Clears keyboard and mouse state after the form took the input; installed by input handling.

@@ -1,10 +1,11 @@
 #include "runner/script/executor.h"
 
-#include "runner/script/instance_lists.h"
 #include "runner/script/argument_variables.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
+#include "runner/script/instance_lists.h"
 #include "runner/script/operators.h"
+#include "runner/script/script_state.h"
 #include "runner/script/variables.h"
 
 #include <pthread.h>
@@ -20,9 +21,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Limits
-
-int64_t g_steps_left = 0;
-bool g_step_budget = false;
 
 // Calls nest through the C++ stack (a script call runs the callee's tree inside the caller's
 // evaluation). Rather than guess a depth, every call checks how much stack is left and fails
@@ -82,9 +80,10 @@ bool fail(Context& c, int position, std::string_view message) {
 }
 
 bool out_of_steps(Context& c, int position) {
-    if (!g_step_budget) return false;
-    if (g_steps_left > 0) {
-        --g_steps_left;
+    StepBudget& budget = script_state().step_budget;
+    if (!budget.active) return false;
+    if (budget.steps_left > 0) {
+        --budget.steps_left;
         return false;
     }
     return !fail(c, position, "Step budget exhausted.");
@@ -694,7 +693,9 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
 // call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
 // 0, as handlers may look past the arguments they were given): a call clears the slots it used
-// when it ends. Process-wide like the script arguments: scripts run on one thread.
+// when it ends. Process-wide like the script arguments: scripts run on one thread. Scratch
+// memory rather than state: between calls every block holds only zeros, so there is nothing
+// here for ScriptState::reset() to undo.
 class ArgumentFrame {
   public:
     explicit ArgumentFrame(int used) : m_used(used) {
@@ -1322,6 +1323,7 @@ bool script_call(int index, CInstance* self, CInstance* other, RValue& result, R
 }
 
 void set_step_budget(int64_t steps) {
-    g_step_budget = steps >= 0;
-    g_steps_left = steps;
+    StepBudget& budget = script_state().step_budget;
+    budget.active = steps >= 0;
+    budget.steps_left = steps;
 }

@@ -1,6 +1,6 @@
 #include "runner/script/lexer.h"
 
-#include <cstring>
+#include "runner/script/value_text.h"
 
 namespace {
 
@@ -100,92 +100,138 @@ TokenKind single_char_kind(char c) {
 }
 
 bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return is_ascii_letter(c) || c == '_';
 }
 bool is_hex(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+// Reads the text from left to right, one token at a time; every token kind has its own rule.
+class Lexer {
+  public:
+    Lexer(std::string_view text, RTokenList1& out) : m_t(text), m_out(out) {}
+
+    // tokens -> { blanks | comment | token } EOF
+    // Returns 0 when the whole text was read, else the 1-based position of the byte that
+    // starts no token.
+    int32_t run() {
+        for (;;) {
+            skip_blanks();
+            if (m_i >= m_t.size()) {
+                m_out.push_back({TK_EOF, {}, position()});
+                return 0;
+            }
+            if (!comment() && !word() && !number() && !string() && !symbol()) return position();
+        }
+    }
+
+  private:
+    char at(size_t k) const { return k < m_t.size() ? m_t[k] : '\0'; }
+    int32_t position() const { return static_cast<int32_t>(m_i + 1); }
+    // The token that started at start and ends here.
+    std::string_view taken(size_t start) const { return m_t.substr(start, m_i - start); }
+
+    // Space and every control character (all bytes up to 32) separate tokens, so text from
+    // any editor reads the same, whatever its line ends and tabs.
+    void skip_blanks() {
+        while (m_i < m_t.size() && static_cast<unsigned char>(m_t[m_i]) <= 32)
+            ++m_i;
+    }
+
+    // comment -> "//" { byte } line end | "/*" { byte } "*/"
+    bool comment() {
+        if (m_t[m_i] != '/') return false;
+        if (at(m_i + 1) == '/') {
+            while (m_i < m_t.size() && m_t[m_i] != '\r' && m_t[m_i] != '\n')
+                ++m_i;
+            return true;
+        }
+        if (at(m_i + 1) == '*') {
+            // The search starts on the opening '/', so "/*/" is a whole comment.
+            while (m_i + 1 < m_t.size() && !(m_t[m_i] == '*' && m_t[m_i + 1] == '/'))
+                ++m_i;
+            m_i += 2;
+            return true;
+        }
+        return false;
+    }
+
+    // word -> letter { letter | digit }      (a keyword, else an identifier)
+    bool word() {
+        if (!is_letter(m_t[m_i])) return false;
+        const int32_t pos = position();
+        const size_t start = m_i;
+        while (m_i < m_t.size() && (is_letter(m_t[m_i]) || is_ascii_digit(m_t[m_i])))
+            ++m_i;
+        std::string_view text = taken(start);
+        int32_t kind = TK_IDENTIFIER;
+        for (const Keyword& k : kKeywords)
+            if (text == k.text) kind = k.kind;
+        m_out.push_back({kind, text, pos});
+        return true;
+    }
+
+    // number -> digit { digit | "." } | "." digit { digit | "." } | "$" { hex digit }
+    bool number() {
+        const char c = m_t[m_i];
+        if (!(is_ascii_digit(c) || c == '$' || (c == '.' && is_ascii_digit(at(m_i + 1)))))
+            return false;
+        const int32_t pos = position();
+        const size_t start = m_i;
+        if (c == '$') {
+            ++m_i;
+            while (m_i < m_t.size() && is_hex(m_t[m_i]))
+                ++m_i;
+        } else {
+            while (m_i < m_t.size() && (is_ascii_digit(m_t[m_i]) || m_t[m_i] == '.'))
+                ++m_i;
+        }
+        m_out.push_back({TK_NUMBER, taken(start), pos});
+        return true;
+    }
+
+    // string -> '"' { byte } '"' | "'" { byte } "'"     (an unclosed string runs to the end)
+    bool string() {
+        const char quote = m_t[m_i];
+        if (quote != '\'' && quote != '"') return false;
+        const size_t start = m_i + 1;
+        size_t end = m_t.find(quote, start);
+        if (end == std::string_view::npos) end = m_t.size();
+        m_out.push_back({TK_STRING, m_t.substr(start, end - start), position()});
+        m_i = end + 1;
+        return true;
+    }
+
+    // symbol -> two-byte operator | one-byte operator     (the longer one wins)
+    bool symbol() {
+        const char c = m_t[m_i];
+        const int32_t pos = position();
+        for (const Keyword& k : kPairs) {
+            if (c == k.text[0] && at(m_i + 1) == k.text[1]) {
+                m_out.push_back({k.kind, {}, pos});
+                m_i += 2;
+                return true;
+            }
+        }
+        const int32_t kind = single_char_kind(c);
+        if (kind == TK_BAD) return false;
+        m_out.push_back({kind, {}, pos});
+        ++m_i;
+        return true;
+    }
+
+    std::string_view m_t;
+    RTokenList1& m_out;
+    size_t m_i = 0; // 0-based here; positions are 1-based
+};
 
 } // namespace
 
 bool tokenize(std::string_view t, RTokenList1& out,
               void (*report)(void* ctx, int position, const char* message), void* ctx) {
     out.clear();
-    const size_t n = t.size();
-    size_t i = 0; // 0-based here; positions are reported 1-based
-    auto at = [&](size_t k) -> char { return k < n ? t[k] : '\0'; };
-    for (;;) {
-        while (i < n && static_cast<unsigned char>(t[i]) <= 32)
-            ++i;
-        if (i >= n) {
-            out.push_back({TK_EOF, {}, static_cast<int32_t>(i + 1)});
-            return true;
-        }
-        const int32_t pos = static_cast<int32_t>(i + 1);
-        const char c = t[i];
-        if (c == '/' && at(i + 1) == '/') {
-            while (i < n && t[i] != '\r' && t[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '/' && at(i + 1) == '*') {
-            // The search starts on the opening '/', so "/*/" is a whole comment.
-            while (i + 1 < n && !(t[i] == '*' && t[i + 1] == '/'))
-                ++i;
-            i += 2;
-            continue;
-        }
-        if (is_letter(c)) {
-            size_t s = i;
-            while (i < n && (is_letter(t[i]) || is_digit(t[i])))
-                ++i;
-            std::string_view word = t.substr(s, i - s);
-            int32_t kind = TK_IDENTIFIER;
-            for (const Keyword& k : kKeywords)
-                if (word == k.text) kind = k.kind;
-            out.push_back({kind, word, pos});
-            continue;
-        }
-        if (is_digit(c) || c == '$' || (c == '.' && is_digit(at(i + 1)))) {
-            size_t s = i;
-            if (c == '$') {
-                ++i;
-                while (i < n && is_hex(t[i]))
-                    ++i;
-            } else {
-                while (i < n && (is_digit(t[i]) || t[i] == '.'))
-                    ++i;
-            }
-            out.push_back({TK_NUMBER, t.substr(s, i - s), pos});
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            size_t s = i + 1;
-            size_t e = t.find(c, s);
-            if (e == std::string_view::npos) e = n;
-            out.push_back({TK_STRING, t.substr(s, e - s), pos});
-            i = e + 1;
-            continue;
-        }
-        int32_t kind = TK_BAD;
-        for (const Keyword& k : kPairs) {
-            if (c == k.text[0] && at(i + 1) == k.text[1]) {
-                kind = k.kind;
-                i += 2;
-                break;
-            }
-        }
-        if (kind == TK_BAD) {
-            kind = single_char_kind(c);
-            if (kind == TK_BAD) {
-                report(ctx, pos, "Unexpected symbol.");
-                return false;
-            }
-            ++i;
-        }
-        out.push_back({kind, {}, pos});
-    }
+    const int32_t bad = Lexer(t, out).run();
+    if (bad == 0) return true;
+    report(ctx, bad, "Unexpected symbol.");
+    return false;
 }

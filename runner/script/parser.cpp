@@ -240,6 +240,7 @@ class Parser {
         return finish(std::move(n));
     }
 
+    // statement -> statement_body { ; }
     Ptr statement() {
         Nesting guard(m_nesting);
         if (too_deep()) return fail("Code is nested too deeply.");
@@ -249,140 +250,197 @@ class Parser {
         return s;
     }
 
+    // statement_body -> call | block | if | while | with | repeat | do | for | exit | break
+    //                 | continue | return | switch | case | default | var | globalvar | ;
+    //                 | assignment
     Ptr statement_body() {
         const int k = kind();
         const int p = pos();
         switch (k) {
         case RK_FUNCTION:
             return call();
-        case TK_BEGIN: { // block -> { statement* }
-            Ptr n = make(NK_BLOCK, p);
-            next();
-            while (kind() != TK_END) {
-                if (kind() == TK_EOF) return fail("Symbol } expected.");
-                if (!add(n, statement())) return nullptr;
-            }
-            next();
-            return finish(std::move(n));
-        }
-        case TK_IF: { // if -> if expression [then] statement [else statement]
-            Ptr n = make(NK_IF, p);
-            next();
-            if (!add(n, expression())) return nullptr;
-            if (kind() == TK_THEN) next();
-            if (!add(n, statement())) return nullptr;
-            if (kind() == TK_ELSE) {
-                next();
-                if (!add(n, statement())) return nullptr;
-            }
-            return finish(std::move(n));
-        }
-        case TK_WHILE:    // while -> while expression [do] statement
-        case TK_WITH:     // with -> with expression [do] statement
-        case TK_REPEAT: { // repeat -> repeat expression statement
-            Ptr n = make(k == TK_WHILE ? NK_WHILE : k == TK_WITH ? NK_WITH : NK_REPEAT, p);
-            next();
-            if (!add(n, expression())) return nullptr;
-            if (k != TK_REPEAT && kind() == TK_DO) next();
-            if (!add(n, statement())) return nullptr;
-            return finish(std::move(n));
-        }
-        case TK_DO: { // do -> do statement until expression
-            Ptr n = make(NK_DO, p);
-            next();
-            if (!add(n, statement())) return nullptr;
-            if (kind() != TK_UNTIL) return fail("Keyword until expected.");
-            next();
-            if (!add(n, expression())) return nullptr;
-            return finish(std::move(n));
-        }
-        case TK_FOR: { // for -> for ( statement [;] expression [;] statement ) statement
-            Ptr n = make(NK_FOR, p);
-            next();
-            if (kind() != TK_LPAREN) return fail("Symbol ( expected.");
-            next();
-            if (!add(n, statement())) return nullptr;
-            if (kind() == TK_SEMICOLON) next();
-            if (!add(n, expression())) return nullptr;
-            if (kind() == TK_SEMICOLON) next();
-            if (!add(n, statement())) return nullptr;
-            if (kind() != TK_RPAREN) return fail("Symbol ) expected.");
-            next();
-            if (!add(n, statement())) return nullptr;
-            return finish(std::move(n));
-        }
+        case TK_BEGIN:
+            return block_statement(p);
+        case TK_IF:
+            return if_statement(p);
+        case TK_WHILE:
+            return loop_statement(NK_WHILE, p, true);
+        case TK_WITH:
+            return loop_statement(NK_WITH, p, true);
+        case TK_REPEAT:
+            return loop_statement(NK_REPEAT, p, false);
+        case TK_DO:
+            return do_statement(p);
+        case TK_FOR:
+            return for_statement(p);
         case TK_EXIT:
+            return jump_statement(NK_EXIT, p);
         case TK_BREAK:
-        case TK_CONTINUE: {
-            next();
-            return make(k == TK_EXIT ? NK_EXIT : k == TK_BREAK ? NK_BREAK : NK_CONTINUE, p);
-        }
-        case TK_RETURN: { // return -> return expression
-            Ptr n = make(NK_RETURN, p);
-            next();
-            if (!add(n, expression())) return nullptr;
-            return finish(std::move(n));
-        }
-        case TK_SWITCH: { // switch -> switch expression { statement* }
-            Ptr n = make(NK_SWITCH, p);
-            next();
-            if (!add(n, expression())) return nullptr;
-            if (kind() != TK_BEGIN) return fail("Symbol { expected.");
-            next();
-            while (kind() != TK_END) {
-                if (kind() == TK_EOF) return fail("Symbol } expected.");
-                if (!add(n, statement())) return nullptr;
-            }
-            next();
-            return finish(std::move(n));
-        }
-        case TK_CASE: { // case -> case expression :
-            Ptr n = make(NK_CASE, p);
-            next();
-            if (!add(n, expression())) return nullptr;
-            if (kind() != TK_COLON) return fail("Symbol : expected.");
-            next();
-            return finish(std::move(n));
-        }
-        case TK_DEFAULT: { // default -> default :
-            next();
-            if (kind() != TK_COLON) return fail("Symbol : expected.");
-            next();
-            return make(NK_DEFAULT, p);
-        }
+            return jump_statement(NK_BREAK, p);
+        case TK_CONTINUE:
+            return jump_statement(NK_CONTINUE, p);
+        case TK_RETURN:
+            return return_statement(p);
+        case TK_SWITCH:
+            return switch_statement(p);
+        case TK_CASE:
+            return case_label(p);
+        case TK_DEFAULT:
+            return default_label(p);
         case TK_VAR:
-        case TK_GLOBALVAR: { // var -> var { name [,] }
-            Ptr n = make(k == TK_VAR ? NK_VAR : NK_GLOBALVAR, p);
-            next();
-            while (kind() == RK_VARIABLE) {
-                if (cur().index < kUserVariableBase)
-                    return fail("Cannot redeclare a builtin variable.");
-                Ptr name = make(NK_CONSTANT, pos());
-                name->code = cur().index;
-                n->children.push_back(std::move(name));
-                next();
-                if (kind() == TK_COMMA) next();
-            }
-            return finish(std::move(n));
-        }
+            return declaration(NK_VAR, p);
+        case TK_GLOBALVAR:
+            return declaration(NK_GLOBALVAR, p);
         case TK_SEMICOLON:
             next();
             return make(NK_EMPTY, p);
         case TK_EOF:
             return fail("Unexpected end of code reached.");
-        default: { // assignment -> level8 op expression
-            Ptr v = postfix();
-            if (!v) return nullptr;
-            if (v->kind != NK_VARIABLE) return fail("Variable name expected.");
-            if (!is_assignment_operator(kind())) return fail("Assignment operator expected.");
-            Ptr n = make(NK_ASSIGN, pos());
-            n->code = kind();
+        default:
+            return assignment();
+        }
+    }
+
+    // Adds statements to n up to the closing brace and steps past it.
+    Ptr statements_until_end(Ptr n) {
+        while (kind() != TK_END) {
+            if (kind() == TK_EOF) return fail("Symbol } expected.");
+            if (!add(n, statement())) return nullptr;
+        }
+        next();
+        return finish(std::move(n));
+    }
+
+    // block_statement -> "{" statement* "}"
+    Ptr block_statement(int p) {
+        next();
+        return statements_until_end(make(NK_BLOCK, p));
+    }
+
+    // if_statement -> "if" expression ["then"] statement ["else" statement]
+    Ptr if_statement(int p) {
+        Ptr n = make(NK_IF, p);
+        next();
+        if (!add(n, expression())) return nullptr;
+        if (kind() == TK_THEN) next();
+        if (!add(n, statement())) return nullptr;
+        if (kind() == TK_ELSE) {
             next();
-            n->children.push_back(std::move(v));
-            if (!add(n, expression())) return nullptr;
-            return finish(std::move(n));
+            if (!add(n, statement())) return nullptr;
         }
+        return finish(std::move(n));
+    }
+
+    // while_statement -> "while" expression ["do"] statement
+    // with_statement -> "with" expression ["do"] statement
+    // repeat_statement -> "repeat" expression statement
+    Ptr loop_statement(int node_kind, int p, bool optional_do) {
+        Ptr n = make(node_kind, p);
+        next();
+        if (!add(n, expression())) return nullptr;
+        if (optional_do && kind() == TK_DO) next();
+        if (!add(n, statement())) return nullptr;
+        return finish(std::move(n));
+    }
+
+    // do_statement -> "do" statement "until" expression
+    Ptr do_statement(int p) {
+        Ptr n = make(NK_DO, p);
+        next();
+        if (!add(n, statement())) return nullptr;
+        if (kind() != TK_UNTIL) return fail("Keyword until expected.");
+        next();
+        if (!add(n, expression())) return nullptr;
+        return finish(std::move(n));
+    }
+
+    // for_statement -> "for" "(" statement [";"] expression [";"] statement ")" statement
+    Ptr for_statement(int p) {
+        Ptr n = make(NK_FOR, p);
+        next();
+        if (kind() != TK_LPAREN) return fail("Symbol ( expected.");
+        next();
+        if (!add(n, statement())) return nullptr;
+        if (kind() == TK_SEMICOLON) next();
+        if (!add(n, expression())) return nullptr;
+        if (kind() == TK_SEMICOLON) next();
+        if (!add(n, statement())) return nullptr;
+        if (kind() != TK_RPAREN) return fail("Symbol ) expected.");
+        next();
+        if (!add(n, statement())) return nullptr;
+        return finish(std::move(n));
+    }
+
+    // jump_statement -> "exit" | "break" | "continue"
+    Ptr jump_statement(int node_kind, int p) {
+        next();
+        return make(node_kind, p);
+    }
+
+    // return_statement -> "return" expression
+    Ptr return_statement(int p) {
+        Ptr n = make(NK_RETURN, p);
+        next();
+        if (!add(n, expression())) return nullptr;
+        return finish(std::move(n));
+    }
+
+    // switch_statement -> "switch" expression "{" statement* "}"
+    Ptr switch_statement(int p) {
+        Ptr n = make(NK_SWITCH, p);
+        next();
+        if (!add(n, expression())) return nullptr;
+        if (kind() != TK_BEGIN) return fail("Symbol { expected.");
+        next();
+        return statements_until_end(std::move(n));
+    }
+
+    // case_label -> "case" expression ":"
+    Ptr case_label(int p) {
+        Ptr n = make(NK_CASE, p);
+        next();
+        if (!add(n, expression())) return nullptr;
+        if (kind() != TK_COLON) return fail("Symbol : expected.");
+        next();
+        return finish(std::move(n));
+    }
+
+    // default_label -> "default" ":"
+    Ptr default_label(int p) {
+        next();
+        if (kind() != TK_COLON) return fail("Symbol : expected.");
+        next();
+        return make(NK_DEFAULT, p);
+    }
+
+    // declaration -> ("var" | "globalvar") { name [","] }
+    Ptr declaration(int node_kind, int p) {
+        Ptr n = make(node_kind, p);
+        next();
+        while (kind() == RK_VARIABLE) {
+            if (cur().index < kUserVariableBase)
+                return fail("Cannot redeclare a builtin variable.");
+            Ptr name = make(NK_CONSTANT, pos());
+            name->code = cur().index;
+            n->children.push_back(std::move(name));
+            next();
+            if (kind() == TK_COMMA) next();
         }
+        return finish(std::move(n));
+    }
+
+    // assignment -> level8 assignment_operator expression
+    Ptr assignment() {
+        Ptr v = postfix();
+        if (!v) return nullptr;
+        if (v->kind != NK_VARIABLE) return fail("Variable name expected.");
+        if (!is_assignment_operator(kind())) return fail("Assignment operator expected.");
+        Ptr n = make(NK_ASSIGN, pos());
+        n->code = kind();
+        next();
+        n->children.push_back(std::move(v));
+        if (!add(n, expression())) return nullptr;
+        return finish(std::move(n));
     }
 
     CCode& m_code;

@@ -1,5 +1,7 @@
 #include "runner/script/value.h"
 
+#include "runner/script/script_state.h"
+
 #include <algorithm>
 
 namespace {
@@ -93,8 +95,7 @@ void RValue::replace_text(std::string&& s) {
 }
 
 bool& uninitialised_variables_are_zero() {
-    static bool value = false;
-    return value;
+    return script_state().uninitialised_zero;
 }
 
 void CVariableList::clear() {

@@ -250,7 +250,8 @@ class CVariableList {
     std::vector<int32_t> m_index; // open addressing: position in m_vars, -1 empty
 };
 
-// The game setting "uninitialised variables are 0" (stored by the settings loader).
+// The game setting "uninitialised variables are 0" (stored by the settings loader; kept in the
+// ScriptState).
 bool& uninitialised_variables_are_zero();
 
 constexpr int32_t kVariableListVersion = 440;

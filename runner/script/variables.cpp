@@ -7,19 +7,11 @@
 
 namespace {
 
-constexpr size_t kInitialGlobalFlags = 10000;
 // Growth of the declared-global flags: room for this many more ids past the one declared.
 constexpr size_t kGlobalFlagsSlack = 1000;
 
-// Ids of the registered names; the first registration of a name wins.
+// Wiring: ids of the registered names; the first registration of a name wins.
 std::unordered_map<std::string, int> g_builtin_ids;
-
-// Positions in the room's active list of the two most recently found instance ids.
-struct PositionCache {
-    size_t newest = 0;
-    size_t older = 0;
-};
-PositionCache g_cache;
 
 bool cache_hit(const std::vector<CInstance*>& list, size_t pos, int id, bool for_reading) {
     return pos < list.size() && list[pos]->m_id == id && !(for_reading && list[pos]->m_destroyed);
@@ -27,8 +19,8 @@ bool cache_hit(const std::vector<CInstance*>& list, size_t pos, int id, bool for
 
 } // namespace
 
-// Filled from main by the register_ functions. A plain object rather than one made on first
-// use, so a read pays no set-up check.
+// Wiring, filled from main by the register_ functions. A plain object rather than one made on
+// first use, so a read pays no set-up check.
 std::vector<RBuiltInVariable> g_builtin_variables;
 
 void register_builtin_variable(const char* name, BuiltInRead read, BuiltInWrite write,
@@ -48,14 +40,6 @@ int builtin_variable_id(std::string_view name) {
 
 // --- global store ---
 
-constinit CVariableList g_global_variables;
-
-std::vector<uint8_t> g_declared_globals(kInitialGlobalFlags, 0);
-
-std::vector<uint8_t>& declared_global_flags() {
-    return g_declared_globals;
-}
-
 bool global_get(int id, int index, RValue& out) {
     return global_variables().get(id, index, out);
 }
@@ -74,8 +58,7 @@ void declare_global(int id) {
 }
 
 void reset_globals() {
-    global_variables().clear();
-    declared_global_flags().assign(kInitialGlobalFlags, 0);
+    script_state().globals = GlobalStore();
 }
 
 // --- instances and targets ---
@@ -101,12 +84,13 @@ bool instance_set(CInstance* inst, int id, int index, const RValue& value) {
 
 CInstance* find_instance(int id, bool for_reading) {
     const std::vector<CInstance*>& list = instance_lists().active;
-    if (cache_hit(list, g_cache.newest, id, for_reading)) return list[g_cache.newest];
-    if (cache_hit(list, g_cache.older, id, for_reading)) return list[g_cache.older];
-    g_cache.older = g_cache.newest;
+    InstancePositionCache& cache = script_state().found_instances;
+    if (cache_hit(list, cache.newest, id, for_reading)) return list[cache.newest];
+    if (cache_hit(list, cache.older, id, for_reading)) return list[cache.older];
+    cache.older = cache.newest;
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i]->m_id == id) {
-            g_cache.newest = i;
+            cache.newest = i;
             if (for_reading && list[i]->m_destroyed) return nullptr;
             return list[i];
         }

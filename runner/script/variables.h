@@ -1,6 +1,7 @@
 #pragma once
 // Where variables live: the built-in variable registry, the global store with its
 // declared-global flags, and access to variables of an instance or through a target.
+#include "runner/script/script_state.h"
 #include "runner/script/value.h"
 #include "runner/script/variable_names.h"
 
@@ -49,11 +50,10 @@ inline const RBuiltInVariable& builtin_variable(int id) {
     return g_builtin_variables[static_cast<size_t>(id)];
 }
 
-// --- global store ---
-// A plain object (no set-up check on each use: unqualified reads of declared globals come here).
-extern CVariableList g_global_variables;
+// --- global store (in the ScriptState) ---
+// Inline: unqualified reads of declared globals come here.
 inline CVariableList& global_variables() {
-    return g_global_variables;
+    return script_state().globals.variables;
 }
 bool global_get(int id, int index, RValue& out);
 void global_set(int id, int index, const RValue& value);
@@ -62,11 +62,14 @@ void global_set(int id, int index, const RValue& value);
 void declare_global(int id);
 // The declared-global flags by id - kUserVariableBase. Every unqualified access asks, so the
 // test is inline.
-extern std::vector<uint8_t> g_declared_globals;
+inline std::vector<uint8_t>& declared_global_flags() {
+    return script_state().globals.declared;
+}
 inline bool is_declared_global(int id) {
     // Ids below the base wrap around to positions past the end and read false.
+    const std::vector<uint8_t>& flags = declared_global_flags();
     const size_t i = static_cast<size_t>(id) - static_cast<size_t>(kUserVariableBase);
-    return i < g_declared_globals.size() && g_declared_globals[i];
+    return i < flags.size() && flags[i];
 }
 // A new game: an empty global list and 10000 declared-global flags, all false.
 void reset_globals();
@@ -89,8 +92,6 @@ CInstance* find_instance(int id, bool for_reading);
 CInstance* first_instance_of(int target);
 
 // --- the stored form of the global store ---
-std::vector<uint8_t>& declared_global_flags();
-
 template <class Stream> void save_globals(Stream& s) {
     s.write_int(kGlobalsVersion);
     global_variables().save(s);

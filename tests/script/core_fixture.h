@@ -9,6 +9,7 @@
 #include "runner/script/executor.h"
 #include "runner/script/function_registry.h"
 #include "runner/script/instance.h"
+#include "runner/script/script_state.h"
 #include "runner/script/variables.h"
 
 #include <map>
@@ -80,15 +81,11 @@ struct RunResult {
 // A fresh game: no globals, no instances, errors recorded without a form.
 inline void reset_world() {
     install_once();
-    reset_globals();
+    script_state().reset();
+    error_settings() = RErrorSettings{false, false, false};
     test_scripts() = TestScripts();
     instance_lists_clear();
     set_object_tree({});
-    reset_error_state();
-    error_settings() = RErrorSettings{false, false, false};
-    uninitialised_variables_are_zero() = false;
-    for (int i = 0; i < 16; ++i)
-        script_arguments()[i] = RValue();
     printed().clear();
 }
 

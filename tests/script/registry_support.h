@@ -5,6 +5,7 @@
 #include "runner/script/builtins_math.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
+#include "runner/script/script_state.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ class RecordingUI final : public platform::UI {
     }
 };
 
-// Installs a RecordingUI and quiet error settings; restores the defaults afterwards.
+// Installs a RecordingUI over a fresh script state; restores the defaults afterwards.
 class ErrorWatch : public ::testing::Test {
   protected:
     RecordingUI* ui = nullptr;
@@ -61,15 +62,10 @@ class ErrorWatch : public ::testing::Test {
         auto backend = std::make_unique<RecordingUI>();
         ui = backend.get();
         platform::set_ui(std::move(backend));
-        error_settings() = RErrorSettings{};
-        reset_error_state();
-        clear_error_form_text();
-        event_context() = REventContext{};
+        script_state().reset();
     }
     void TearDown() override {
         platform::set_ui(nullptr);
-        error_settings() = RErrorSettings{};
-        reset_error_state();
-        clear_error_form_text();
+        script_state().reset();
     }
 };
