@@ -3,6 +3,7 @@
 // table of glyph rectangles), or fonts built at run time from a system font or a sprite.
 // Reading a font never touches the graphics device; its texture is made when the graphics are
 // prepared.
+#include "runner/resources/slot_list.h"
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,13 @@ class CFont {
     int32_t m_texture = -1;
 };
 
+// The font list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CFont> {
+    static constexpr int32_t kListVersion = kFontListVersion;
+    static constexpr const char* kNewName = "__newfont";
+    static constexpr bool kKeepsTrailingSlots = false;
+};
+
 // --- the font list: one font and one name per slot ---
 int font_count();
 bool font_exists(int index);
@@ -105,5 +113,5 @@ void install_font_loader();
 void prepare_fonts();
 
 // The font_* functions: exists, names and fields, adding and replacing from system fonts
-// and sprites, delete.
+// and sprites, delete (builtins_fonts.cpp).
 void register_font_functions();
