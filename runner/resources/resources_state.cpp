@@ -1,7 +1,5 @@
 #include "runner/resources/resources_state.h"
 
-constinit ResourcesState g_resources_state;
-
 void ResourcesState::reset() {
     // Textures and samples live outside the lists: their resources give them back first.
     sprites.clear();

@@ -49,7 +49,9 @@ struct ResourcesState {
 };
 
 // A plain global so that the hot paths (drawing, collisions) reach the lists without a guard.
-extern ResourcesState g_resources_state;
+// It is inline, not defined in resources_state.cpp, so that a program using only some lists
+// does not link reset() and with it the release code of every kind.
+inline constinit ResourcesState g_resources_state;
 inline ResourcesState& resources_state() {
     return g_resources_state;
 }
