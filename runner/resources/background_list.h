@@ -1,6 +1,6 @@
 #pragma once
-// The background list of the game, its reader and writer in the game data, and the background
-// functions of the scripting language (background_*, draw_background*, background_get_texture).
+// The background list of the game and its reader and writer in the game data. The background
+// functions of the scripting language are in builtins_backgrounds.cpp.
 #include "runner/resources/background.h"
 #include "runner/resources/slot_list.h"
 
@@ -10,6 +10,14 @@ class CStream;
 
 // List version of the backgrounds in the game data.
 constexpr int32_t kBackgroundListVersion = 400;
+
+// The background list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CBackground> {
+    static constexpr int32_t kListVersion = kBackgroundListVersion;
+    static constexpr const char* kNewName = "__newbackground";
+    static constexpr bool kKeepsTrailingSlots = true;
+    static void release(CBackground& background) { background.free_texture(); }
+};
 
 CResourceList<CBackground>& backgrounds();
 bool background_exists(int index);
@@ -28,4 +36,5 @@ void install_background_loader();
 // Makes the texture of every background (graphics preparation, after the device exists).
 void prepare_backgrounds();
 
+// background_*, draw_background* and background_get_texture (builtins_backgrounds.cpp).
 void register_background_functions();

@@ -2,6 +2,7 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/object.h"
+#include "runner/resources/resources_state.h"
 
 #include <algorithm>
 #include <iterator>
@@ -179,24 +180,19 @@ void write_event(CStream& s, const CEvent& event) {
         action.write(s);
 }
 
-namespace {
-
-int g_running_lists = 0;
-std::vector<std::shared_ptr<void>> g_freed_later;
-
-} // namespace
-
 RActionListRun::RActionListRun() {
-    ++g_running_lists;
+    ++resources_state().running_action_lists;
 }
 
 RActionListRun::~RActionListRun() {
-    if (--g_running_lists > 0) return;
+    if (--resources_state().running_action_lists > 0) return;
     // Freeing may run destructors that change the list; take it out first.
     std::vector<std::shared_ptr<void>> freed;
-    freed.swap(g_freed_later);
+    freed.swap(resources_state().freed_when_no_actions_run);
 }
 
 void free_when_no_actions_run(std::shared_ptr<void> storage) {
-    if (g_running_lists > 0) g_freed_later.push_back(std::move(storage));
+    ResourcesState& state = resources_state();
+    if (state.running_action_lists > 0)
+        state.freed_when_no_actions_run.push_back(std::move(storage));
 }

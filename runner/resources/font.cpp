@@ -6,10 +6,9 @@
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
 #include "runner/platform/system_font.h"
-#include "runner/resources/slot_list.h"
+#include "runner/resources/resources_state.h"
 #include "runner/resources/sprite_list.h"
 #include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,62 +215,40 @@ void CFont::draw_line(std::string_view line, double x, double y, double xscale, 
 // ---------------------------------------------------------------------------------------------
 // The font list
 
-namespace {
-
-CResourceList<CFont> g_fonts;
-
-} // namespace
-
 int font_count() {
-    return g_fonts.count();
+    return resources_state().fonts.count();
 }
 bool font_exists(int index) {
-    return g_fonts.exists(index);
+    return resources_state().fonts.exists(index);
 }
 CFont* font_get(int index) {
-    return g_fonts.get(index);
+    return resources_state().fonts.get(index);
 }
 std::string font_name(int index) {
-    return g_fonts.name(index);
+    return resources_state().fonts.name(index);
 }
 int find_font(std::string_view name) {
-    return g_fonts.find(name);
+    return resources_state().fonts.find(name);
 }
 
 void font_set(int index, std::unique_ptr<CFont> font, std::string name) {
-    if (index >= 0) g_fonts.set(index, std::move(font), std::move(name));
+    resources_state().fonts.set(index, std::move(font), std::move(name));
 }
 
 int font_append_new(std::unique_ptr<CFont> font) {
-    const int index = g_fonts.count();
-    return g_fonts.append(std::move(font), "__newfont" + std::to_string(index));
+    return resources_state().fonts.append_new(std::move(font));
 }
 
 void font_list_clear() {
-    g_fonts.clear();
+    resources_state().fonts.clear();
 }
 
 bool read_font_list(CStream& s) {
-    font_list_clear();
-    return read_resource_list(s, kFontListVersion,
-                              [](CStream& record, int32_t index, std::string name) {
-                                  auto font = std::make_unique<CFont>();
-                                  if (!font->read(record)) return false;
-                                  g_fonts.set(index, std::move(font), std::move(name));
-                                  return true;
-                              });
+    return resources_state().fonts.read(s);
 }
 
 void write_font_list(CStream& s) {
-    s.write_int(kFontListVersion);
-    s.write_int(font_count());
-    for (int i = 0; i < font_count(); ++i) {
-        const CFont* font = font_get(i);
-        s.write_bool(font != nullptr);
-        if (!font) continue;
-        s.write_string(font_name(i));
-        font->write(s);
-    }
+    resources_state().fonts.write(s);
 }
 
 void install_font_loader() {
@@ -286,143 +263,8 @@ void install_font_loader() {
 }
 
 void prepare_fonts() {
-    for (int i = 0; i < font_count(); ++i)
-        if (CFont* font = font_get(i)) font->make_texture();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Functions of the scripting language
-
-namespace {
-
-int index_arg(const RValue* args) {
-    return round_to_int(args[0].real());
-}
-
-// Fields read -1 for a font that does not exist.
-template <typename Get> void get_field(RValue& result, const RValue* args, Get get) {
-    const CFont* font = font_get(index_arg(args));
-    result.set_real(font ? double(get(*font)) : -1.0);
-}
-
-// A new font from a system font, from the arguments (name, size, bold, italic, first, last)
-// starting at args[0]; its texture is made at once.
-std::unique_ptr<CFont> system_font_arg(const RValue* args) {
-    auto font = std::make_unique<CFont>();
-    font->build_from_system(args[0].str(), round_to_int(args[1].real()), args[2].real() >= 0.5,
-                            args[3].real() >= 0.5, round_to_int(args[4].real()),
-                            round_to_int(args[5].real()));
-    font->make_texture();
-    return font;
-}
-
-// A new sprite font from (sprite, first, proportional, separation) at args[0]; null when the
-// sprite does not exist.
-std::unique_ptr<CFont> sprite_font_arg(const RValue* args) {
-    auto font = std::make_unique<CFont>();
-    if (!font->build_from_sprite(round_to_int(args[0].real()), round_to_int(args[1].real()),
-                                 args[2].real() >= 0.5, round_to_int(args[3].real())))
-        return nullptr;
-    return font;
-}
-
-#define HANDLER [](CInstance*, CInstance*, int, RValue& result, RValue* args)
-
-const RFunctionEntry kFontFunctions[] = {
-    {"font_exists", HANDLER{result.set_real(font_exists(index_arg(args)) ? 1 : 0);
-} // namespace
-, 1
-}
-, {"font_get_name", HANDLER{result.set_string(font_name(index_arg(args)));
-}
-, 1
-}
-, {"font_name", HANDLER{result.set_string(font_name(index_arg(args)));
-}
-, 1
-}
-, {"font_get_fontname", HANDLER{const CFont* font = font_get(index_arg(args));
-result.set_string(font ? font->m_name : std::string());
-}
-, 1
-}
-, {"font_get_size", HANDLER{get_field(result, args, [](const CFont& f) { return f.m_size; });
-}
-, 1
-}
-, {"font_get_bold", HANDLER{get_field(result, args, [](const CFont& f) { return f.m_bold; });
-}
-, 1
-}
-, {"font_get_italic", HANDLER{get_field(result, args, [](const CFont& f) { return f.m_italic; });
-}
-, 1
-}
-, {"font_get_first", HANDLER{get_field(result, args, [](const CFont& f) { return f.m_first; });
-}
-, 1
-}
-, {"font_get_last", HANDLER{get_field(result, args, [](const CFont& f) { return f.m_last; });
-}
-, 1
-}
-, {"font_add", HANDLER{result.set_real(font_append_new(system_font_arg(args)));
-}
-, 6
-}
-, {"font_add_sprite", HANDLER{auto font = sprite_font_arg(args);
-if (!font) {
-    action_error("Trying to create font from non-existing sprite.", false);
-    result.set_real(-1); // 0 would name a font that may exist
-    return;
-}
-result.set_real(font_append_new(std::move(font)));
-}
-, 4
-}
-, {"font_replace", HANDLER{const int index = index_arg(args);
-if (!font_exists(index)) {
-    action_error("Trying to replace non-existing font.", false);
-    return;
-}
-font_set(index, system_font_arg(args + 1), font_name(index));
-result.set_real(1);
-}
-, 7
-}
-, {"font_replace_sprite", HANDLER{const int index = index_arg(args);
-if (!font_exists(index)) {
-    action_error("Trying to replace non-existing font.", false);
-    return;
-}
-auto font = sprite_font_arg(args + 1);
-if (!font) {
-    action_error("Trying to replace font from non-existing sprite.", false);
-    return;
-}
-font_set(index, std::move(font), font_name(index));
-result.set_real(1);
-}
-, 5
-}
-, {"font_delete", HANDLER{const int index = index_arg(args);
-if (!font_exists(index)) {
-    action_error("Trying to delete non-existing font.", false);
-    return;
-}
-font_set(index, nullptr, {});
-result.set_real(1);
-}
-, 1
-}
-,
-}
-;
-
-#undef HANDLER
-
-} // namespace
-
-void register_font_functions() {
-    register_functions(kFontFunctions);
+    resources_state().fonts.each([](int, CFont& font) {
+        font.make_texture();
+        return true;
+    });
 }

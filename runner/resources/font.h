@@ -4,6 +4,7 @@
 // Reading a font never touches the graphics device; its texture is made when the graphics are
 // prepared.
 #include "runner/graphics/text_font.h"
+#include "runner/resources/slot_list.h"
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,13 @@ class CFont : public TextFont {
     int32_t m_texture = -1;
 };
 
+// The font list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CFont> {
+    static constexpr int32_t kListVersion = kFontListVersion;
+    static constexpr const char* kNewName = "__newfont";
+    static constexpr bool kKeepsTrailingSlots = false;
+};
+
 // --- the font list: one font and one name per slot ---
 int font_count();
 bool font_exists(int index);
@@ -101,5 +109,5 @@ void install_font_loader();
 void prepare_fonts();
 
 // The font_* functions: exists, names and fields, adding and replacing from system fonts
-// and sprites, delete.
+// and sprites, delete (builtins_fonts.cpp).
 void register_font_functions();

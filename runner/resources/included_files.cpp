@@ -4,6 +4,7 @@
 #include "runner/loading/stream.h"
 #include "runner/platform/paths.h"
 #include "runner/platform/temp_folder.h"
+#include "runner/resources/resources_state.h"
 #include "runner/script/error_reporting.h"
 
 #include <filesystem>
@@ -13,8 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<CIncludedFile> g_files;
-bool g_secure_mode = false;
+std::vector<CIncludedFile>& files() {
+    return resources_state().included_files;
+}
+bool secure_mode() {
+    return resources_state().included_files_secure_mode;
+}
 
 bool has_separator(const std::string& name) {
     return name.find_first_of("\\/") != std::string::npos;
@@ -95,13 +100,13 @@ void CIncludedFile::discard() {
 bool CIncludedFile::export_file() {
     if (!has_data) return false;
     if (export_kind == kExportNone) return true;
-    if (g_secure_mode && has_separator(file_name)) {
+    if (secure_mode() && has_separator(file_name)) {
         action_error("In secure mode you cannot export a data file to " + file_name, false);
         return false;
     }
     if (export_kind < kExportTemp || export_kind > kExportFolder) return false;
     if (export_kind == kExportFolder) {
-        if (g_secure_mode) {
+        if (secure_mode()) {
             action_error("In secure mode you cannot export a data file to an indicated directory.",
                          false);
             return false;
@@ -117,7 +122,7 @@ bool CIncludedFile::export_file() {
 
 void CIncludedFile::remove() const {
     if (!remove_at_end) return;
-    if (g_secure_mode && (has_separator(file_name) || export_kind == kExportFolder)) return;
+    if (secure_mode() && (has_separator(file_name) || export_kind == kExportFolder)) return;
     const std::string path = export_path(*this);
     std::error_code ec;
     if (!path.empty()) fs::remove(path, ec);
@@ -127,24 +132,24 @@ void CIncludedFile::remove() const {
 // The list
 
 int included_file_count() {
-    return int(g_files.size());
+    return int(files().size());
 }
 
 CIncludedFile* included_file(int position) {
-    return position >= 0 && position < int(g_files.size()) ? &g_files[size_t(position)] : nullptr;
+    return position >= 0 && position < int(files().size()) ? &files()[size_t(position)] : nullptr;
 }
 
 int find_included_file(std::string_view name) {
-    for (size_t i = 0; i < g_files.size(); ++i)
-        if (g_files[i].file_name == name) return int(i);
+    for (size_t i = 0; i < files().size(); ++i)
+        if (files()[i].file_name == name) return int(i);
     return -1;
 }
 
 void included_file_append(CIncludedFile file) {
-    g_files.push_back(std::move(file));
+    files().push_back(std::move(file));
 }
 void included_files_clear() {
-    g_files.clear();
+    files().clear();
 }
 
 bool read_included_files(CStream& s) {
@@ -156,7 +161,7 @@ bool read_included_files(CStream& s) {
     for (int32_t i = 0; i < count; ++i) {
         CIncludedFile file;
         if (!file.read(s)) return false;
-        g_files.push_back(std::move(file));
+        files().push_back(std::move(file));
     }
     return true;
 }
@@ -164,7 +169,7 @@ bool read_included_files(CStream& s) {
 void write_included_files(CStream& s) {
     s.write_int(kIncludedFileVersion);
     s.write_int(included_file_count());
-    for (const CIncludedFile& file : g_files)
+    for (const CIncludedFile& file : files())
         file.write(s);
 }
 
@@ -173,18 +178,18 @@ void install_included_file_loader() {
 }
 
 void export_included_files() {
-    for (CIncludedFile& file : g_files)
+    for (CIncludedFile& file : files())
         file.export_file();
 }
 
 void remove_included_files() {
-    for (const CIncludedFile& file : g_files)
+    for (const CIncludedFile& file : files())
         file.remove();
 }
 
 bool included_files_secure_mode() {
-    return g_secure_mode;
+    return secure_mode();
 }
 void set_included_files_secure_mode(bool on) {
-    g_secure_mode = on;
+    resources_state().included_files_secure_mode = on;
 }

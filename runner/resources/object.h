@@ -3,6 +3,7 @@
 // mask, gives its instances solidity, visibility, persistence and a depth, may inherit from a
 // parent, and holds per event kind the events (action lists) it reacts to.
 #include "runner/resources/event_kinds.h"
+#include "runner/resources/slot_list.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,13 @@ class CObject {
     std::array<std::deque<CEvent>, kEventKindCount> m_events;
 };
 
+// The object list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CObject> {
+    static constexpr int32_t kListVersion = kObjectListVersion;
+    static constexpr const char* kNewName = "__newobject";
+    static constexpr bool kKeepsTrailingSlots = true;
+};
+
 // --- the object list: one object and one name per slot ---
 int object_count();
 bool object_exists(int index);
@@ -84,6 +92,8 @@ bool compile_objects();
 // Called after a change of parents or events so the runtime rebuilds its event lists; the
 // runtime installs it.
 void set_object_change_hook(void (*hook)());
+// Calls that hook, if installed.
+void objects_changed();
 
-// object_* functions of the scripting language.
+// object_* functions of the scripting language (builtins_objects.cpp).
 void register_object_functions();

@@ -1,11 +1,8 @@
 #include "runner/resources/path.h"
 
-#include "runner/graphics/drawing.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
-#include "runner/resources/slot_list.h"
-#include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
+#include "runner/resources/resources_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,313 +267,42 @@ RPathPoint CPath::position(double t) const {
 // ---------------------------------------------------------------------------------------------
 // The path list
 
-namespace {
-
-CResourceList<CPath> g_paths;
-
-} // namespace
-
 int path_count() {
-    return g_paths.count();
+    return resources_state().paths.count();
 }
 bool path_exists(int index) {
-    return g_paths.exists(index);
+    return resources_state().paths.exists(index);
 }
 CPath* path_get(int index) {
-    return g_paths.get(index);
+    return resources_state().paths.get(index);
 }
 std::string path_name(int index) {
-    return g_paths.name(index);
+    return resources_state().paths.name(index);
 }
 int find_path(std::string_view name) {
-    return g_paths.find(name);
+    return resources_state().paths.find(name);
 }
 
 void path_set(int index, std::unique_ptr<CPath> path, std::string name) {
-    if (index >= 0) g_paths.set(index, std::move(path), std::move(name));
+    resources_state().paths.set(index, std::move(path), std::move(name));
 }
 
 int path_append_new(std::unique_ptr<CPath> path) {
-    const int index = g_paths.count();
-    return g_paths.append(std::move(path), "__newpath" + std::to_string(index));
+    return resources_state().paths.append_new(std::move(path));
 }
 
 void path_list_clear() {
-    g_paths.clear();
+    resources_state().paths.clear();
 }
 
 bool read_path_list(CStream& s) {
-    path_list_clear();
-    return read_resource_list(s, kPathListVersion,
-                              [](CStream& record, int32_t index, std::string name) {
-                                  auto path = std::make_unique<CPath>();
-                                  if (!path->read(record)) return false;
-                                  g_paths.set(index, std::move(path), std::move(name));
-                                  return true;
-                              });
+    return resources_state().paths.read(s);
 }
 
 void write_path_list(CStream& s) {
-    s.write_int(kPathListVersion);
-    s.write_int(path_count());
-    for (int i = 0; i < path_count(); ++i) {
-        const CPath* path = path_get(i);
-        s.write_bool(path != nullptr);
-        if (!path) continue;
-        s.write_string(path_name(i));
-        path->write(s);
-    }
+    resources_state().paths.write(s);
 }
 
 void install_path_loader() {
     set_step_reader(LoadStep::paths, read_path_list);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Functions of the scripting language
-
-namespace {
-
-// A path line strip longer than this many points would not show more on any screen; the limit
-// keeps a path of absurd length from stalling the frame.
-constexpr int kMaxDrawnPathPoints = 1 << 20;
-
-int int_arg(const RValue* args, int i) {
-    return round_to_int(args[i].real());
-}
-double real_arg(const RValue* args, int i) {
-    return args[i].real();
-}
-bool bool_arg(const RValue* args, int i) {
-    return args[i].real() >= 0.5;
-}
-
-#define HANDLER [](CInstance*, CInstance*, int, RValue& result, RValue* args)
-
-// Getters give -1 for a path that does not exist.
-template <typename Get> void get_field(RValue& result, const RValue* args, Get get) {
-    const CPath* path = path_get(int_arg(args, 0));
-    result.set_real(path ? get(*path) : -1.0);
-}
-
-// Changes do nothing to a path that does not exist.
-template <typename Change> void change(const RValue* args, Change apply) {
-    if (CPath* path = path_get(int_arg(args, 0))) apply(*path);
-}
-
-void draw_path(int index, double x, double y, bool absolute) {
-    const CPath* path = path_get(index);
-    if (!path) {
-        action_error("Trying to drawn non-existing path.", false);
-        return;
-    }
-    const RPathPoint start = path->position(0);
-    const double dx = absolute ? 0 : x - start.x, dy = absolute ? 0 : y - start.y;
-    const int n = std::min(round_to_int(path->length() / 4), kMaxDrawnPathPoints);
-    if (n <= 0) return;
-    std::vector<double> xy;
-    xy.reserve(2 * size_t(n + 1));
-    for (int k = 0; k <= n; ++k) {
-        const RPathPoint p = path->position(double(k) / n);
-        xy.push_back(p.x + dx);
-        xy.push_back(p.y + dy);
-    }
-    draw_polyline(xy.data(), n + 1, draw_vertex_argb());
-}
-
-const RFunctionEntry kPathFunctions[] = {
-    {"path_exists", HANDLER{result.set_real(path_exists(int_arg(args, 0)) ? 1 : 0);
-} // namespace
-, 1
-}
-, {"path_get_name", HANDLER{result.set_string(path_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"path_name", HANDLER{result.set_string(path_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"path_get_length", HANDLER{get_field(result, args, [](const CPath& p) { return p.length(); });
-}
-, 1
-}
-, {"path_get_kind",
-   HANDLER{get_field(result, args, [](const CPath& p) { return double(p.kind()); });
-}
-, 1
-}
-, {"path_get_closed",
-   HANDLER{get_field(result, args, [](const CPath& p) { return p.closed() ? 1.0 : 0.0; });
-}
-, 1
-}
-, {"path_get_precision",
-   HANDLER{get_field(result, args, [](const CPath& p) { return double(p.precision()); });
-}
-, 1
-}
-, {"path_get_number",
-   HANDLER{get_field(result, args, [](const CPath& p) { return double(p.point_count()); });
-}
-, 1
-}
-, {"path_get_point_x",
-   HANDLER{get_field(result, args, [&](const CPath& p) { return p.point(int_arg(args, 1)).x; });
-}
-, 2
-}
-, {"path_get_point_y",
-   HANDLER{get_field(result, args, [&](const CPath& p) { return p.point(int_arg(args, 1)).y; });
-}
-, 2
-}
-, {"path_get_point_speed",
-   HANDLER{get_field(result, args, [&](const CPath& p) { return p.point(int_arg(args, 1)).speed; });
-}
-, 2
-}
-, {"path_get_x",
-   HANDLER{get_field(result, args, [&](const CPath& p) { return p.position(real_arg(args, 1)).x; });
-}
-, 2
-}
-, {"path_get_y",
-   HANDLER{get_field(result, args, [&](const CPath& p) { return p.position(real_arg(args, 1)).y; });
-}
-, 2
-}
-, {"path_get_speed", HANDLER{get_field(result, args, [&](const CPath& p) {
-       return p.position(real_arg(args, 1)).speed;
-   });
-}
-, 2
-}
-, {"path_set_kind", HANDLER{change(args, [&](CPath& p) { p.set_kind(int_arg(args, 1)); });
-}
-, 2
-}
-, {"path_set_closed", HANDLER{change(args, [&](CPath& p) { p.set_closed(bool_arg(args, 1)); });
-}
-, 2
-}
-, {"path_set_precision", HANDLER{change(args, [&](CPath& p) { p.set_precision(int_arg(args, 1)); });
-}
-, 2
-}
-, {"path_add", HANDLER{result.set_real(path_append_new(std::make_unique<CPath>()));
-}
-, 0
-}
-, {"path_duplicate", HANDLER{const CPath* source = path_get(int_arg(args, 0));
-if (!source) {
-    action_error("Trying to duplicate non-existing path.", false);
-    return;
-}
-result.set_real(path_append_new(std::make_unique<CPath>(*source)));
-}
-, 1
-}
-, {"path_assign", HANDLER{const int index = int_arg(args, 0);
-const CPath* source = path_get(int_arg(args, 1));
-if (!source || index < 0 || index >= path_count()) {
-    action_error("Error assigning a path.", false);
-    return;
-}
-if (CPath* target = path_get(index)) {
-    target->assign(*source);
-    return;
-}
-path_set(index, std::make_unique<CPath>(*source), "__newpath" + std::to_string(index));
-}
-, 2
-}
-, {"path_append", HANDLER{CPath* target = path_get(int_arg(args, 0));
-const CPath* source = path_get(int_arg(args, 1));
-if (!target)
-    action_error("Appending to non-existing path.", false);
-else if (!source)
-    action_error("Appending a non-existing path.", false);
-else
-    target->append(*source);
-}
-, 2
-}
-, {"path_delete", HANDLER{const int index = int_arg(args, 0);
-if (!path_exists(index)) {
-    action_error("Trying to delete non-existing path.", false);
-    return;
-}
-path_set(index, nullptr, {});
-result.set_real(1);
-}
-, 1
-}
-, {"path_add_point", HANDLER{change(args, [&](CPath& p) {
-       p.add_point(real_arg(args, 1), real_arg(args, 2), real_arg(args, 3));
-   });
-}
-, 4
-}
-, {"path_insert_point", HANDLER{change(args, [&](CPath& p) {
-       p.insert_point(int_arg(args, 1), real_arg(args, 2), real_arg(args, 3), real_arg(args, 4));
-   });
-}
-, 5
-}
-, {"path_change_point", HANDLER{change(args, [&](CPath& p) {
-       p.change_point(int_arg(args, 1), real_arg(args, 2), real_arg(args, 3), real_arg(args, 4));
-   });
-}
-, 5
-}
-, {"path_delete_point", HANDLER{change(args, [&](CPath& p) { p.delete_point(int_arg(args, 1)); });
-}
-, 2
-}
-, {"path_clear_points", HANDLER{change(args, [](CPath& p) { p.clear_points(); });
-}
-, 1
-}
-, {"path_reverse", HANDLER{change(args, [](CPath& p) { p.reverse(); });
-}
-, 1
-}
-, {"path_mirror", HANDLER{change(args, [](CPath& p) { p.mirror(); });
-}
-, 1
-}
-, {"path_flip", HANDLER{change(args, [](CPath& p) { p.flip(); });
-}
-, 1
-}
-, {"path_rotate", HANDLER{change(args, [&](CPath& p) { p.rotate(real_arg(args, 1)); });
-}
-, 2
-}
-, {"path_scale",
-   HANDLER{change(args, [&](CPath& p) { p.scale(real_arg(args, 1), real_arg(args, 2)); });
-}
-, 3
-}
-, {"path_shift",
-   HANDLER{change(args, [&](CPath& p) { p.shift(real_arg(args, 1), real_arg(args, 2)); });
-}
-, 3
-}
-, {"draw_path",
-   HANDLER{draw_path(int_arg(args, 0), real_arg(args, 1), real_arg(args, 2), bool_arg(args, 3));
-}
-, 4
-}
-,
-}
-;
-
-#undef HANDLER
-
-} // namespace
-
-void register_path_functions() {
-    register_functions(kPathFunctions);
 }

@@ -3,6 +3,7 @@
 // control points the path computes its path points (a chain of straight segments or a smooth
 // curve through the midpoints of the control segments) with their distance from the start, and
 // finds the place at any fraction of its length. Instances that follow paths live in the runtime.
+#include "runner/resources/slot_list.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +93,13 @@ class CPath {
     double m_length = 0;
 };
 
+// The path list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CPath> {
+    static constexpr int32_t kListVersion = kPathListVersion;
+    static constexpr const char* kNewName = "__newpath";
+    static constexpr bool kKeepsTrailingSlots = false;
+};
+
 // --- the path list: one path and one name per slot; an empty slot holds no path ---
 int path_count();
 bool path_exists(int index);
@@ -111,5 +119,5 @@ void write_path_list(CStream& stream);
 // Installs read_path_list as the reader of the paths load step.
 void install_path_loader();
 
-// The path_* functions and draw_path.
+// The path_* functions and draw_path (builtins_paths.cpp).
 void register_path_functions();

@@ -2,30 +2,12 @@
 
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
-#include "runner/resources/background_list.h"
-#include "runner/resources/resource_args.h"
-#include "runner/resources/slot_list.h"
-#include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
-
-#include <cmath>
+#include "runner/resources/resources_state.h"
 
 namespace {
 
 CResourceList<CRoom>& rooms() {
-    static CResourceList<CRoom> list;
-    return list;
-}
-
-CRoom*& running_room() {
-    static CRoom* room = nullptr;
-    return room;
-}
-
-int append_new_room(std::unique_ptr<CRoom> room) {
-    const int index = room_count();
-    room_set(index, std::move(room), "__newroom" + std::to_string(index));
-    return index;
+    return resources_state().rooms;
 }
 
 } // namespace
@@ -51,19 +33,18 @@ void room_set(int index, std::unique_ptr<CRoom> room, std::string name) {
 }
 
 int room_add() {
-    return append_new_room(std::make_unique<CRoom>());
+    return rooms().append_new(std::make_unique<CRoom>());
 }
 
 int room_duplicate(int index) {
     const CRoom* source = room_get(index);
-    return source ? append_new_room(std::make_unique<CRoom>(*source)) : -1;
+    return source ? rooms().append_new(std::make_unique<CRoom>(*source)) : -1;
 }
 
 bool room_assign(int target, int source) {
     const CRoom* from = room_get(source);
     if (!from || target < 0 || target >= room_count()) return false;
-    if (!room_exists(target))
-        room_set(target, std::make_unique<CRoom>(), "__newroom" + std::to_string(target));
+    if (!room_exists(target)) room_set(target, std::make_unique<CRoom>(), rooms().new_name(target));
     room_get(target)->copy_from(*from);
     return true;
 }
@@ -75,46 +56,23 @@ void room_list_clear() {
 }
 
 int32_t& last_instance_id() {
-    static int32_t id = kFirstInstanceId;
-    return id;
+    return resources_state().last_instance_id;
 }
 
 int32_t& last_tile_id() {
-    static int32_t id = kFirstTileId;
-    return id;
+    return resources_state().last_tile_id;
 }
 
 bool read_room_list(CStream& s) {
     room_list_clear();
-    // Trailing empty slots are part of the list too: remember the stored count.
-    const size_t start = s.position();
-    s.read_int();
-    const int32_t count = s.read_int();
-    s.seek(start);
-    const bool ok = read_resource_list(s, kRoomListVersion,
-                                       [](CStream& stream, int32_t index, std::string name) {
-                                           auto room = std::make_unique<CRoom>();
-                                           if (!room->read(stream)) return false;
-                                           room_set(index, std::move(room), std::move(name));
-                                           return true;
-                                       });
-    if (!ok) return false;
-    if (count > room_count()) rooms().resize(count);
+    if (!rooms().read(s)) return false;
     last_instance_id() = s.read_int();
     last_tile_id() = s.read_int();
     return true;
 }
 
 void write_room_list(CStream& s) {
-    s.write_int(kRoomListVersion);
-    s.write_int(room_count());
-    for (int i = 0; i < room_count(); ++i) {
-        const CRoom* room = room_get(i);
-        s.write_bool(room != nullptr);
-        if (!room) continue;
-        s.write_string(room_name(i));
-        room->write(s);
-    }
+    rooms().write(s);
     s.write_int(last_instance_id());
     s.write_int(last_tile_id());
 }
@@ -124,328 +82,8 @@ void install_room_loader() {
 }
 
 void set_current_room(CRoom* room) {
-    running_room() = room;
+    resources_state().current_room = room;
 }
 CRoom* current_room() {
-    return running_room();
-}
-
-// --- the room_* functions: they change stored rooms, seen when a room starts next ---
-
-namespace {
-
-using namespace resource_args;
-
-template <typename Change> void with_room(const RValue* args, Change change) {
-    if (CRoom* room = room_get(int_arg(args, 0))) change(*room);
-}
-
-#define ROOM_SETTER(name, count, body)                                                             \
-    {                                                                                              \
-        name, RESOURCE_HANDLER {                                                                   \
-            with_room(args, [&](CRoom& r) { body; });                                              \
-        }                                                                                          \
-        , count                                                                                    \
-    }
-
-void set_background(const RValue* args) {
-    const int layer = int_arg(args, 1);
-    CRoom* room = room_get(int_arg(args, 0));
-    if (!room || layer < 0 || layer >= kRoomBackgrounds) return;
-    CBack& b = room->m_backgrounds[size_t(layer)];
-    b.visible = bool_arg(args, 2);
-    b.foreground = bool_arg(args, 3);
-    b.background = int_arg(args, 4);
-    b.x = real_arg(args, 5);
-    b.y = real_arg(args, 6);
-    b.htiled = bool_arg(args, 7);
-    b.vtiled = bool_arg(args, 8);
-    b.hspeed = real_arg(args, 9);
-    b.vspeed = real_arg(args, 10);
-    b.alpha = real_arg(args, 11);
-    b.xscale = b.yscale = 1;
-}
-
-void set_view(const RValue* args) {
-    const int index = int_arg(args, 1);
-    CRoom* room = room_get(int_arg(args, 0));
-    if (!room || index < 0 || index >= kRoomViews) return;
-    CView& v = room->m_views[size_t(index)];
-    v.visible = bool_arg(args, 2);
-    int arg = 3;
-    for (int32_t* field : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport,
-                           &v.hport, &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.object})
-        *field = int_arg(args, arg++);
-}
-
-// room_tile_add(_ext): the tile's position in the room's tile list.
-void tile_add_to_room(RValue& result, const RValue* args, double xscale, double yscale,
-                      double alpha) {
-    result = -1.0;
-    CRoom* room = room_get(int_arg(args, 0));
-    if (!room) return;
-    if (!background_exists(int_arg(args, 1)))
-        return action_error("Background does not exist.", false);
-    RTile t;
-    t.background = int_arg(args, 1);
-    t.left = int_arg(args, 2);
-    t.top = int_arg(args, 3);
-    t.width = int_arg(args, 4);
-    t.height = int_arg(args, 5);
-    t.x = real_arg(args, 6);
-    t.y = real_arg(args, 7);
-    t.depth = real_arg(args, 8);
-    t.xscale = xscale;
-    t.yscale = yscale;
-    t.alpha = alpha;
-    result = double(room->add_tile(t));
-}
-
-const RFunctionEntry kRoomFunctions[] = {
-    {"room_exists", RESOURCE_HANDLER{result = room_exists(int_arg(args, 0)) ? 1.0 : 0.0;
-} // namespace
-, 1
-}
-, {"room_get_name", RESOURCE_HANDLER{result = room_name(int_arg(args, 0));
-}
-, 1
-}
-, {"room_name", RESOURCE_HANDLER{result = room_name(int_arg(args, 0));
-}
-, 1
-}
-, ROOM_SETTER("room_set_width", 2, r.m_width = int_arg(args, 1)),
-    ROOM_SETTER("room_set_height", 2, r.m_height = int_arg(args, 1)),
-    ROOM_SETTER("room_set_caption", 2, r.m_caption = args[1].str()),
-    ROOM_SETTER("room_set_persistent", 2, r.m_persistent = bool_arg(args, 1)),
-    ROOM_SETTER("room_set_code", 2, r.m_code = args[1].str()),
-    ROOM_SETTER("room_set_background_color", 3, r.m_colour = int_arg(args, 1);
-                r.m_show_colour = bool_arg(args, 2)),
-    {"room_set_background", RESOURCE_HANDLER{set_background(args);
-}
-, 12
-}
-, {"room_set_view", RESOURCE_HANDLER{set_view(args);
-}
-, 16
-}
-, ROOM_SETTER("room_set_view_enabled", 2, r.m_views_enabled = bool_arg(args, 1)),
-    {"room_add", RESOURCE_HANDLER{result = double(room_add());
-}
-, 0
-}
-, {"room_duplicate", RESOURCE_HANDLER{const int index = room_duplicate(int_arg(args, 0));
-if (index < 0) return action_error("Trying to duplicate non-existing room.", false);
-result = double(index);
-}
-, 1
-}
-, {"room_assign", RESOURCE_HANDLER{if (!room_assign(int_arg(args, 0), int_arg(args, 1)))
-                                       action_error("Error assigning a room.", false);
-}
-, 2
-}
-, {"room_instance_add", RESOURCE_HANDLER{CRoom* room = room_get(int_arg(args, 0));
-result =
-    room ? double(room->add_instance(int_arg(args, 3), real_arg(args, 1), real_arg(args, 2))->m_id)
-         : -1.0;
-}
-, 4
-}
-, ROOM_SETTER("room_instance_clear", 1, r.clear_instances()),
-    {"room_tile_add", RESOURCE_HANDLER{tile_add_to_room(result, args, 1, 1, 1);
-}
-, 9
-}
-, {"room_tile_add_ext", RESOURCE_HANDLER{tile_add_to_room(result, args, real_arg(args, 9),
-                                                          real_arg(args, 10), real_arg(args, 11));
-}
-, 12
-}
-, ROOM_SETTER("room_tile_clear", 1, r.clear_tiles()),
-}
-;
-
-// --- the tile_* functions: on the tiles of the running room, a tile named by its id ---
-
-// The tile with the id of argument 0, or null after reporting that it does not exist.
-RTile* tile_arg(const RValue* args) {
-    CRoom* room = current_room();
-    const int position = room ? room->find_tile(int_arg(args, 0)) : -1;
-    if (position < 0) {
-        action_error("Tile does not exist.", false);
-        return nullptr;
-    }
-    return &room->m_tiles[size_t(position)];
-}
-
-template <typename Field> void get_tile_field(RValue& result, const RValue* args, Field field) {
-    if (const RTile* t = tile_arg(args)) result = double(field(*t));
-}
-
-#define TILE_GETTER(name, member)                                                                  \
-    {                                                                                              \
-        name, RESOURCE_HANDLER {                                                                   \
-            get_tile_field(result, args, [](const RTile& t) { return t.member; });                 \
-        }                                                                                          \
-        , 1                                                                                        \
-    }
-
-#define TILE_SETTER(name, count, body)                                                             \
-    {                                                                                              \
-        name, RESOURCE_HANDLER {                                                                   \
-            if (RTile* t = tile_arg(args)) {                                                       \
-                body;                                                                              \
-            }                                                                                      \
-        }                                                                                          \
-        , count                                                                                    \
-    }
-
-// Point inside the tile's unscaled rectangle; with_edges includes the right and bottom edges.
-bool tile_contains(const RTile& t, double px, double py, bool with_edges) {
-    if (px < t.x || py < t.y) return false;
-    return with_edges ? px <= t.x + t.width && py <= t.y + t.height
-                      : px < t.x + t.width && py < t.y + t.height;
-}
-
-// Deletes the running room's tiles that match, keeping the order of the others.
-template <typename Match> void delete_tiles(Match match) {
-    CRoom* room = current_room();
-    if (!room) return;
-    std::erase_if(room->m_tiles, match);
-    room->m_last_found_tile = -1;
-}
-
-template <typename Change> void for_layer(double depth, Change change) {
-    if (CRoom* room = current_room())
-        for (RTile& t : room->m_tiles)
-            if (t.depth == depth) change(t);
-}
-
-// The id of the first tile of the running room that matches, -1 when none.
-template <typename Match> double first_tile(Match match) {
-    if (CRoom* room = current_room())
-        for (const RTile& t : room->m_tiles)
-            if (match(t)) return t.id;
-    return -1;
-}
-
-void tile_add_running(RValue& result, const RValue* args) {
-    result = -1.0;
-    if (!background_exists(int_arg(args, 0)))
-        return action_error("Background does not exist.", false);
-    CRoom* room = current_room();
-    if (!room) return;
-    RTile t;
-    t.background = int_arg(args, 0);
-    t.left = int_arg(args, 1);
-    t.top = int_arg(args, 2);
-    t.width = int_arg(args, 3);
-    t.height = int_arg(args, 4);
-    t.x = real_arg(args, 5);
-    t.y = real_arg(args, 6);
-    t.depth = real_arg(args, 7);
-    result = double(room->m_tiles[size_t(room->add_tile(t))].id);
-}
-
-const RFunctionEntry kTileFunctions[] = {
-    {"tile_add", RESOURCE_HANDLER{tile_add_running(result, args);
-}
-, 8
-}
-, {"tile_delete", RESOURCE_HANDLER{if (!tile_arg(args)) return;
-CRoom* room = current_room();
-room->delete_tile(room->find_tile(int_arg(args, 0)));
-}
-, 1
-}
-, {"tile_exists", RESOURCE_HANDLER{CRoom* room = current_room();
-result = room && room->find_tile(int_arg(args, 0)) >= 0 ? 1.0 : 0.0;
-}
-, 1
-}
-, TILE_GETTER("tile_get_x", x), TILE_GETTER("tile_get_y", y), TILE_GETTER("tile_get_left", left),
-    TILE_GETTER("tile_get_top", top), TILE_GETTER("tile_get_width", width),
-    TILE_GETTER("tile_get_height", height), TILE_GETTER("tile_get_depth", depth),
-    TILE_GETTER("tile_get_visible", visible), TILE_GETTER("tile_get_xscale", xscale),
-    TILE_GETTER("tile_get_yscale", yscale), TILE_GETTER("tile_get_blend", blend),
-    TILE_GETTER("tile_get_alpha", alpha), TILE_GETTER("tile_get_background", background),
-    TILE_SETTER("tile_set_position", 3, t->x = real_arg(args, 1); t->y = real_arg(args, 2)),
-    TILE_SETTER("tile_set_visible", 2, t->visible = bool_arg(args, 1)),
-    TILE_SETTER("tile_set_region", 5, t->left = int_arg(args, 1); t->top = int_arg(args, 2);
-                t->width = int_arg(args, 3); t->height = int_arg(args, 4)),
-    TILE_SETTER("tile_set_depth", 2, t->depth = real_arg(args, 1)),
-    TILE_SETTER("tile_set_scale", 3, t->xscale = real_arg(args, 1); t->yscale = real_arg(args, 2)),
-    TILE_SETTER("tile_set_blend", 2, t->blend = int_arg(args, 1)),
-    TILE_SETTER("tile_set_alpha", 2, t->alpha = real_arg(args, 1)),
-    TILE_SETTER("tile_set_background", 2,
-                if (!background_exists(int_arg(args, 1))) return action_error(
-                    "Background does not exist.", false);
-                t->background = int_arg(args, 1)),
-    {"tile_find", RESOURCE_HANDLER{const double px = int_arg(args, 0), py = int_arg(args, 1);
-const bool foreground = bool_arg(args, 2);
-result = first_tile([&](const RTile& t) {
-    return (foreground ? t.depth < 0 : t.depth >= 0) && tile_contains(t, px, py, false);
-});
-}
-, 3
-}
-, {"tile_delete_at", RESOURCE_HANDLER{const double px = int_arg(args, 0), py = int_arg(args, 1);
-const bool foreground = bool_arg(args, 2);
-delete_tiles([&](const RTile& t) {
-    return (foreground ? t.depth <= 0 : t.depth >= 0) && tile_contains(t, px, py, true);
-});
-}
-, 3
-}
-, {"tile_layer_hide",
-   RESOURCE_HANDLER{for_layer(real_arg(args, 0), [](RTile& t) { t.visible = false; });
-}
-, 1
-}
-, {"tile_layer_show",
-   RESOURCE_HANDLER{for_layer(real_arg(args, 0), [](RTile& t) { t.visible = true; });
-}
-, 1
-}
-, {"tile_layer_delete", RESOURCE_HANDLER{const double depth = real_arg(args, 0);
-delete_tiles([&](const RTile& t) { return t.depth == depth; });
-}
-, 1
-}
-, {"tile_layer_shift", RESOURCE_HANDLER{const double dx = real_arg(args, 1), dy = real_arg(args, 2);
-for_layer(real_arg(args, 0), [&](RTile& t) {
-    t.x += dx;
-    t.y += dy;
-});
-}
-, 3
-}
-, {"tile_layer_find", RESOURCE_HANDLER{const double depth = real_arg(args, 0),
-                                       px = real_arg(args, 1), py = real_arg(args, 2);
-result =
-    first_tile([&](const RTile& t) { return t.depth == depth && tile_contains(t, px, py, false); });
-}
-, 3
-}
-, {"tile_layer_delete_at", RESOURCE_HANDLER{const double depth = real_arg(args, 0),
-                                            px = real_arg(args, 1), py = real_arg(args, 2);
-delete_tiles([&](const RTile& t) { return t.depth == depth && tile_contains(t, px, py, false); });
-}
-, 3
-}
-, {"tile_layer_depth", RESOURCE_HANDLER{const double depth = real_arg(args, 1);
-for_layer(real_arg(args, 0), [&](RTile& t) { t.depth = depth; });
-}
-, 2
-}
-,
-}
-;
-
-} // namespace
-
-void register_room_functions() {
-    register_functions(kRoomFunctions);
-    register_functions(kTileFunctions);
+    return resources_state().current_room;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The room list with its two id counters, the room_* functions that change stored rooms and the
-// tile_* functions that work on the running room's tiles.
+// The room list with its two id counters and the running room. The room_* functions that
+// change stored rooms and the tile_* functions are in builtins_rooms.cpp.
 #include "runner/resources/room.h"
+#include "runner/resources/slot_list.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,13 @@
 constexpr int32_t kRoomListVersion = 420;
 // The counters of a game without rooms.
 constexpr int32_t kFirstTileId = 10000000;
+
+// The room list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CRoom> {
+    static constexpr int32_t kListVersion = kRoomListVersion;
+    static constexpr const char* kNewName = "__newroom";
+    static constexpr bool kKeepsTrailingSlots = true;
+};
 
 int room_count();
 bool room_exists(int index);
@@ -42,5 +50,5 @@ void install_room_loader();
 void set_current_room(CRoom* room);
 CRoom* current_room();
 
-// room_* and tile_* functions of the scripting language.
+// room_* and tile_* functions of the scripting language (builtins_rooms.cpp).
 void register_room_functions();

@@ -1,9 +1,8 @@
 #include "runner/resources/script_resource.h"
 
 #include "runner/loading/game_data.h"
-#include "runner/resources/slot_list.h"
+#include "runner/resources/resources_state.h"
 #include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
 
 // ---------------------------------------------------------------------------------------------
 // The record
@@ -70,119 +69,58 @@ bool CScript::compile() {
 
 namespace {
 
-CResourceList<CScript> g_scripts;
-
 CCode* script_code(int index) {
-    const CScript* script = g_scripts.get(index);
+    const CScript* script = script_get(index);
     return script ? script->code() : nullptr;
 }
 
 } // namespace
 
 int script_count() {
-    return g_scripts.count();
+    return resources_state().scripts.count();
 }
 bool script_exists(int index) {
-    return g_scripts.exists(index);
+    return resources_state().scripts.exists(index);
 }
 CScript* script_get(int index) {
-    return g_scripts.get(index);
+    return resources_state().scripts.get(index);
 }
 std::string script_name(int index) {
-    return g_scripts.name(index);
+    return resources_state().scripts.name(index);
 }
 
 void script_set(int index, std::unique_ptr<CScript> script, std::string name) {
-    if (index >= 0) g_scripts.set(index, std::move(script), std::move(name));
+    resources_state().scripts.set(index, std::move(script), std::move(name));
 }
 
 void script_list_clear() {
-    g_scripts.clear();
+    resources_state().scripts.clear();
 }
 
 bool read_script_list(CStream& s) {
-    script_list_clear();
-    return read_resource_list(s, kScriptListVersion,
-                              [](CStream& record, int32_t index, std::string name) {
-                                  auto script = std::make_unique<CScript>();
-                                  if (!script->read(record)) return false;
-                                  g_scripts.set(index, std::move(script), std::move(name));
-                                  return true;
-                              });
+    return resources_state().scripts.read(s);
 }
 
 void write_script_list(CStream& s) {
-    s.write_int(kScriptListVersion);
-    s.write_int(script_count());
-    for (int i = 0; i < script_count(); ++i) {
-        const CScript* script = script_get(i);
-        s.write_bool(script != nullptr);
-        if (!script) continue;
-        s.write_string(script_name(i));
-        script->write(s);
-    }
+    resources_state().scripts.write(s);
 }
 
 void install_script_loader() {
     set_step_reader(LoadStep::scripts, read_script_list);
     RScriptHooks hooks;
-    hooks.find = [](std::string_view name) { return g_scripts.find(name); };
+    hooks.find = [](std::string_view name) { return resources_state().scripts.find(name); };
     hooks.code = script_code;
     hooks.name = script_name;
     set_script_hooks(hooks);
 }
 
 bool compile_scripts() {
-    for (int i = 0; i < script_count(); ++i) {
-        CScript* script = script_get(i);
-        if (!script) continue;
+    return resources_state().scripts.each([](int index, CScript& script) {
         clear_compile_error();
-        if (script->compile()) continue;
-        error_routine("COMPILATION ERROR in Script: " + script_name(i) + "\r" +
+        if (script.compile()) return true;
+        error_routine("COMPILATION ERROR in Script: " + script_name(index) + "\r" +
                           compile_error_message(),
                       true);
         return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Functions of the scripting language
-
-namespace {
-
-int index_arg(const RValue* args) {
-    return round_to_int(args[0].real());
-}
-
-#define HANDLER [](CInstance*, CInstance*, int, RValue& result, RValue* args)
-
-const RFunctionEntry kScriptFunctions[] = {
-    {"script_exists", HANDLER{result.set_real(script_exists(index_arg(args)) ? 1 : 0);
-} // namespace
-, 1
-}
-, {"script_get_name", HANDLER{result.set_string(script_name(index_arg(args)));
-}
-, 1
-}
-, {"script_name", HANDLER{result.set_string(script_name(index_arg(args)));
-}
-, 1
-}
-, {"script_get_text", HANDLER{const CScript* script = script_get(index_arg(args));
-result.set_string(script ? script->text() : std::string());
-}
-, 1
-}
-,
-}
-;
-
-#undef HANDLER
-
-} // namespace
-
-void register_script_functions() {
-    register_functions(kScriptFunctions);
+    });
 }

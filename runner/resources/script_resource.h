@@ -4,6 +4,7 @@
 // only when it is needed. The compiler finds scripts through the hooks installed here; a call
 // runs through the executor's script_call (arguments saved and restored, errors prefixed).
 #include "runner/loading/stream.h"
+#include "runner/resources/slot_list.h"
 #include "runner/script/compiled_code.h"
 
 #include <cstdint>
@@ -37,6 +38,12 @@ class CScript {
     std::unique_ptr<CCode> m_code;
 };
 
+// The script list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CScript> {
+    static constexpr int32_t kListVersion = kScriptListVersion;
+    static constexpr bool kKeepsTrailingSlots = false;
+};
+
 // --- the script list: one script and one name per slot; scripts are never added at run time ---
 int script_count();
 bool script_exists(int index);
@@ -57,5 +64,5 @@ void install_script_loader();
 bool compile_scripts();
 
 // script_exists, script_get_name, script_name, script_get_text (script_execute belongs to the
-// language's own functions).
+// language's own functions); builtins_scripts.cpp.
 void register_script_functions();

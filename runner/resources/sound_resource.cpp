@@ -3,9 +3,7 @@
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
 #include "runner/platform/temp_folder.h"
-#include "runner/resources/slot_list.h"
-#include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
+#include "runner/resources/resources_state.h"
 #include "runner/script/value.h"
 #include "runner/sound/sample_list.h"
 #include "runner/sound/sound_resource_hooks.h"
@@ -130,66 +128,40 @@ bool CSound::load_from_file(const std::string& file, int32_t new_kind, bool new_
 // ---------------------------------------------------------------------------------------------
 // The list
 
-namespace {
-
-CResourceList<CSound> g_sounds;
-
-} // namespace
-
 int sound_count() {
-    return g_sounds.count();
+    return resources_state().sounds.count();
 }
 bool sound_exists(int index) {
-    return g_sounds.exists(index);
+    return resources_state().sounds.exists(index);
 }
 CSound* sound_get(int index) {
-    return g_sounds.get(index);
+    return resources_state().sounds.get(index);
 }
 std::string sound_name(int index) {
-    return g_sounds.name(index);
+    return resources_state().sounds.name(index);
 }
 int find_sound(std::string_view name) {
-    return g_sounds.find(name);
+    return resources_state().sounds.find(name);
 }
 
 void sound_set(int index, std::unique_ptr<CSound> sound, std::string name) {
-    if (index < 0) return;
-    if (CSound* old = g_sounds.get(index)) old->unload();
-    g_sounds.set(index, std::move(sound), std::move(name));
+    resources_state().sounds.set(index, std::move(sound), std::move(name));
 }
 
 int sound_append_new(std::unique_ptr<CSound> sound) {
-    const int index = g_sounds.count();
-    return g_sounds.append(std::move(sound), "__newsound" + std::to_string(index));
+    return resources_state().sounds.append_new(std::move(sound));
 }
 
 void sound_list_clear() {
-    for (int i = 0; i < g_sounds.count(); ++i)
-        if (CSound* sound = g_sounds.get(i)) sound->unload();
-    g_sounds.clear();
+    resources_state().sounds.clear();
 }
 
 bool read_sound_list(CStream& s) {
-    sound_list_clear();
-    return read_resource_list(s, kSoundListVersion,
-                              [](CStream& record, int32_t index, std::string name) {
-                                  auto sound = std::make_unique<CSound>();
-                                  if (!sound->read(record)) return false;
-                                  g_sounds.set(index, std::move(sound), std::move(name));
-                                  return true;
-                              });
+    return resources_state().sounds.read(s);
 }
 
 void write_sound_list(CStream& s) {
-    s.write_int(kSoundListVersion);
-    s.write_int(sound_count());
-    for (int i = 0; i < sound_count(); ++i) {
-        const CSound* sound = sound_get(i);
-        s.write_bool(sound != nullptr);
-        if (!sound) continue;
-        s.write_string(sound_name(i));
-        sound->write(s);
-    }
+    resources_state().sounds.write(s);
 }
 
 void install_sound_loader() {
@@ -203,92 +175,8 @@ void install_sound_loader() {
 }
 
 void prepare_sounds() {
-    for (int i = 0; i < sound_count(); ++i)
-        if (CSound* sound = sound_get(i)) sound->prepare();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Functions of the scripting language
-
-namespace {
-
-int int_arg(const RValue* args, int i) {
-    return round_to_int(args[i].real());
-}
-bool bool_arg(const RValue* args, int i) {
-    return args[i].real() >= 0.5;
-}
-
-#define HANDLER [](CInstance*, CInstance*, int, RValue& result, RValue* args)
-
-const RFunctionEntry kSoundResourceFunctions[] = {
-    {"sound_exists", HANDLER{result.set_real(sound_exists(int_arg(args, 0)) ? 1 : 0);
-} // namespace
-, 1
-}
-, {"sound_get_name", HANDLER{result.set_string(sound_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"sound_name", HANDLER{result.set_string(sound_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"sound_get_kind", HANDLER{const CSound* sound = sound_get(int_arg(args, 0));
-result.set_real(sound ? sound->kind : -1);
-}
-, 1
-}
-, {"sound_get_preload", HANDLER{const CSound* sound = sound_get(int_arg(args, 0));
-result.set_real(sound ? (sound->preload ? 1 : 0) : -1);
-}
-, 1
-}
-, {"sound_discard", HANDLER{if (CSound* sound = sound_get(int_arg(args, 0))) sound->unload();
-}
-, 1
-}
-, {"sound_restore", HANDLER{if (CSound* sound = sound_get(int_arg(args, 0))) sound->load();
-}
-, 1
-}
-, {"sound_add", HANDLER{auto sound = std::make_unique<CSound>();
-if (!sound->load_from_file(args[0].str(), int_arg(args, 1), bool_arg(args, 2))) {
-    result.set_real(-1);
-    return;
-}
-result.set_real(sound_append_new(std::move(sound)));
-}
-, 3
-}
-, {"sound_replace", HANDLER{CSound* sound = sound_get(int_arg(args, 0));
-if (!sound) {
-    action_error("Trying to replace non-existing sound.", false);
-    return;
-}
-result.set_real(sound->load_from_file(args[1].str(), int_arg(args, 2), bool_arg(args, 3)) ? 1 : 0);
-}
-, 4
-}
-, {"sound_delete", HANDLER{const int index = int_arg(args, 0);
-if (!sound_exists(index)) {
-    action_error("Trying to delete non-existing sound.", false);
-    result.set_real(0);
-    return;
-}
-sound_set(index, nullptr, {});
-result.set_real(1);
-}
-, 1
-}
-,
-}
-;
-
-#undef HANDLER
-
-} // namespace
-
-void register_sound_resource_functions() {
-    register_functions(kSoundResourceFunctions);
+    resources_state().sounds.each([](int, CSound& sound) {
+        sound.prepare();
+        return true;
+    });
 }

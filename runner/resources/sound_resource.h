@@ -3,6 +3,7 @@
 // flag, turned into playable samples of the sample list (runner/sound/sample_list) when they
 // are prepared or first used. A sound whose data cannot be made into a sample in memory is
 // written to a temporary file and played from there by the player.
+#include "runner/resources/slot_list.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,15 @@ class CSound {
     std::string temporary_file; // the file written for the player
 };
 
+// The sound list's part of the slot list (see slot_list.h); a sound gives its sample back when
+// it leaves the list.
+template <> struct ResourceKind<CSound> {
+    static constexpr int32_t kListVersion = kSoundListVersion;
+    static constexpr const char* kNewName = "__newsound";
+    static constexpr bool kKeepsTrailingSlots = false;
+    static void release(CSound& sound) { sound.unload(); }
+};
+
 // --- the sound list: one sound and one name per slot; an empty slot holds no sound ---
 int sound_count();
 bool sound_exists(int index);
@@ -71,5 +81,5 @@ void install_sound_loader();
 // been started (sound_device_start).
 void prepare_sounds();
 
-// The sound resource functions (sound_exists ... sound_delete).
+// The sound resource functions (sound_exists ... sound_delete), in builtins_sounds.cpp.
 void register_sound_resource_functions();

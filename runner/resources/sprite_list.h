@@ -1,6 +1,6 @@
 #pragma once
-// The sprite list of the game, its reader and writer in the game data, and the sprite
-// functions of the scripting language (sprite_*, draw_sprite*, sprite_get_texture).
+// The sprite list of the game and its reader and writer in the game data. The sprite functions
+// of the scripting language are in builtins_sprites.cpp.
 #include "runner/resources/slot_list.h"
 #include "runner/resources/sprite.h"
 
@@ -10,6 +10,14 @@ class CStream;
 
 // List version of the sprites in the game data.
 constexpr int32_t kSpriteListVersion = 400;
+
+// The sprite list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CSprite> {
+    static constexpr int32_t kListVersion = kSpriteListVersion;
+    static constexpr const char* kNewName = "__newsprite";
+    static constexpr bool kKeepsTrailingSlots = true;
+    static void release(CSprite& sprite) { sprite.free_textures(); }
+};
 
 CResourceList<CSprite>& sprites();
 bool sprite_exists(int index);
@@ -28,4 +36,5 @@ void install_sprite_loader();
 // Makes the textures of every sprite (graphics preparation, after the device exists).
 void prepare_sprites();
 
+// sprite_*, draw_sprite* and sprite_get_texture (builtins_sprites.cpp).
 void register_sprite_functions();

@@ -2,9 +2,8 @@
 
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
-#include "runner/resources/slot_list.h"
+#include "runner/resources/resources_state.h"
 #include "runner/script/error_reporting.h"
-#include "runner/script/function_registry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,62 +89,40 @@ bool CTimeLine::compile(int index) {
 // ---------------------------------------------------------------------------------------------
 // The time line list
 
-namespace {
-
-CResourceList<CTimeLine> g_timelines;
-
-} // namespace
-
 int timeline_count() {
-    return g_timelines.count();
+    return resources_state().time_lines.count();
 }
 bool timeline_exists(int index) {
-    return g_timelines.exists(index);
+    return resources_state().time_lines.exists(index);
 }
 CTimeLine* timeline_get(int index) {
-    return g_timelines.get(index);
+    return resources_state().time_lines.get(index);
 }
 std::string timeline_name(int index) {
-    return g_timelines.name(index);
+    return resources_state().time_lines.name(index);
 }
 int find_timeline(std::string_view name) {
-    return g_timelines.find(name);
+    return resources_state().time_lines.find(name);
 }
 
 void timeline_set(int index, std::unique_ptr<CTimeLine> timeline, std::string name) {
-    if (index >= 0) g_timelines.set(index, std::move(timeline), std::move(name));
+    resources_state().time_lines.set(index, std::move(timeline), std::move(name));
 }
 
 int timeline_append_new(std::unique_ptr<CTimeLine> timeline) {
-    const int index = g_timelines.count();
-    return g_timelines.append(std::move(timeline), "__newtimeline" + std::to_string(index));
+    return resources_state().time_lines.append_new(std::move(timeline));
 }
 
 void timeline_list_clear() {
-    g_timelines.clear();
+    resources_state().time_lines.clear();
 }
 
 bool read_timeline_list(CStream& s) {
-    timeline_list_clear();
-    return read_resource_list(s, kTimeLineListVersion,
-                              [](CStream& record, int32_t index, std::string name) {
-                                  auto timeline = std::make_unique<CTimeLine>();
-                                  if (!timeline->read(record)) return false;
-                                  g_timelines.set(index, std::move(timeline), std::move(name));
-                                  return true;
-                              });
+    return resources_state().time_lines.read(s);
 }
 
 void write_timeline_list(CStream& s) {
-    s.write_int(kTimeLineListVersion);
-    s.write_int(timeline_count());
-    for (int i = 0; i < timeline_count(); ++i) {
-        const CTimeLine* timeline = timeline_get(i);
-        s.write_bool(timeline != nullptr);
-        if (!timeline) continue;
-        s.write_string(timeline_name(i));
-        timeline->write(s);
-    }
+    resources_state().time_lines.write(s);
 }
 
 void install_timeline_loader() {
@@ -153,79 +130,6 @@ void install_timeline_loader() {
 }
 
 bool compile_timelines() {
-    for (int i = 0; i < timeline_count(); ++i)
-        if (CTimeLine* timeline = timeline_get(i); timeline && !timeline->compile(i)) return false;
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Functions of the scripting language
-
-namespace {
-
-int int_arg(const RValue* args, int i) {
-    return round_to_int(args[i].real());
-}
-
-#define HANDLER [](CInstance*, CInstance*, int, RValue& result, RValue* args)
-
-// Appends a code action to the moment at step (made when missing) and compiles it at once.
-void moment_add(int index, int32_t step, const std::string& code) {
-    CTimeLine* timeline = timeline_get(index);
-    if (!timeline) return;
-    CEvent& event = *timeline->moment_event(timeline->add_moment(step));
-    event.actions.push_back(CAction::code_action(code));
-    const REventContext saved = event_context();
-    event_context() =
-        REventContext{index, kTimeLineEventType, step, int32_t(event.actions.size() - 1)};
-    event.actions.back().compile();
-    event_context() = saved;
-}
-
-const RFunctionEntry kTimeLineFunctions[] = {
-    {"timeline_exists", HANDLER{result.set_real(timeline_exists(int_arg(args, 0)) ? 1 : 0);
-} // namespace
-, 1
-}
-, {"timeline_get_name", HANDLER{result.set_string(timeline_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"timeline_name", HANDLER{result.set_string(timeline_name(int_arg(args, 0)));
-}
-, 1
-}
-, {"timeline_add", HANDLER{result.set_real(timeline_append_new(std::make_unique<CTimeLine>()));
-}
-, 0
-}
-, {"timeline_delete", HANDLER{const int index = int_arg(args, 0);
-if (!timeline_exists(index)) {
-    action_error("Trying to delete non-existing timeline.", false);
-    return;
-}
-free_when_no_actions_run(g_timelines.take(index)); // its moment may be running
-result.set_real(1);
-}
-, 1
-}
-, {"timeline_moment_add", HANDLER{moment_add(int_arg(args, 0), int_arg(args, 1), args[2].str());
-}
-, 3
-}
-, {"timeline_moment_clear", HANDLER{if (CTimeLine* timeline = timeline_get(int_arg(args, 0)))
-                                        timeline->clear_moment(int_arg(args, 1));
-}
-, 2
-}
-,
-}
-;
-
-#undef HANDLER
-
-} // namespace
-
-void register_timeline_functions() {
-    register_functions(kTimeLineFunctions);
+    return resources_state().time_lines.each(
+        [](int index, CTimeLine& timeline) { return timeline.compile(index); });
 }

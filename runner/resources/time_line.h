@@ -2,6 +2,7 @@
 // Time lines: moments, each a step number with the actions an instance performs when its time
 // line reaches that step. The moments are kept in increasing order of step.
 #include "runner/resources/event_kinds.h"
+#include "runner/resources/slot_list.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,13 @@ class CTimeLine {
     std::vector<RMoment> m_moments;
 };
 
+// The time line list's part of the slot list (see slot_list.h).
+template <> struct ResourceKind<CTimeLine> {
+    static constexpr int32_t kListVersion = kTimeLineListVersion;
+    static constexpr const char* kNewName = "__newtimeline";
+    static constexpr bool kKeepsTrailingSlots = false;
+};
+
 // --- the time line list: one time line and one name per slot ---
 int timeline_count();
 bool timeline_exists(int index);
@@ -68,4 +76,5 @@ void install_timeline_loader();
 // Compiles the actions of every time line in index order; false after the first failure.
 bool compile_timelines();
 
+// timeline_* functions of the scripting language (builtins_time_lines.cpp).
 void register_timeline_functions();

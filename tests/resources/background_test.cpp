@@ -12,10 +12,10 @@ class resources_background : public ::testing::Test {
   protected:
     void SetUp() override {
         install_functions();
-        background_clear_all();
+        resources_state().reset();
         error_last().clear();
     }
-    void TearDown() override { background_clear_all(); }
+    void TearDown() override { resources_state().reset(); }
 };
 
 TEST_F(resources_background, RecordsWithAndWithoutImageReadBack) {

@@ -45,12 +45,9 @@ class resources_included : public resource_test::CodeTest {
         fs::remove_all(m_work);
         fs::create_directories(m_work);
         fs::current_path(m_work);
-        included_files_clear();
-        set_included_files_secure_mode(false);
     }
     void TearDown() override {
-        set_included_files_secure_mode(false);
-        included_files_clear();
+        resources_state().reset();
         fs::current_path(m_previous);
         fs::remove_all(m_work);
         CodeTest::TearDown();

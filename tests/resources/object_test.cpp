@@ -26,13 +26,7 @@ CStream written_list() {
     return s;
 }
 
-class resources_object_functions : public resource_test::CodeTest {
-  protected:
-    void SetUp() override {
-        CodeTest::SetUp();
-        object_list_clear();
-    }
-};
+class resources_object_functions : public resource_test::CodeTest {};
 
 } // namespace
 

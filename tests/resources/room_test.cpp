@@ -13,8 +13,6 @@ class resources_room_functions : public resource_test::CodeTest {
   protected:
     void SetUp() override {
         CodeTest::SetUp();
-        room_list_clear();
-        background_clear_all();
         auto b = std::make_unique<CBackground>();
         b->m_width = 64;
         b->m_height = 32;
@@ -22,8 +20,7 @@ class resources_room_functions : public resource_test::CodeTest {
         set_current_room(&m_room);
     }
     void TearDown() override {
-        set_current_room(nullptr);
-        background_clear_all();
+        resources_state().reset();
         CodeTest::TearDown();
     }
     CRoom m_room;

@@ -5,6 +5,7 @@
 #include "runner/resources/font.h"
 #include "runner/resources/path.h"
 #include "runner/resources/resource_kinds.h"
+#include "runner/resources/resources_state.h"
 #include "runner/resources/script_resource.h"
 #include "runner/resources/time_line.h"
 #include "runner/script/argument_variables.h"
@@ -30,14 +31,12 @@ inline void install_functions() {
     install_resource_loaders();
 }
 
-// Empty lists, no errors, errors recorded without a form.
+// Every resource list empty, no errors, errors recorded without a form.
 class CodeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         install_functions();
-        path_list_clear();
-        script_list_clear();
-        font_list_clear();
+        resources_state().reset();
         reset_error_state();
         error_settings() = RErrorSettings{false, false, false};
         event_context() = REventContext{};

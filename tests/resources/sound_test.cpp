@@ -64,10 +64,9 @@ class resources_sound : public resource_test::CodeTest {
             ASSERT_TRUE(platform::make_temp_folder());
         }
         sound_device_start(platform::AudioOutput::loopback);
-        sound_list_clear();
     }
     void TearDown() override {
-        sound_list_clear();
+        resources_state().reset(); // gives the samples back while the device runs
         sound_device_stop();
         CodeTest::TearDown();
     }

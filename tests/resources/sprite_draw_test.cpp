@@ -32,8 +32,7 @@ class resources_sprite_draw : public ::testing::Test {
         ASSERT_TRUE(create_device(640, 480, false));
     }
     static void TearDownTestSuite() {
-        sprite_clear_all();
-        background_clear_all();
+        resources_state().reset(); // gives the textures back while the device exists
         release_device();
         attach_window(nullptr);
         s_window.reset();
@@ -41,8 +40,7 @@ class resources_sprite_draw : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(device_exists());
         install_functions();
-        sprite_clear_all();
-        background_clear_all();
+        resources_state().reset();
         set_device_region_size(640, 480);
         set_viewport(0, 0, device_width(), device_height());
         set_view_projection(0, 0, device_width(), device_height(), 0);

@@ -3,6 +3,7 @@
 // files written into a private folder, and a tiny GIF writer for animated fixtures.
 #include "runner/graphics/bitmap.h"
 #include "runner/resources/background_list.h"
+#include "runner/resources/resources_state.h"
 #include "runner/resources/sprite_list.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"

@@ -25,11 +25,11 @@ class resources_sprite : public ::testing::Test {
   protected:
     void SetUp() override {
         install_functions();
-        sprite_clear_all();
+        resources_state().reset();
         error_occurred() = false;
         error_last().clear();
     }
-    void TearDown() override { sprite_clear_all(); }
+    void TearDown() override { resources_state().reset(); }
 
     // Adds a sprite of the given images to the list.
     int add(std::vector<CBitmap32> images, bool transparent = true, bool precise = true,

@@ -122,13 +122,7 @@ TEST(resources_timeline, DamagedRecordsFailTheList) {
     }
 }
 
-class resources_timeline_functions : public resource_test::CodeTest {
-  protected:
-    void SetUp() override {
-        CodeTest::SetUp();
-        timeline_list_clear();
-    }
-};
+class resources_timeline_functions : public resource_test::CodeTest {};
 
 TEST_F(resources_timeline_functions, MomentsAddedFromCode) {
     ASSERT_TRUE(run("global.t = timeline_add();"
