@@ -1,7 +1,7 @@
 #include "runner/datastructures/ds_grid.h"
 
 #include "runner/datastructures/ds_encoding.h"
-#include "runner/script/builtins_math.h"
+#include "runner/script/random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "runner/datastructures/ds_compare.h"
 #include "runner/datastructures/ds_encoding.h"
-#include "runner/script/builtins_math.h"
+#include "runner/script/random.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "runner/graphics/graphics_state.h"
 #include "runner/graphics/text_font.h"
-#include "runner/script/builtins_math.h"
 #include "runner/script/value.h"
+#include "runner/script/value_text.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -12,9 +12,9 @@
 #include "runner/runtime/action_runner.h"
 #include "runner/runtime/room_drawing.h"
 #include "runner/runtime/step_loop.h"
-#include "runner/script/builtins_math.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
+#include "runner/script/random.h"
 #include "runner/script/variables.h"
 
 #include <algorithm>
@@ -96,20 +96,16 @@ void size_region_for_room() {
 
 void game_start() {
     RGameState& g = game_state();
+    // What a game start sets back, in one place: the event tables, the global variables, the
+    // game state of every room, the cursor animation and the random seed.
     prepare_event_tables();
     reset_globals();
-    g.score = 0;
-    g.lives = -1;
-    g.cursor_sprite = -1;
+    g.start_new_game();
     run_state().cursor_counter = 0;
-    g.transition_kind = 0;
     randomize_seed();
     run_library_init_code();
     if (platform::Window* w = attached_window()) w->show_cursor(settings().show_cursor);
-    g.rooms.clear();
     g.rooms.resize(size_t(std::max(0, room_count())));
-    g.carried.clear();
-    g.room_index = -1;
     const int first = first_room();
     if (!room_exists(first)) {
         error_routine("Unexisting room number: " + std::to_string(first), true);

@@ -17,7 +17,8 @@ struct RRoomState {
     ~RRoomState();
 };
 
-// Game state that lives across rooms.
+// Game state that lives across rooms. A game start (and a restart) sets every field back to
+// its initial value through start_new_game(), so a field added here cannot be missed there.
 struct RGameState {
     std::vector<std::unique_ptr<RRoomState>> rooms; // by room index; null: not entered or discarded
     int32_t room_index = -1;
@@ -28,4 +29,13 @@ struct RGameState {
     int32_t lives = -1;
     double health = 100;
     int32_t cursor_sprite = -1;
+
+    // Everything back to its initial value except health, which starts at 100 when the program
+    // starts and keeps its value over restarts, and the name of a saved game being loaded.
+    void start_new_game() {
+        RGameState fresh;
+        fresh.health = health;
+        fresh.load_file = std::move(load_file);
+        *this = std::move(fresh);
+    }
 };

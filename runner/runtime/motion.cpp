@@ -5,8 +5,8 @@
 #include "runner/resources/room_list.h"
 #include "runner/resources/sprite_list.h"
 #include "runner/runtime/collision.h"
-#include "runner/script/builtins_math.h"
 #include "runner/script/error_reporting.h"
+#include "runner/script/random.h"
 
 #include <algorithm>
 #include <cmath>

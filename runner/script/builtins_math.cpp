@@ -4,6 +4,8 @@
 #include "runner/script/builtins_strings.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
+#include "runner/script/random.h"
+#include "runner/script/value_text.h"
 
 #include <algorithm>
 #include <cmath>

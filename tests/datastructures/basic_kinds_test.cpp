@@ -4,7 +4,7 @@
 #include "runner/datastructures/ds_list.h"
 #include "runner/datastructures/ds_priority_queue.h"
 #include "runner/datastructures/ds_queue.h"
-#include "runner/script/builtins_math.h"
+#include "runner/script/random.h"
 #include "tests/datastructures/ds_test_util.h"
 
 #include <cmath>

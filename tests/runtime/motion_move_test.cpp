@@ -1,6 +1,6 @@
 // Heading for a point, snapping, random places, contact and outside moves, bouncing and
 // wrapping, through the functions of the language.
-#include "runner/script/builtins_math.h"
+#include "runner/script/random.h"
 #include "tests/runtime/motion_fixture.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // The numeric, random and string built-ins, called through the registry.
+#include "runner/script/random.h"
 #include "tests/script/registry_support.h"
 
 #include <cmath>
