@@ -92,7 +92,7 @@ BoxLayout lay_out(const RMessageBox& box, const RMessageLook& look) {
                                          : float(kMessageBoxWidth);
     const float text_height =
         text_size(look.text_font, box.text + " ", std::max(1.0f, l.width - 2 * kMargin)).y;
-    l.input_height = box.input ? text_size(look.input_font, "Wg").y + 8 : 0;
+    l.input_height = box.input ? ImGui::GetFrameHeight() : 0;
     l.height = look.height > -1
                    ? float(look.height)
                    : text_height + l.button_height + 48 + (box.input ? l.input_height + kGap : 0);
@@ -131,14 +131,19 @@ int draw_button(ImDrawList* draw, const RMessageBox& box, const RMessageLook& lo
     return clicked ? slot + 1 : 0;
 }
 
+// The input line takes the focus (its text all selected) as the box opens. Its id changes
+// with every box (the frame the box opened in), so that a text box left active by the previous
+// box does not carry its text over.
 void draw_input(RMessageBox& box, const RMessageLook& look, const BoxLayout& l, ImVec2 origin,
-                bool opening) {
+                int frame, int opened) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x + kMargin, origin.y + l.input_top));
     ImGui::PushStyleColor(ImGuiCol_FrameBg, colour(look.input_color, look.alpha));
     ImGui::PushStyleColor(ImGuiCol_Text, colour(look.input_font.color, look.alpha));
     ImGui::SetNextItemWidth(l.width - 2 * kMargin);
-    if (opening) ImGui::SetKeyboardFocusHere();
+    if (frame < 2) ImGui::SetKeyboardFocusHere();
+    ImGui::PushID(opened);
     platform::forms::input_line("##input", &box.typed, true);
+    ImGui::PopID();
     ImGui::PopStyleColor(2);
     platform::forms::record_item("MessageInput", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
@@ -158,7 +163,7 @@ int shortcut_button(const RMessageBox& box) {
 }
 
 // One frame of the box; false once it is closed, with the result in *result.
-bool draw_box(RMessageBox& box, const BoxPictures& pictures, bool opening, int* result) {
+bool draw_box(RMessageBox& box, const BoxPictures& pictures, int frame, int opened, int* result) {
     namespace forms = platform::forms;
     const RMessageLook& look = dialogs_state().message_look;
     const BoxLayout l = lay_out(box, look);
@@ -195,7 +200,7 @@ bool draw_box(RMessageBox& box, const BoxPictures& pictures, bool opening, int* 
     draw_text(draw, look.text_font, ImVec2(origin.x + kMargin, origin.y + kTextTop),
               colour(look.text_font.color, look.alpha), (box.text + " ").c_str(),
               std::max(1.0f, l.width - 2 * kMargin));
-    if (box.input) draw_input(box, look, l, origin, opening);
+    if (box.input) draw_input(box, look, l, origin, frame, opened);
     int pressed = 0;
     for (int slot = 0; slot < 3; ++slot)
         pressed = std::max(pressed, draw_button(draw, box, look, pictures, l, origin, slot));
@@ -240,8 +245,11 @@ int message_form_show(RMessageBox& box) {
             pictures.buttons[i] = upload(look.buttons[i]);
     }
     int result = 1;
-    int frames = 0;
-    platform::forms::run_modal([&] { return draw_box(box, pictures, frames++ < 2, &result); });
+    int frames = 0, opened = 0;
+    platform::forms::run_modal([&] {
+        if (frames == 0) opened = ImGui::GetFrameCount();
+        return draw_box(box, pictures, frames++, opened, &result);
+    });
     platform::forms::free_texture(pictures.background.texture);
     for (RFormPicture& picture : pictures.buttons)
         platform::forms::free_texture(picture.texture);
