@@ -19,13 +19,6 @@ RHighScoreList empty_list() {
     return list;
 }
 
-std::vector<int32_t> scores(const RHighScoreList& list) {
-    std::vector<int32_t> out;
-    for (const RHighScoreEntry& e : list)
-        out.push_back(e.score);
-    return out;
-}
-
 } // namespace
 
 TEST(high_scores, InsertionKeepsTheOrderAndPutsTiesBelow) {
