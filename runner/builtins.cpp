@@ -1,6 +1,7 @@
 #include "runner/builtins.h"
 
 #include "runner/datastructures/builtins_data_structures.h"
+#include "runner/dialogs/builtins_dialogs.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
 #include "runner/resources/resource_kinds.h"
@@ -37,4 +38,5 @@ void register_builtins() {
     register_sound_functions();
     register_input_functions();
     register_text_functions();
+    register_dialog_functions();
 }

@@ -2,6 +2,7 @@
 // them to the subsystems above them: the built-in functions, the resource readers, the loading
 // form, and preparing and running the game.
 #include "runner/builtins.h"
+#include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/forms_service.h"
 #include "runner/dialogs/loading_form.h"
 #include "runner/graphics/game_window.h"
@@ -11,8 +12,12 @@
 #include "runner/platform/clock.h"
 #include "runner/platform/ui.h"
 #include "runner/platform/window.h"
+#include "runner/resources/background_list.h"
 #include "runner/resources/resource_kinds.h"
+#include "runner/resources/sprite_list.h"
 #include "runner/runtime/game_preparation.h"
+#include "runner/runtime/input.h"
+#include "runner/runtime/runtime_state.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/runtime/unattended_run.h"
 
@@ -35,6 +40,24 @@ bool on_settings_read() {
     return true;
 }
 
+// The dialogs reach the resources, the score and the game's input through these.
+void install_dialog_hooks() {
+    RDialogHooks hooks;
+    hooks.background_image = [](int index, CBitmap32* image) {
+        const CBackground* background = backgrounds().get(index);
+        if (background) *image = background->m_image;
+        return background != nullptr;
+    };
+    hooks.sprite_images = [](int index, std::vector<CBitmap32>* images) {
+        const CSprite* sprite = sprites().get(index);
+        if (sprite) *images = sprite->m_images;
+        return sprite != nullptr;
+    };
+    hooks.score = [] { return game_state().score; };
+    hooks.clear_input = clear_all_input;
+    set_dialog_hooks(hooks);
+}
+
 bool play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
@@ -48,6 +71,7 @@ bool play() {
 int main(int argc, char** argv) {
     register_builtins();
     install_resource_loaders();
+    install_dialog_hooks();
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);

@@ -1,8 +1,11 @@
 #pragma once
 // What the dialogs keep between calls, in one record with one reset: the loading form while it
-// is shown (its pictures on the form service and its layout). The other forms are modal and
-// keep nothing once they close.
+// is shown (its pictures on the form service and its layout), the look of message boxes, and
+// the high-score table with its look. The other forms are modal and keep nothing once they
+// close.
+#include "runner/dialogs/high_scores.h"
 #include "runner/dialogs/loading_form.h"
+#include "runner/dialogs/message_box.h"
 #include "runner/platform/ui_imgui.h"
 
 struct RFormPicture {
@@ -18,8 +21,30 @@ struct RLoadingFormState {
     RLoadFormLayout layout;
 };
 
+// How the high-score form looks until the game changes it. Colours are 0xBBGGRR.
+struct RHighScoreLook {
+    int32_t back_color = 0xF0FBFF; // cream
+    int32_t new_color = 255;       // red
+    int32_t other_color = 0;
+    std::string font_name = "Times New Roman";
+    int font_size = 12;
+    int font_style = 0;  // 0 normal, 1 bold, 2 italic, 3 bold italic
+    int background = -1; // a background resource, stretched over the form; -1 none
+    bool border = true;
+    std::string caption = "Top Ten Players", nobody = "<nobody>",
+                escape = "press <Escape> to close";
+};
+
+struct RHighScoreState {
+    bool loaded = false; // the list was read from the store for this run's game
+    RHighScoreList list;
+    RHighScoreLook look;
+};
+
 struct DialogsState {
     RLoadingFormState loading_form;
+    RMessageLook message_look;
+    RHighScoreState high_scores;
 
     // Hides the loading form (freeing its pictures) and puts every field back to its value at
     // start-up.

@@ -19,7 +19,7 @@ class FormsUI final : public platform::UI {
     void message(std::string_view text) override {
         if (!platform::forms::available()) return m_fallback->message(text);
         RMessageBox box;
-        box.text.assign(text);
+        box.text.assign(text); // the game's "#" were turned into line breaks by the caller
         box.buttons[1] = "OK";
         message_form_show(box);
     }

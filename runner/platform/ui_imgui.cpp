@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_stdlib.h>
 
 #include <array>
 #include <cctype>
@@ -385,6 +386,28 @@ bool run_modal(const std::function<bool()>& draw) {
     h.mouse_down = {};
     h.held = {};
     return answered && h.context != nullptr;
+}
+
+bool input_line(const char* id, std::string* text, bool select_all) {
+    return ImGui::InputText(id, text, select_all ? ImGuiInputTextFlags_AutoSelectAll : 0);
+}
+
+std::string typed_text() {
+    std::string text;
+    for (ImWchar c : ImGui::GetIO().InputQueueCharacters) {
+        if (c < 32) continue;
+        if (c < 0x80) {
+            text += char(c);
+        } else if (c < 0x800) {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        } else {
+            text += char(0xE0 | (c >> 12));
+            text += char(0x80 | ((c >> 6) & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
 }
 
 bool close_requested() {

@@ -48,6 +48,11 @@ char accelerator(std::string_view caption);
 // caption for tests (item_rect).
 bool button(std::string_view caption, ImVec2 size, std::string_view hint = {},
             bool is_default = false);
+// A one-line text box editing *text; select_all selects the whole text when it takes focus.
+// True when the text changed.
+bool input_line(const char* id, std::string* text, bool select_all);
+// The characters typed during this frame (codes 32 and above), as UTF-8.
+std::string typed_text();
 // True when the shortcut of caption was typed with Alt held during this frame.
 bool shortcut_pressed(std::string_view caption);
 // Records an item's rectangle (screen pixels) under a name, for tests.

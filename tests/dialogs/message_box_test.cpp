@@ -41,7 +41,8 @@ TEST_F(dialogs_forms, MessageBoxAnswersClicksAndKeys) {
         on_frame = [&](int frame) {
             if (frame == 2) c.answer();
         };
-        EXPECT_EQ(message_form_show(c.box), c.expected);
+        RMessageBox box = c.box;
+        EXPECT_EQ(message_form_show(box), c.expected);
         EXPECT_LT(frames, 30);
     }
 }
@@ -81,7 +82,8 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred) {
         }
     };
     frames = 0;
-    message_form_show(ok_box("short"));
+    RMessageBox short_box = ok_box("short");
+    message_form_show(short_box);
     on_frame = [&](int frame) {
         if (frame == 2) {
             wrapped_height = item("MessageBoxForm").height;
@@ -89,11 +91,13 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred) {
         }
     };
     frames = 0;
-    message_form_show(ok_box(std::string(200, 'x') + " " + std::string(10, 'y')));
+    RMessageBox long_box = ok_box(std::string(200, 'x') + " " + std::string(10, 'y'));
+    message_form_show(long_box);
     EXPECT_GE(wrapped_height - one_line_height, 2 * ImGui::GetTextLineHeight() - 1)
         << one_line_height << " " << wrapped_height;
 }
 
 TEST_F(dialogs_forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn) {
-    EXPECT_EQ(message_form_show(ok_box("nobody reads this")), 1);
+    RMessageBox box = ok_box("nobody reads this");
+    EXPECT_EQ(message_form_show(box), 1);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// What the dialogs need from the layers above them, installed once at start-up: the pictures
+// of background and sprite resources (for the message box and the high-score form), the
+// player's score, and clearing the game's keyboard and mouse state after every modal window
+// took the input.
+#include "runner/graphics/bitmap.h"
+
+#include <cstdint>
+#include <vector>
+
+struct RDialogHooks {
+    // The first image of background `index`; false when there is no such background.
+    bool (*background_image)(int index, CBitmap32* image) = nullptr;
+    // Every sub-image of sprite `index`; false when there is no such sprite.
+    bool (*sprite_images)(int index, std::vector<CBitmap32>* images) = nullptr;
+    int32_t (*score)() = nullptr;
+    void (*clear_input)() = nullptr;
+};
+
+void set_dialog_hooks(const RDialogHooks& hooks);
+const RDialogHooks& dialog_hooks();
+
+// Clears the game's input through the hook, when one is installed.
+void dialog_clear_input();
