@@ -5,6 +5,7 @@
 #include "runner/graphics/builtins_text.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/sound_resource.h"
+#include "runner/runtime/action_library.h"
 #include "runner/runtime/collision.h"
 #include "runner/runtime/game_control.h"
 #include "runner/runtime/input.h"
@@ -37,4 +38,5 @@ void register_builtins() {
     register_sound_functions();
     register_input_functions();
     register_text_functions();
+    register_action_functions();
 }
