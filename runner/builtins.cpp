@@ -11,6 +11,7 @@
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/instance_variables.h"
+#include "runner/runtime/room_transition.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/script/argument_variables.h"
 #include "runner/script/builtins_language.h"
@@ -39,4 +40,5 @@ void register_builtins() {
     register_input_functions();
     register_text_functions();
     register_action_functions();
+    register_transition_functions();
 }
