@@ -6,11 +6,13 @@
 #include "runner/graphics/builtins_text.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/sound_resource.h"
+#include "runner/runtime/action_library.h"
 #include "runner/runtime/collision.h"
 #include "runner/runtime/game_control.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/instance_variables.h"
+#include "runner/runtime/room_transition.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/script/argument_variables.h"
 #include "runner/script/builtins_language.h"
@@ -39,4 +41,6 @@ void register_builtins() {
     register_input_functions();
     register_text_functions();
     register_dialog_functions();
+    register_action_functions();
+    register_transition_functions();
 }

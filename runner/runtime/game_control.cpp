@@ -11,6 +11,7 @@
 #include "runner/resources/room_list.h"
 #include "runner/runtime/action_runner.h"
 #include "runner/runtime/room_drawing.h"
+#include "runner/runtime/room_transition.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
@@ -169,14 +170,20 @@ void room_start(int index, bool game_starting) {
     perform_event_all(ev_other, 4);
     if (!command_pending() && render_state().automatic_draw) {
         draw_room();
-        end_scene_and_present();
+        transition_perform();
         begin_scene();
         g.transition_kind = 0;
+    } else {
+        // Nothing of this room reaches the screen now: a prepared transition would leave the
+        // new room drawing into a hidden surface, so it is dropped.
+        transition_discard();
     }
 }
 
 void room_end(bool game_ending) {
     RGameState& g = game_state();
+    // A game that ends enters no room to change to, so only a room change keeps the picture.
+    if (!game_ending) transition_prepare(g.transition_kind);
     purge_destroyed();
     const int32_t saved = pending_command();
     pending_command() = kNoPendingCommand;

@@ -161,17 +161,11 @@ template <class Fn> bool read_global(RValue& out, Fn fn) {
 // Taking lives or health from above 0 to 0 or below performs the matching other-event for
 // every instance; a write that does not cross stays quiet.
 bool write_lives(CInstance*, int, const RValue& v) {
-    RGameState& g = game_state();
-    int32_t old = g.lives;
-    g.lives = round_to_int(v.real());
-    if (old > 0 && g.lives <= 0) perform_event_all(ev_other, 6);
+    set_lives(round_to_int(v.real()));
     return true;
 }
 bool write_health(CInstance*, int, const RValue& v) {
-    RGameState& g = game_state();
-    double old = g.health;
-    g.health = v.real();
-    if (old > 0 && g.health <= 0) perform_event_all(ev_other, 9);
+    set_health(v.real());
     return true;
 }
 
@@ -371,4 +365,18 @@ void register_game_variables() {
             return true;
         },
         write_error_last);
+}
+
+void set_lives(int32_t lives) {
+    RGameState& g = game_state();
+    const int32_t old = g.lives;
+    g.lives = lives;
+    if (old > 0 && g.lives <= 0) perform_event_all(ev_other, 6);
+}
+
+void set_health(double health) {
+    RGameState& g = game_state();
+    const double old = g.health;
+    g.health = health;
+    if (old > 0 && g.health <= 0) perform_event_all(ev_other, 9);
 }

@@ -13,6 +13,11 @@ inline bool variable_bool(double v) {
     return round_to_int(v) >= 1;
 }
 
+// Sets lives or health; going from above 0 to 0 or below performs the no-more-lives or
+// no-more-health event for every instance.
+void set_lives(int32_t lives);
+void set_health(double health);
+
 // Registers the instance variables, in their fixed order.
 void register_instance_variables();
 // Registers the game variables; after the language's own (argument_relative, argument...).

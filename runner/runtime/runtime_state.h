@@ -9,6 +9,7 @@
 #include "runner/runtime/game_state.h"
 #include "runner/runtime/input_state.h"
 #include "runner/runtime/run_state.h"
+#include "runner/runtime/transition_state.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ struct RuntimeState {
     int32_t pending_command = kNoPendingCommand;
     int view_current = 0;          // the view being drawn (0 outside drawing)
     int32_t transition_steps = 80; // steps of a room transition, at least 1
+    RTransitionState transition;
     // Instances whose destroy event is running: destroying one again inside its own destroy
     // event must not perform the event again and recurse without end.
     std::vector<CInstance*> being_destroyed;
@@ -65,6 +67,9 @@ inline bool command_pending() {
 }
 inline int& view_current() {
     return g_runtime_state.view_current;
+}
+inline RTransitionState& transition_state() {
+    return g_runtime_state.transition;
 }
 inline int32_t& transition_steps() {
     return g_runtime_state.transition_steps;
