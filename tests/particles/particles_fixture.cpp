@@ -23,13 +23,13 @@ void ParticlesTest::TearDown() {
     particles_state().reset();
 }
 
-int ParticlesTest::type_living(int life) {
+int type_living(int life) {
     const int t = particle_type_create();
     particle_type_get(t)->life_min = particle_type_get(t)->life_max = life;
     return t;
 }
 
-const RParticle& ParticlesTest::only_particle(int ps) {
+const RParticle& only_particle(int ps) {
     const auto& list = particle_system_get(ps)->particles;
     EXPECT_EQ(list.size(), 1u);
     return list.front();

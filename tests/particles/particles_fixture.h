@@ -10,8 +10,9 @@ class ParticlesTest : public GraphicsTest {
   protected:
     void SetUp() override;
     void TearDown() override;
-    // A new type that lives `life` steps.
-    static int type_living(int life);
-    // The only particle of a system.
-    static const RParticle& only_particle(int ps);
 };
+
+// A new type that lives `life` steps.
+int type_living(int life);
+// The only particle of a system.
+const RParticle& only_particle(int ps);
