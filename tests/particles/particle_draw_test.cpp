@@ -82,4 +82,15 @@ TEST_F(ParticlesTest, DepthsOfAutomaticallyDrawnSystems) {
     EXPECT_EQ(particle_next_depth_below(500), 10.005);
 }
 
+TEST_F(ParticlesTest, SystemsFarAboveEverythingAreStillDrawn) {
+    // The effects above everything sit at depth -100000; outside 3D mode depth does not clip.
+    const int ps = particle_system_create();
+    particle_system_get(ps)->depth = -100000;
+    particles_create(ps, 20, 20, shape_type(2, 0x00FF00), 1);
+    draw_set_depth(particle_highest_depth());
+    particle_systems_draw_at_depth(particle_highest_depth());
+    EXPECT_EQ(read_region_pixel(20, 20), 0x00FF00);
+    draw_set_depth(0);
+}
+
 } // namespace
