@@ -4,7 +4,11 @@
 #include "runner/dialogs/builtins_dialogs.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
+#include "runner/particles/builtins_particles.h"
+#include "runner/particles/particle_effects.h"
+#include "runner/particles/particle_systems.h"
 #include "runner/resources/resource_kinds.h"
+#include "runner/resources/room.h"
 #include "runner/resources/sound_resource.h"
 #include "runner/runtime/action_library.h"
 #include "runner/runtime/collision.h"
@@ -19,6 +23,23 @@
 #include "runner/script/builtins_math.h"
 #include "runner/script/constants.h"
 #include "runner/sound/builtins_sound.h"
+
+namespace {
+
+// The particle systems are updated in the step and the effects read the room's speed: the
+// runtime above them reaches them through these hooks.
+void install_particle_hooks() {
+    step_hooks().update_particles = particle_systems_update_automatic;
+    set_effect_timing_hooks({
+        [] {
+            const CRoom* room = running_room();
+            return room ? int(room->m_speed) : 30;
+        },
+        [] { return int(run_state().fps); },
+    });
+}
+
+} // namespace
 
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
@@ -43,4 +64,6 @@ void register_builtins() {
     register_dialog_functions();
     register_action_functions();
     register_transition_functions();
+    register_particle_functions();
+    install_particle_hooks();
 }

@@ -110,7 +110,10 @@ uint32_t draw_vertex_argb() {
     return state().color;
 }
 void draw_set_depth(double depth) {
-    state().depth = depth;
+    // Outside 3D mode all drawing lies in the plane z = 0: a depth such as the -100000 of the
+    // effects drawn above everything would otherwise fall outside the camera's range and vanish.
+    // In 3D mode the depth is held within that range.
+    state().depth = render_state().mode_3d ? std::clamp(depth, -16000.0, 16000.0) : 0.0;
 }
 double draw_get_depth() {
     return state().depth;

@@ -6,6 +6,7 @@
 #include "runner/graphics/graphics_device.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/settings.h"
+#include "runner/particles/particle_effects.h"
 #include "runner/platform/window.h"
 #include "runner/resources/event_kinds.h"
 #include "runner/resources/room_list.h"
@@ -144,6 +145,7 @@ void room_start(int index, bool game_starting) {
     }
     CRoom& room = state->room;
     set_current_room(&room);
+    effect_clear();
     draw_set_room_size(room.m_width, room.m_height);
     size_region_for_room();
     if (game_starting)

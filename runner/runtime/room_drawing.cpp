@@ -3,6 +3,7 @@
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/particles/particle_drawing.h"
 #include "runner/platform/window.h"
 #include "runner/resources/background_list.h"
 #include "runner/resources/event_kinds.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-// Particle systems join the depth interleaving through this depth: none are drawn yet, so
-// the next particle depth is always below every instance and tile.
+// At or below this depth no particle system is left to draw.
 constexpr double kNoParticles = -100000000;
 
 struct RRegion {
@@ -163,8 +163,8 @@ void draw_region(double left, double top, double right, double bottom) {
     auto& active = instance_lists().active;
     auto& tiles = room->m_tiles;
     size_t i = 0, t = 0;
-    const double p = kNoParticles;
-    while (i < active.size() || t < tiles.size()) {
+    double p = particle_highest_depth();
+    while (i < active.size() || t < tiles.size() || p > kNoParticles) {
         if (i < active.size() && (active[i]->m_destroyed || !active[i]->m_visible)) {
             ++i;
         } else if (t < tiles.size() && !tiles[t].visible) {
@@ -178,6 +178,10 @@ void draw_region(double left, double top, double right, double bottom) {
                 draw_instance(active[i]);
                 ++i;
             }
+        } else {
+            draw_set_depth(std::min(p, 11000.0));
+            particle_systems_draw_at_depth(p);
+            p = particle_next_depth_below(p);
         }
     }
     draw_set_depth(-12000);
