@@ -1,5 +1,6 @@
 #include "runner/builtins.h"
 
+#include "runner/action_hooks.h"
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/dialogs/builtins_dialogs.h"
 #include "runner/graphics/builtins_graphics.h"
@@ -66,4 +67,5 @@ void register_builtins() {
     register_transition_functions();
     register_particle_functions();
     install_particle_hooks();
+    install_action_hooks();
 }

@@ -14,7 +14,8 @@ class CInstance;
 // Actions that reach a higher subsystem. The subsystem installs the handler at start-up; a null
 // handler makes its action do nothing and report nothing (a question answers false).
 struct ActionHooks {
-    // Dialogs: the text has "#" already turned into line breaks; input is cleared afterwards.
+    // Dialogs: texts as the game gave them ("#" breaks a line, "\#" shows a "#": the dialogs
+    // turn them into lines); input is cleared afterwards.
     FunctionHandler message = nullptr;     // action_message(text)
     FunctionHandler if_question = nullptr; // action_if_question(text): result 1 for "Yes"
     FunctionHandler show_info = nullptr;   // action_show_info()

@@ -31,28 +31,6 @@ namespace {
             count                                                                                  \
     }
 
-// In a message "#" is a line break and "\#" a "#".
-std::string message_text(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '#') {
-            out += '#';
-            ++i;
-        } else {
-            out += text[i] == '#' ? '\n' : text[i];
-        }
-    }
-    return out;
-}
-
-void show_message(CInstance* self, CInstance* other, RValue& result, const RValue* args) {
-    FunctionHandler h = action_hooks().message;
-    if (!h) return;
-    RValue text(message_text(string_arg(args, 0)));
-    h(self, other, 1, result, &text);
-    clear_all_input();
-}
-
 // Particle actions give their positions relative to the target when relative.
 #define ACTION_PLACED_HOOK(action, member, count, xi, yi)                                          \
     {                                                                                              \
@@ -78,7 +56,7 @@ const RFunctionEntry kOtherActions[] = {
     {"action_fill_color", nothing, kAnyArgumentCount},
     {"action_line_color", nothing, kAnyArgumentCount},
     {"action_highscore", nothing, kAnyArgumentCount},
-    {"action_message", [](HANDLER_PARAMETERS) { show_message(self, other, result, args); }, 1},
+    ACTION_FORM_HOOK("action_message", message, 1),
     ACTION_FORM_HOOK("action_if_question", if_question, 1),
     ACTION_FORM_HOOK("action_show_info", show_info, 0),
     ACTION_HOOK("action_show_video", show_video, 3),

@@ -251,7 +251,8 @@ TEST_F(runtime_actions, QuestionsAnswerAndNotInvertsThem) {
         {"", "action_if_aligned", {RValue(10), RValue(10)}, false, true},
         {"", "action_if_aligned", {RValue(16), RValue(16)}, false, false},
         {"", "action_if_sound", {RValue(99)}, false, false},
-        {"", "action_if_question", {RValue("Sure?")}, false, false}, // no dialogs yet
+        // Without a window the question takes its default button, "Yes".
+        {"", "action_if_question", {RValue("Sure?")}, false, true},
     };
     instance_append(wall, 100, 100);
     for (const QuestionCase& c : cases) {
@@ -364,7 +365,7 @@ TEST_F(runtime_actions, HookedActionsDoNothingUntilInstalledThenGetTheirArgument
     act("action_effect", {RValue(1), RValue(5), RValue(5), RValue(1), RValue(255), RValue(0.0)},
         true);
     action_hooks() = saved;
-    EXPECT_EQ(log_text(), "a\nb#c 15,25");
+    EXPECT_EQ(log_text(), "a#b\\#c 15,25");
 }
 
 } // namespace
