@@ -3,6 +3,7 @@
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
+#include "runner/multiplayer/builtins_multiplayer.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/sound_resource.h"
 #include "runner/runtime/collision.h"
@@ -37,4 +38,5 @@ void register_builtins() {
     register_sound_functions();
     register_input_functions();
     register_text_functions();
+    register_multiplayer_functions();
 }
