@@ -26,7 +26,7 @@ bool MessageQueue::take(int32_t from, RMessageRecord& out) {
     for (size_t i = m_read; i < m_records.size(); ++i) {
         if (!matches(m_records[i], from)) continue;
         m_records[i].taken = true;
-        out = m_records[i];
+        out = std::move(m_records[i]);
         skip_taken();
         return true;
     }

@@ -230,7 +230,11 @@ RValue Multiplayer::read_data(int64_t index) {
     return i < m_shared.size() ? m_shared[i] : RValue();
 }
 
+// Traffic that arrives now would queue behind the records already held, so a matching record
+// in the queue is the answer whether or not the network is asked first; it is asked only when
+// none is held, which spares a round of socket calls per message read.
 bool Multiplayer::receive_message(int32_t from) {
+    if (m_queue.take(from, m_current)) return true;
     service();
     return m_queue.take(from, m_current);
 }
@@ -269,7 +273,8 @@ bool Multiplayer::route(int32_t from, int32_t to, uint8_t kind, int32_t id, cons
         deliver(from, kind, id, value);
         return true;
     }
-    PacketWriter packet(game(), PacketType::payload, from);
+    PacketWriter& packet = m_payload;
+    packet.start(game(), PacketType::payload, from);
     packet.i32(to);
     packet.body(kind, id, value);
     if (!m_hosting) return send_packet(m_host_peer, packet, reliable);

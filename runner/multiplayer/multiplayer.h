@@ -158,6 +158,7 @@ class Multiplayer {
     std::vector<RFoundSession> m_found_sessions;
     std::vector<RPlayer> m_found_players;
 
+    PacketWriter m_payload{GameIdentifier{}, PacketType::payload, 0}; // reused for every record
     MessageQueue m_queue;
     RMessageRecord m_current;
     std::vector<RValue> m_shared;

@@ -7,6 +7,11 @@
 
 PacketWriter::PacketWriter(const GameIdentifier& game, PacketType type, int32_t sender) {
     m_bytes.reserve(64);
+    start(game, type, sender);
+}
+
+void PacketWriter::start(const GameIdentifier& game, PacketType type, int32_t sender) {
+    m_bytes.clear();
     m_bytes.insert(m_bytes.end(), kPacketMagic.begin(), kPacketMagic.end());
     u8(kProtocolVersion);
     m_bytes.insert(m_bytes.end(), game.begin(), game.end());
@@ -16,14 +21,18 @@ PacketWriter::PacketWriter(const GameIdentifier& game, PacketType type, int32_t 
 
 void PacketWriter::i32(int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8)
-        m_bytes.push_back(static_cast<uint8_t>(u >> shift));
+    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    m_bytes.insert(m_bytes.end(), b, b + 4);
 }
 
 void PacketWriter::f64(double v) {
-    const uint64_t u = std::bit_cast<uint64_t>(v);
-    for (int shift = 0; shift < 64; shift += 8)
-        m_bytes.push_back(static_cast<uint8_t>(u >> shift));
+    uint64_t u = std::bit_cast<uint64_t>(v);
+    uint8_t b[8];
+    for (uint8_t& byte : b) {
+        byte = static_cast<uint8_t>(u);
+        u >>= 8;
+    }
+    m_bytes.insert(m_bytes.end(), b, b + 8);
 }
 
 void PacketWriter::text(const std::string& s, size_t max_length) {

@@ -41,6 +41,9 @@ struct RPacketHeader {
 class PacketWriter {
   public:
     PacketWriter(const GameIdentifier& game, PacketType type, int32_t sender);
+    // Starts a new packet in the same storage, so a sender that keeps its writer allocates
+    // nothing per packet.
+    void start(const GameIdentifier& game, PacketType type, int32_t sender);
     void u8(uint8_t v) { m_bytes.push_back(v); }
     void i32(int32_t v);
     void f64(double v);
