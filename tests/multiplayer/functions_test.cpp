@@ -80,18 +80,7 @@ TEST_F(Functions, TwoCopiesTalkThroughTheLanguage) {
               1);
     state.active = &guest;
     run("mplay_init_tcpip('" + address + "')");
-    // The host must answer while the guest waits for it.
-    std::atomic<bool> done{false};
-    bool joined = false;
-    std::thread t([&] {
-        joined = guest.find_sessions() == 1 && guest.join_session(0, "gus");
-        done = true;
-    });
-    while (!done) {
-        state.own.service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t.join();
+    const bool joined = peers::join_while_serviced(guest, "gus", {&state.own});
     ASSERT_TRUE(joined);
     EXPECT_EQ(run("return mplay_session_status()").real(), 2);
     EXPECT_EQ(run("mplay_player_find(); return mplay_player_name(1)").str(), "hana");

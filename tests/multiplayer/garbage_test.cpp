@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -68,17 +67,7 @@ TEST(Garbage, EveryBadDatagramIsRefusedCountedAndTheGameGoesOn) {
     // The host still answers and welcomes a player.
     Multiplayer guest;
     ASSERT_TRUE(guest.init_tcpip(peers::loopback(port)));
-    std::atomic<bool> done{false};
-    bool joined = false;
-    std::thread t([&] {
-        joined = guest.find_sessions() == 1 && guest.join_session(0, "gus");
-        done = true;
-    });
-    while (!done) {
-        host.service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t.join();
+    const bool joined = peers::join_while_serviced(guest, "gus", {&host});
     EXPECT_TRUE(joined);
 }
 

@@ -5,6 +5,7 @@
 #include "runner/multiplayer/multiplayer.h"
 #include "runner/platform/net.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -40,6 +41,26 @@ inline bool pump_until(std::initializer_list<Multiplayer*> copies,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// `joiner` finds the one session at its address and joins it as `name` on a thread of its own,
+// while the copies already in the session are serviced here (a host answers queries and
+// welcomes players only when serviced). True when it joined.
+inline bool join_while_serviced(Multiplayer& joiner, const std::string& name,
+                                std::initializer_list<Multiplayer*> serviced) {
+    std::atomic<bool> done{false};
+    bool joined = false;
+    std::thread worker([&] {
+        joined = joiner.find_sessions() == 1 && joiner.join_session(0, name);
+        done = true;
+    });
+    while (!done) {
+        for (Multiplayer* m : serviced)
+            m->service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    return joined;
 }
 
 // Services every copy for a while (to let traffic that should not arrive have its chance).

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -32,30 +30,12 @@ class Sessions : public ::testing::Test {
     std::unique_ptr<Multiplayer> join(const std::string& name) {
         auto copy = std::make_unique<Multiplayer>();
         EXPECT_TRUE(copy->init_tcpip(peers::loopback(port)));
-        // The host answers queries and welcomes players only when it is serviced.
-        bool joined = false;
-        run_host_while([&] { joined = copy->find_sessions() == 1 && copy->join_session(0, name); });
-        EXPECT_TRUE(joined) << name;
+        EXPECT_TRUE(peers::join_while_serviced(*copy, name, {&host})) << name;
         return copy;
-    }
-
-    // Services the host on this thread while `work` runs on another.
-    void run_host_while(const std::function<void()>& work) {
-        std::thread worker([&] {
-            work();
-            done_flag.store(true);
-        });
-        while (!done_flag.load()) {
-            host.service();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        worker.join();
-        done_flag.store(false);
     }
 
     uint16_t port = 0;
     Multiplayer host;
-    std::atomic<bool> done_flag{false};
 };
 
 TEST_F(Sessions, ConnectingTwiceIsRefusedAndABadPortIsNoAddress) {
@@ -95,17 +75,7 @@ TEST_F(Sessions, APlayerLimitTurnsLatecomersAway) {
     ASSERT_TRUE(small.create_session("duel", 1, "solo"));
     Multiplayer late;
     ASSERT_TRUE(late.init_tcpip(peers::loopback(p)));
-    std::atomic<bool> done{false};
-    bool joined = true;
-    std::thread t([&] {
-        joined = late.find_sessions() == 1 && late.join_session(0, "late");
-        done = true;
-    });
-    while (!done) {
-        small.service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    t.join();
+    const bool joined = peers::join_while_serviced(late, "late", {&small});
     EXPECT_FALSE(joined);
     EXPECT_EQ(late.session_state(), SessionState::none);
 }
@@ -118,10 +88,8 @@ TEST_F(Sessions, MessagesBothWaysKeepTheirOrderWhenGuaranteed) {
         ASSERT_TRUE(host.send_message(gus, i, real(i), true));
         ASSERT_TRUE(guest->send_message(hana, 1000 + i, real(i), true));
     }
-    ASSERT_TRUE(guest->send_message(0, 77, real(7), false));
-    ASSERT_TRUE(host.send_message(0, 88, real(8), false));
     ASSERT_TRUE(pump_until({&host, guest.get()}, [&] {
-        return host.message_count(0) == 201 && guest->message_count(0) == 201;
+        return host.message_count(0) == 200 && guest->message_count(0) == 200;
     }));
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(guest->receive_message(hana));
@@ -131,6 +99,13 @@ TEST_F(Sessions, MessagesBothWaysKeepTheirOrderWhenGuaranteed) {
         EXPECT_EQ(host.current_message().id, 1000 + i);
         EXPECT_EQ(host.player_name(host.current_message().from), "gus");
     }
+    // Plain sends may be dropped under load (that is their contract): they are repeated until
+    // one has come through each way.
+    ASSERT_TRUE(pump_until({&host, guest.get()}, [&] {
+        if (host.message_count(0) == 0) guest->send_message(0, 77, real(7), false);
+        if (guest->message_count(0) == 0) host.send_message(0, 88, real(8), false);
+        return host.message_count(0) > 0 && guest->message_count(0) > 0;
+    }));
     ASSERT_TRUE(guest->receive_message(0));
     EXPECT_EQ(guest->current_message().id, 88);
     EXPECT_EQ(guest->current_message().value.real(), 8);
@@ -183,7 +158,6 @@ TEST_F(Sessions, SharedDataConvergesOnEveryCopy) {
         ASSERT_TRUE(a->write_data(i % 5, real(100 + i)));
         ASSERT_TRUE(b->write_data(i % 5, real(200 + i)));
     }
-    a->set_guaranteed_data(false);
     ASSERT_TRUE(a->write_data(1000000, real(3)));
     EXPECT_FALSE(a->write_data(1000001, real(1)));
     EXPECT_FALSE(a->write_data(-1, real(1)));
@@ -196,6 +170,12 @@ TEST_F(Sessions, SharedDataConvergesOnEveryCopy) {
     };
     ASSERT_TRUE(pump_until({&host, a.get(), b.get()}, same));
     EXPECT_EQ(host.read_data(1000001).real(), 0);
+    // Plain updates may be dropped under load: one is repeated until it has come through.
+    b->set_guaranteed_data(false);
+    ASSERT_TRUE(pump_until({&host, a.get(), b.get()}, [&] {
+        if (a->read_data(7).real() != 1) b->write_data(7, real(1));
+        return a->read_data(7).real() == 1;
+    }));
 }
 
 TEST_F(Sessions, HostLeavingWithoutMigrationLeavesEachPlayerAlone) {
@@ -213,22 +193,10 @@ TEST(HostMigration, TheFirstPlayerInJoinOrderTakesOverAndEveryoneAgrees) {
     host.set_host_migration(true);
     ASSERT_TRUE(host.init_tcpip(peers::loopback(port)));
     ASSERT_TRUE(host.create_session("arena", 0, "hana"));
-    for (auto [copy, name] : {std::pair{&a, "ann"}, std::pair{&b, "bob"}}) {
-        ASSERT_TRUE(copy->init_tcpip(peers::loopback(port)));
-        std::atomic<bool> done{false};
-        bool joined = false;
-        std::thread t([&, copy = copy, name = name] {
-            joined = copy->find_sessions() == 1 && copy->join_session(0, name);
-            done = true;
-        });
-        while (!done) {
-            host.service();
-            a.service();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        t.join();
-        ASSERT_TRUE(joined) << name;
-    }
+    ASSERT_TRUE(a.init_tcpip(peers::loopback(port)));
+    ASSERT_TRUE(peers::join_while_serviced(a, "ann", {&host}));
+    ASSERT_TRUE(b.init_tcpip(peers::loopback(port)));
+    ASSERT_TRUE(peers::join_while_serviced(b, "bob", {&host, &a}));
     ASSERT_TRUE(pump_until({&host, &a, &b}, [&] { return b.find_players() == 3; }));
     a.find_players();
     const int32_t ann = a.found_player_id(0);
