@@ -291,11 +291,16 @@ bool Multiplayer::route(int32_t from, int32_t to, uint8_t kind, int32_t id, cons
 
 // --- servicing ---
 
+// One round on the socket reads every datagram waiting there (up to the library's batch), so
+// the events it made are taken without asking the socket again.
 void Multiplayer::service() {
     if (!m_host) return;
     platform::NetEvent event;
-    for (int n = 0; n < kMaxEventsPerService && m_host && m_host->service(event); ++n)
+    if (m_host->service(event)) {
         on_event(event);
+        for (int n = 1; n < kMaxEventsPerService && m_host && m_host->next_event(event); ++n)
+            on_event(event);
+    }
     if (m_hosting) drop_absent_players();
 }
 

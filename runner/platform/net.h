@@ -56,8 +56,11 @@ class NetHost {
     bool send(int peer, const uint8_t* data, size_t size, bool reliable);
     // Ends a connection politely: the peer hears of it at the next flush.
     void disconnect(int peer);
-    // Takes one waiting event; false when nothing is waiting.
+    // Takes one event: one that is waiting, else whatever one round of sending and reading the
+    // socket brings; false when there is none.
     bool service(NetEvent& event);
+    // Takes one event that is already waiting, without touching the socket.
+    bool next_event(NetEvent& event);
     // Sends everything queued now.
     void flush();
 

@@ -61,6 +61,9 @@ struct NetHost::Impl {
                p.address.port == from.port;
     }
 
+    // Our event for ENet's; false for an event kind we do not pass on.
+    bool convert(ENetEvent& e, NetEvent& event) const;
+
     int intercept() {
         const uint8_t* data = host->receivedData;
         const size_t size = host->receivedDataLength;
@@ -142,8 +145,16 @@ bool NetHost::service(NetEvent& event) {
     int got = enet_host_check_events(m->host, &e);
     if (got == 0) got = enet_host_service(m->host, &e, 0);
     t_servicing = nullptr;
-    if (got <= 0) return false;
-    event.peer = static_cast<int>(e.peer - m->host->peers);
+    return got > 0 && m->convert(e, event);
+}
+
+bool NetHost::next_event(NetEvent& event) {
+    ENetEvent e;
+    return enet_host_check_events(m->host, &e) > 0 && m->convert(e, event);
+}
+
+bool NetHost::Impl::convert(ENetEvent& e, NetEvent& event) const {
+    event.peer = static_cast<int>(e.peer - host->peers);
     event.data.clear();
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:

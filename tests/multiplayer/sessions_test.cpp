@@ -205,7 +205,8 @@ TEST(HostMigration, TheFirstPlayerInJoinOrderTakesOverAndEveryoneAgrees) {
     ASSERT_TRUE(pump_until({&a, &b}, [&] {
         return a.find_players() == 2 && b.find_players() == 2 && b.found_player_id(1) == ann;
     }));
-    ASSERT_TRUE(b.send_message(ann, 5, real(5), true));
+    // Until bob's connection to ann stands, his sends fail as sends without a host do.
+    ASSERT_TRUE(pump_until({&a, &b}, [&] { return b.send_message(ann, 5, real(5), true); }));
     ASSERT_TRUE(b.write_data(0, real(9)));
     ASSERT_TRUE(pump_until({&a, &b},
                            [&] { return a.message_count(0) == 1 && a.read_data(0).real() == 9; }));
