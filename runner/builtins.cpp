@@ -5,6 +5,7 @@
 #include "runner/dialogs/builtins_dialogs.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
+#include "runner/multiplayer/builtins_multiplayer.h"
 #include "runner/particles/builtins_particles.h"
 #include "runner/particles/particle_effects.h"
 #include "runner/particles/particle_systems.h"
@@ -68,4 +69,5 @@ void register_builtins() {
     register_particle_functions();
     install_particle_hooks();
     install_action_hooks();
+    register_multiplayer_functions();
 }

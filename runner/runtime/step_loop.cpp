@@ -186,6 +186,7 @@ void step() {
     RRunState& run = run_state();
     ++run.steps;
     if (g_before_step_hook) g_before_step_hook(run.steps);
+    call(h.service_network);
 
     function_keys();
     for (CInstance* inst : instance_lists().active) {

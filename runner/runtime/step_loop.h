@@ -39,6 +39,8 @@ struct RStepHooks {
     // Clears every input state, or only the per-step part (pressed, released, wheel).
     void (*clear_input)() = nullptr;
     void (*clear_step_input)() = nullptr;
+    // Takes the network traffic that arrived since the last step (multiplayer sessions).
+    void (*service_network)() = nullptr;
     // Called after every step (the debugger window refreshes itself).
     void (*after_step)() = nullptr;
 };
