@@ -57,8 +57,8 @@ void IniFile::parse(std::string_view text) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             m_sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}});
         } else if (equals != std::string_view::npos && equals > 0 && line.front() != ';') {
-            m_sections.back().lines.push_back(
-                {std::string(trim(line.substr(0, equals))), std::string(line.substr(equals + 1))});
+            m_sections.back().lines.push_back({std::string(trim(line.substr(0, equals))),
+                                               std::string(trim(line.substr(equals + 1)))});
         } else {
             m_sections.back().lines.push_back({"", std::string(raw)});
         }

@@ -3,7 +3,7 @@
 // (CR LF, LF or CR line ends, a UTF-8 byte-order mark skipped) and written back whole when
 // closed after a change: first into a temporary file beside it, then renamed over it, so a
 // crash never leaves a half-written file. Section and key names compare without regard to
-// ASCII case, and surrounding blanks do not count. Lines that are neither (comments, blank
+// ASCII case; blanks around names and values do not count. Lines that are neither (comments, blank
 // lines) are kept where they stand.
 #include <string>
 #include <string_view>
