@@ -7,8 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 namespace platform {
 
@@ -114,10 +116,24 @@ struct RegistryStore::Database {
         if (!begin->run()) return false;
         if (body() && commit->run()) return true;
         rollback->run();
+        known_keys.clear(); // keys made in the undone transaction are gone again
         return false;
     }
+    // Keys this connection knows to exist. The registry never removes a key, so once seen a
+    // key needs no more inserts: a write of a value is then a single statement.
+    std::unordered_set<std::string> known_keys;
+
     // Adds the key and its parents, as the registry has every parent of a key.
     bool create_key_path(RegistryRoot root, const std::string& key) {
+        std::string known = std::to_string(int(root)) + '\\' + key;
+        for (char& c : known)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (known_keys.count(known)) return true;
+        if (!insert_key_path(root, key)) return false;
+        known_keys.insert(std::move(known));
+        return true;
+    }
+    bool insert_key_path(RegistryRoot root, const std::string& key) {
         size_t end = 0;
         do {
             end = key.find('\\', end + 1);

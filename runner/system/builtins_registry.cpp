@@ -18,8 +18,8 @@ using platform::RegistryValue;
 std::optional<RegistryValue> read_value(RegistryRoot root, const std::string& key,
                                         const std::string& name, RegistryKind kind) {
     platform::RegistryStore* registry = user_registry();
-    if (!registry || !registry->key_exists(root, key)) return std::nullopt;
-    auto value = registry->get(root, key, name);
+    // A value found proves its key exists; a missing key has no values.
+    auto value = registry ? registry->get(root, key, name) : std::nullopt;
     if (!value || value->kind != kind) return std::nullopt;
     return value;
 }
