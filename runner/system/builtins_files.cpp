@@ -97,32 +97,32 @@ bool file_missing(const std::string& path) {
     return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+// How a text file is opened for writing: what secure mode refuses and what a failure reports.
+struct WriteOpening {
+    bool append;
+    const char* refusal;
+    const char* failure;
+};
+constexpr WriteOpening kWrite{false, "In secure mode you cannot write file ",
+                              "Error opening file for writing."};
+constexpr WriteOpening kAppend{true, "In secure mode you cannot append to file ",
+                               "Error opening file for appending."};
+
 // Opens f as the game asked; false after any report (a missing file to read is not reported).
 bool open_text(TextFile& f, const RValue* args, OpenKind kind) {
     const std::string name = string_arg(args, 0);
     const std::string path = file_arg(args, 0);
-    switch (kind) {
-    case OpenKind::read:
+    if (kind == OpenKind::read) {
         f.close();
         if (file_missing(path)) return false;
         if (f.open_read(path)) return true;
         action_error("Error opening file for reading.", false);
         return false;
-    case OpenKind::write:
-        if (refused_in_secure_mode(names_a_folder(name),
-                                   "In secure mode you cannot write file " + name))
-            return false;
-        if (f.open_write(path, false)) return true;
-        action_error("Error opening file for writing.", false);
-        return false;
-    case OpenKind::append:
-        if (refused_in_secure_mode(names_a_folder(name),
-                                   "In secure mode you cannot append to file " + name))
-            return false;
-        if (f.open_write(path, true)) return true;
-        action_error("Error opening file for appending.", false);
-        return false;
     }
+    const WriteOpening& how = kind == OpenKind::write ? kWrite : kAppend;
+    if (refused_in_secure_mode(names_a_folder(name), how.refusal + name)) return false;
+    if (f.open_write(path, how.append)) return true;
+    action_error(how.failure, false);
     return false;
 }
 

@@ -6,38 +6,21 @@
 #include "runner/script/value.h"
 #include "runner/system/builtins_files.h"
 #include "runner/system/system_state.h"
+#include "tests/builtin_call.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
-struct SysArg {
-    RValue v;
-    SysArg(int i) : v(double(i)) {}
-    SysArg(double d) : v(d) {}
-    SysArg(const char* s) : v(s) {}
-    SysArg(std::string s) : v(std::move(s)) {}
-};
-using SysArgs = std::initializer_list<SysArg>;
+using SysArgs = BuiltinArgs;
 
 inline RValue sys(const char* name, SysArgs args = {}) {
-    const int index = function_index(name);
-    EXPECT_GE(index, 0) << name;
-    if (index < 0) return RValue();
-    EXPECT_EQ(function_entry(index).argument_count, int(args.size())) << name;
-    RValue argv[kMaxArguments];
-    int argc = 0;
-    for (const SysArg& a : args)
-        argv[argc++] = a.v;
-    RValue result;
-    function_entry(index).handler(nullptr, nullptr, argc, result, argv);
-    return result;
+    return call_builtin(name, args);
 }
 inline double sysr(const char* name, SysArgs args = {}) {
     return sys(name, args).real();
