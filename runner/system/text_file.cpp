@@ -1,5 +1,6 @@
 #include "runner/system/text_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -57,7 +58,10 @@ double TextFile::read_real() {
     const size_t start = m_position;
     while (m_position < m_text.size() && !is_blank(m_text[m_position]))
         ++m_position;
-    const std::string word = m_text.substr(start, m_position - start);
+    // Only the characters of a decimal number count: "inf", "nan" and hexadecimal are no
+    // numbers in a game's text file.
+    std::string word = m_text.substr(start, m_position - start);
+    word.resize(std::min(word.size(), word.find_first_not_of("0123456789+-.eE")));
     char* end = nullptr;
     const double x = std::strtod(word.c_str(), &end);
     return end == word.c_str() ? 0 : x;

@@ -103,10 +103,12 @@ TEST_F(system_files, TextLinesWithEveryLineEnd) {
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_TRUE(no_error());
     // Reading a string leaves the position before the line end.
-    write_file("n.txt", "  12.5 -3e2\r\n\r\n  7x\nabc");
+    write_file("n.txt", "  12.5 -3e2 nan 0x10\r\n\r\n  7x\nabc");
     const int n = int(sysr("file_text_open_read", {"n.txt"}));
     EXPECT_EQ(sysr("file_text_read_real", {n}), 12.5);
     EXPECT_EQ(sysr("file_text_read_real", {n}), -300);
+    EXPECT_EQ(sysr("file_text_read_real", {n}), 0); // "nan" is no number
+    EXPECT_EQ(sysr("file_text_read_real", {n}), 0); // nor is hexadecimal: "0" then "x10"
     EXPECT_EQ(sysr("file_text_read_real", {n}), 7); // the word "7x" reads as far as it is a number
     EXPECT_EQ(syss("file_text_read_string", {n}), "");
     sys("file_text_readln", {n});
