@@ -25,6 +25,7 @@
 #include "runner/script/builtins_math.h"
 #include "runner/script/constants.h"
 #include "runner/sound/builtins_sound.h"
+#include "runner/system/builtins_files.h"
 
 namespace {
 
@@ -70,4 +71,5 @@ void register_builtins() {
     install_particle_hooks();
     install_action_hooks();
     register_multiplayer_functions();
+    register_system_functions();
 }

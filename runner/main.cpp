@@ -20,6 +20,8 @@
 #include "runner/runtime/runtime_state.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/runtime/unattended_run.h"
+#include "runner/system/system_state.h"
+#include "runner/system/user_registry.h"
 
 namespace {
 
@@ -75,7 +77,10 @@ int main(int argc, char** argv) {
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);
+    read_secure_mode_preference();
     const int status = runner_main(argc, argv);
+    // Files the game left open are closed; an open INI file is written back.
+    system_state().reset();
     // A load that failed after the settings leaves the loading form and the window open.
     load_form_hide();
     close_game_window();

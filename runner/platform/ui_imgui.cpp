@@ -1,4 +1,5 @@
 #include "runner/platform/ui_imgui.h"
+#include "runner/platform/clipboard.h"
 
 #include "runner/platform/keys.h"
 #include "runner/platform/window_sdl.h"
@@ -524,14 +525,11 @@ void set_wait_cursor(bool wait) {
 }
 
 void set_clipboard_text(std::string_view text) {
-    SDL_SetClipboardText(std::string(text).c_str());
+    platform::set_clipboard_text(text);
 }
 
 std::string clipboard_text() {
-    char* text = SDL_GetClipboardText();
-    std::string result = text ? text : "";
-    SDL_free(text);
-    return result;
+    return platform::clipboard_text();
 }
 
 void inject(const Event& event) {

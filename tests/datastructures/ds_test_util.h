@@ -5,35 +5,18 @@
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
 #include "runner/script/value.h"
+#include "tests/builtin_call.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
-// An argument written in a test: a plain 0 means the real 0, not a null string.
-struct DsArg {
-    RValue v;
-    DsArg(int i) : v(double(i)) {}
-    DsArg(double d) : v(d) {}
-    DsArg(const char* s) : v(s) {}
-    DsArg(std::string s) : v(std::move(s)) {}
-    DsArg(const RValue& r) : v(r) {}
-};
-using DsArgs = std::initializer_list<DsArg>;
+using DsArg = BuiltinArg;
+using DsArgs = BuiltinArgs;
 
 inline RValue ds(const char* name, DsArgs args = {}) {
-    const int index = function_index(name);
-    EXPECT_GE(index, 0) << name;
-    if (index < 0) return RValue();
-    EXPECT_EQ(function_entry(index).argument_count, int(args.size())) << name;
-    RValue argv[kMaxArguments];
-    int argc = 0;
-    for (const DsArg& a : args)
-        argv[argc++] = a.v;
-    RValue result;
-    function_entry(index).handler(nullptr, nullptr, argc, result, argv);
-    return result;
+    return call_builtin(name, args);
 }
 
 inline double dsr(const char* name, DsArgs args = {}) {

@@ -125,3 +125,33 @@ TEST(games, AHeadlessWaitTakesTheNextScriptedEventOrEndsTheGame) {
     EXPECT_EQ(r.log, "key 65\nbutton 1\nNo scripted input is left for the wait: the game ends.\n"
                      "key 0\nbutton 0\ngame end\n");
 }
+
+// Secure mode comes from the player's preference in the registry (set here with `tamberlo
+// registry`), and what a game writes into the registry is there in its next run.
+TEST(games, SecureModeAndRegistryValuesAcrossRuns) {
+    TempDir dir;
+    setenv("XDG_DATA_HOME", (dir.path / "data").c_str(), 1);
+    const std::string preferences = quoted("Software\\Tamberlo\\Version 7\\Preferences");
+    auto set_warning = [&](int on) {
+        const std::string command = quoted(kTamberlo) + " registry set --integer " + preferences +
+                                    " Warning " + std::to_string(on);
+        return std::system(command.c_str());
+    };
+    ASSERT_EQ(set_warning(1), 0);
+    GameRun r = run_game(dir, "system_calls", "--frames 1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.log.find("secure 1\nruns 1\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("In secure mode you cannot write file sub/x.txt"), std::string::npos);
+    EXPECT_NE(r.log.find("open -1\n"), std::string::npos) << r.log;
+
+    ASSERT_EQ(set_warning(0), 0);
+    r = run_game(dir, "system_calls", "--frames 1");
+    EXPECT_NE(r.log.find("secure 0\nruns 2\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("In secure mode"), std::string::npos) << r.log;
+
+    const std::string get = quoted(kTamberlo) + " registry get \"software/tamberlo/9020\" RUNS > " +
+                            quoted((dir.path / "runs.txt").string());
+    ASSERT_EQ(std::system(get.c_str()), 0);
+    EXPECT_EQ(read_text(dir.path / "runs.txt"), "2\n");
+    unsetenv("XDG_DATA_HOME");
+}

@@ -108,7 +108,7 @@ TEST(play, Shooter) {
          "ship hit, lives 1\n"
          "ship hit, lives 0\n"
          "game over with score 0\n"
-         "game over room\n"
+         "game over room, best score 0\n"
          "wave 1\n"
          "end: ship at 160,216 score 0 lives 3 wave 1\n"},
         {"firing while moving under each saucer in turn clears the first wave", 420,
@@ -131,6 +131,19 @@ TEST(play, Shooter) {
          "end: ship at 264,216 score 700 lives 3 wave 2\n"},
     };
     play_cases("shooter", cases);
+}
+
+// The game-over room keeps the best score in "shooter.ini" in the working folder: a better
+// score from an earlier game stays, and the file is written back whole.
+TEST(play, ShooterKeepsItsBestScoreInAnIniFile) {
+    TempDir dir;
+    std::ofstream(dir.path / "shooter.ini") << "; kept\r\n[Scores]\r\nBest=500\r\n";
+    const GameRun r = play(dir, "shooter", 330, "");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.log.find("game over room, best score 500\n"), std::string::npos) << r.log;
+    std::stringstream ini;
+    ini << std::ifstream(dir.path / "shooter.ini").rdbuf();
+    EXPECT_EQ(ini.str(), "; kept\r\n[Scores]\r\nBest=500\r\n");
 }
 
 // The demo: its background music is playing from the title on, the player bouncing across the

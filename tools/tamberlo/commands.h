@@ -9,3 +9,4 @@ int command_build(CommandArgs args);
 int command_exec(CommandArgs args);
 int command_dump(CommandArgs args);
 int command_run(CommandArgs args);
+int command_registry(CommandArgs args);

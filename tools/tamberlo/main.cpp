@@ -17,6 +17,8 @@ const Command kCommands[] = {
     {"exec", command_exec, "exec [--project DIR] FILE|- compile and run code text once"},
     {"dump", command_dump, "dump GAME DIR               write a game back as a project"},
     {"run", command_run, "run PROJECT_DIR [OPTIONS]   build a project and run it at once"},
+    {"registry", command_registry,
+     "registry get|set|list ...  read and set values of the registry"},
 };
 
 int usage() {
