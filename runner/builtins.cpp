@@ -16,6 +16,7 @@
 #include "runner/script/builtins_math.h"
 #include "runner/script/constants.h"
 #include "runner/sound/builtins_sound.h"
+#include "runner/system/builtins_external_calls.h"
 
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
@@ -37,4 +38,5 @@ void register_builtins() {
     register_sound_functions();
     register_input_functions();
     register_text_functions();
+    register_external_call_functions();
 }
