@@ -2,6 +2,7 @@
 // calls, so a test can tell that a refused call reached nothing. The weighted sums give each
 // argument position its own weight, so arguments passed out of order or in the wrong register
 // change the result.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,11 @@ double answer() {
 double add(double a, double b) {
     ++g_calls;
     return a + b;
+}
+
+// The work of the built-in lengthdir_x, for the benchmark that sets the two side by side.
+double length_x(double length, double direction) {
+    return length * std::cos(direction * 3.14159265358979323846 / 180.0);
 }
 
 // Text in, real out and text out: the library's own buffer is overwritten by the next call,
