@@ -15,6 +15,7 @@
 #include "runner/runtime/game_preparation.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/runtime/unattended_run.h"
+#include "runner/system/extension_functions.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ bool on_settings_read() {
 bool play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
-    if (ready) run_game_loop();
+    if (ready) {
+        run_game_loop();
+        run_extension_finalisation();
+    }
     finish_game();
     return ready;
 }
@@ -48,6 +52,7 @@ bool play() {
 int main(int argc, char** argv) {
     register_builtins();
     install_resource_loaders();
+    install_extension_functions();
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);

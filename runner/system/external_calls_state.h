@@ -1,7 +1,9 @@
 #pragma once
-// What the outside-call table changes while a game runs: the defined outside functions and the
-// libraries loaded for them. reset() frees every library and empties the table, as at start-up.
+// What the outside-call table changes while a game runs: the defined outside functions, the
+// libraries loaded for them, and the bindings of the extension packages' functions by id.
+// reset() frees every library and empties the tables, as at start-up.
 #include "runner/platform/dynamic_library.h"
+#include "runner/script/compiled_code.h"
 
 #include <memory>
 #include <string>
@@ -24,9 +26,18 @@ struct RLoadedLibrary {
     platform::LibraryHandle handle = nullptr;
 };
 
+// What an extension function id is bound to once the packages are prepared.
+enum class ExtensionKind : uint8_t { none, library, code };
+struct RExtensionBinding {
+    ExtensionKind kind = ExtensionKind::none;
+    int external_id = -1;        // in the outside-call table, for a library function
+    std::unique_ptr<CCode> code; // for a script-file function with a section
+};
+
 struct ExternalCallsState {
     std::vector<RExternalFunction> functions;
     std::vector<RLoadedLibrary> libraries;
+    std::vector<RExtensionBinding> extension_bindings; // by function id
     void reset();
 };
 
