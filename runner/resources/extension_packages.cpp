@@ -189,9 +189,13 @@ void split_script_file(CExtensionFile& file) {
             line += char(byte);
     }
     end_line();
-    for (CExtensionFunction& f : file.functions)
+    // The names as loading makes them (see normalise()), which may not have run yet.
+    for (CExtensionFunction& f : file.functions) {
+        const std::string external = trimmed(f.external_name);
+        const std::string name = external.empty() ? trimmed(f.name) : external;
         for (const auto& [section, code] : sections)
-            if (f.external_name == section) f.code = code;
+            if (name == section) f.code = code;
+    }
 }
 
 std::vector<CExtensionPackage>& extension_packages() {
