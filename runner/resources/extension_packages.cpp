@@ -38,7 +38,7 @@ bool read_function(CStream& s, CExtensionFunction& f) {
     for (int32_t& type : f.argument_types)
         type = s.read_int();
     f.result_type = s.read_int();
-    return true;
+    return f.id >= 0 && f.id < kExtensionIdLimit;
 }
 
 void write_function(CStream& s, const CExtensionFunction& f) {

@@ -14,6 +14,9 @@ class CStream;
 
 constexpr int32_t kExtensionRecordVersion = 700;
 constexpr int kExtensionArgumentSlots = 17;
+// Function ids index a table of bindings: an id at or above this (or below 0) is damage, which
+// must not make that table gigabytes long.
+constexpr int32_t kExtensionIdLimit = 1 << 20;
 
 // Kinds of package file.
 constexpr int32_t kExtensionLibrary = 1;

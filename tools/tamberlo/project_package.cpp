@@ -53,7 +53,8 @@ CExtensionFunction function_from_json(Fields& f) {
     fn.convention = f.take_int("convention", kExtensionCdecl);
     if (!f.has("id")) throw FieldError{"id", "is required"};
     fn.id = f.take_int("id", 0);
-    if (fn.id < 0 || fn.id >= kMaxSlots) throw FieldError{"id", "must be 0 or more and small"};
+    if (fn.id < 0 || fn.id >= kExtensionIdLimit)
+        throw FieldError{"id", "must be from 0 to " + std::to_string(kExtensionIdLimit - 1)};
     fn.argument_count = f.take_int("argument_count", 0);
     fn.argument_types.fill(kExtensionTypeReal);
     const json types = f.take("argument_types");
