@@ -43,6 +43,7 @@ void install_particle_hooks() {
 }
 
 } // namespace
+#include "runner/system/builtins_external_calls.h"
 
 // Each subsystem registers its own table; the order is fixed so that function indexes are
 // the same in every run.
@@ -72,4 +73,5 @@ void register_builtins() {
     install_action_hooks();
     register_multiplayer_functions();
     register_system_functions();
+    register_external_call_functions();
 }

@@ -20,6 +20,7 @@
 #include "runner/runtime/runtime_state.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/runtime/unattended_run.h"
+#include "runner/system/extension_functions.h"
 #include "runner/system/system_state.h"
 #include "runner/system/user_registry.h"
 
@@ -63,7 +64,10 @@ void install_dialog_hooks() {
 bool play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
-    if (ready) run_game_loop();
+    if (ready) {
+        run_game_loop();
+        run_extension_finalisation();
+    }
     finish_game();
     return ready;
 }
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     register_builtins();
     install_resource_loaders();
     install_dialog_hooks();
+    install_extension_functions();
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);

@@ -3,6 +3,7 @@
 // Each kind adds its header here.
 #include "runner/resources/background_list.h"
 #include "runner/resources/event_kinds.h"
+#include "runner/resources/extension_packages.h"
 #include "runner/resources/font.h"
 #include "runner/resources/included_files.h"
 #include "runner/resources/object.h"
@@ -30,6 +31,7 @@ void register_resource_functions() {
 
 void install_resource_loaders() {
     // One line per kind, in load order: install_<kind>_loader().
+    install_extension_package_loader();
     install_sound_loader();
     install_sprite_loader();
     install_background_loader();

@@ -6,6 +6,7 @@
 // Not here, because they are wiring set once at start-up and survive a reset: the hook the
 // runtime installs for object changes (set_object_change_hook) and the load-step readers.
 #include "runner/resources/background_list.h"
+#include "runner/resources/extension_packages.h"
 #include "runner/resources/font.h"
 #include "runner/resources/included_files.h"
 #include "runner/resources/object.h"
@@ -38,6 +39,7 @@ struct ResourcesState {
     CRoom* current_room = nullptr;
 
     std::vector<CIncludedFile> included_files;
+    std::vector<CExtensionPackage> extension_packages;
     bool included_files_secure_mode = false;
 
     // How many action lists run now, and what waits until none does (see RActionListRun).

@@ -11,6 +11,7 @@
 #include "runner/resources/event_kinds.h"
 #include "runner/resources/room_list.h"
 #include "runner/runtime/action_runner.h"
+#include "runner/runtime/game_preparation.h"
 #include "runner/runtime/room_drawing.h"
 #include "runner/runtime/room_transition.h"
 #include "runner/runtime/step_loop.h"
@@ -105,6 +106,11 @@ void game_start() {
     g.start_new_game();
     run_state().cursor_counter = 0;
     randomize_seed();
+    const RExtensionPackageHooks& packages = extension_package_hooks();
+    if (packages.initialise && !packages.initialise()) {
+        pending_command() = kCommandAbort;
+        return;
+    }
     run_library_init_code();
     if (platform::Window* w = attached_window()) w->show_cursor(settings().show_cursor);
     g.rooms.resize(size_t(std::max(0, room_count())));

@@ -33,7 +33,20 @@ bool fail(const char* message) {
     return false;
 }
 
+RExtensionPackageHooks& package_hooks() {
+    static RExtensionPackageHooks hooks;
+    return hooks;
+}
+
 } // namespace
+
+void set_extension_package_hooks(const RExtensionPackageHooks& hooks) {
+    package_hooks() = hooks;
+}
+
+const RExtensionPackageHooks& extension_package_hooks() {
+    return package_hooks();
+}
 
 bool open_game_window(bool headless) {
     if (game_window()) return true;
@@ -63,8 +76,9 @@ bool prepare_game(bool headless) {
 
     progress(50, "Extracting included files");
     export_included_files();
-    // Extension packages have nothing to prepare until the game holds some.
     progress(54, "Preparing extension pacakges");
+    if (package_hooks().prepare && !package_hooks().prepare())
+        return fail("Failed to prepare extension packages.");
 
     progress(56, "Preparing constants");
     for (size_t i = 0; i < s.constant_names.size() && i < s.constant_values.size(); ++i)

@@ -8,6 +8,15 @@
 bool open_game_window(bool headless);
 void close_game_window();
 
+// Extension packages are prepared and started by the system folder above this one, which
+// installs these hooks; without them a game has no packages.
+struct RExtensionPackageHooks {
+    bool (*prepare)() = nullptr;    // false after a fatal error: the game cannot start
+    bool (*initialise)() = nullptr; // at every game start; false after a fatal error
+};
+void set_extension_package_hooks(const RExtensionPackageHooks& hooks);
+const RExtensionPackageHooks& extension_package_hooks();
+
 // The preparation in its fixed order with its progress and failure messages; true when the
 // game can start.
 bool prepare_game(bool headless);

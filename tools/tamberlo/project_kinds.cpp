@@ -5,6 +5,7 @@
 #include "tools/tamberlo/project_font.h"
 #include "tools/tamberlo/project_included.h"
 #include "tools/tamberlo/project_object.h"
+#include "tools/tamberlo/project_package.h"
 #include "tools/tamberlo/project_path.h"
 #include "tools/tamberlo/project_room.h"
 #include "tools/tamberlo/project_script.h"
@@ -16,6 +17,7 @@ const std::vector<RProjectKind>& project_kinds() {
     // One line per kind, in load order:
     //   {LoadStep::<kind>s, "<kind>s", read_<kind>s, write_<kind>s, dump_<kind>s},
     static const std::vector<RProjectKind> kinds = {
+        {LoadStep::extensions, "packages", read_packages, write_packages_step, dump_packages},
         {LoadStep::sounds, "sounds", read_sounds, write_sounds, dump_sounds},
         {LoadStep::sprites, "sprites", read_sprites, write_sprites, dump_sprites},
         {LoadStep::backgrounds, "backgrounds", read_backgrounds, write_backgrounds,

@@ -1,0 +1,134 @@
+#include "runner/system/external_calls.h"
+
+#include "runner/loading/program.h"
+#include "runner/platform/paths.h"
+#include "runner/system/external_calls_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool ends_with_dll(const std::string& name) {
+    return name.size() > 4 && same_ignoring_case(name.substr(name.size() - 4), ".dll");
+}
+
+// The folder of the game file, "" when it is not known.
+std::string game_folder() {
+    const auto& parameters = game_parameters();
+    if (parameters.empty()) return "";
+    return std::filesystem::path(parameters.front()).parent_path().string();
+}
+
+RLoadedLibrary* loaded_library(const std::string& name) {
+    for (RLoadedLibrary& l : external_calls_state().libraries)
+        if (same_ignoring_case(l.name, name)) return &l;
+    return nullptr;
+}
+
+platform::LibraryHandle open_library(const std::string& name) {
+    if (RLoadedLibrary* loaded = loaded_library(name)) return loaded->handle;
+    for (const std::string& file : library_candidates(name)) {
+        if (platform::LibraryHandle handle = platform::load_library(file)) {
+            external_calls_state().libraries.push_back({name, handle});
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
+const RExternalFunction* callable(int id, int count) {
+    auto& functions = external_calls_state().functions;
+    if (id < 0 || size_t(id) >= functions.size()) return nullptr;
+    const RExternalFunction& f = functions[size_t(id)];
+    if (!f.library || !f.call || int(f.arguments.size()) != count) return nullptr;
+    return &f;
+}
+
+} // namespace
+
+void ExternalCallsState::reset() {
+    functions.clear();
+    for (RLoadedLibrary& l : libraries)
+        platform::free_library(l.handle);
+    libraries.clear();
+}
+
+std::vector<std::string> library_candidates(const std::string& library_name) {
+    const std::string path = platform::native_path(library_name);
+    if (path.empty()) return {};
+    std::vector<std::string> names{path};
+    if (ends_with_dll(path)) names.push_back(path.substr(0, path.size() - 4) + ".so");
+    std::vector<std::string> files;
+    if (path.front() == '/') return names;
+    for (const std::string& folder : {game_folder(), std::string(".")})
+        for (const std::string& name : names)
+            if (!folder.empty()) files.push_back(folder + "/" + name);
+    // A bare name (no folder part) goes to the system's search of the library path.
+    if (path.find('/') == std::string::npos) files.push_back(names.back());
+    return files;
+}
+
+int external_define(const std::string& library_name, const std::string& function_name,
+                    int convention, platform::OutsideKind result,
+                    std::span<const platform::OutsideKind> arguments) {
+    if (arguments.size() > size_t(kMaxExternalArguments)) return -1;
+    platform::LibraryHandle library = open_library(library_name);
+    if (!library) return -1;
+    void* address = platform::library_function(library, function_name);
+    auto call = platform::prepare_outside_call(address, arguments, result);
+    if (!call) return -1;
+    auto& functions = external_calls_state().functions;
+    functions.push_back({library_name,
+                         library,
+                         function_name,
+                         convention,
+                         {arguments.begin(), arguments.end()},
+                         result,
+                         std::move(call)});
+    return int(functions.size() - 1);
+}
+
+void external_call(int id, int count, const RValue* values, RValue& result) {
+    result.reset_real(0);
+    const RExternalFunction* f = callable(id, count);
+    if (!f) return;
+    std::array<platform::OutsideArgument, kMaxExternalArguments> machine;
+    for (int i = 0; i < count; ++i) {
+        if (f->arguments[size_t(i)] == platform::OutsideKind::text)
+            machine[size_t(i)].text = values[i].str().c_str();
+        else
+            machine[size_t(i)].real = values[i].real();
+    }
+    const platform::OutsideResult returned = f->call->call(machine.data());
+    if (f->result == platform::OutsideKind::text)
+        result.set_string(std::string_view(returned.text ? returned.text : ""));
+    else
+        result.set_real(returned.real);
+}
+
+void external_free(const std::string& library_name) {
+    auto& libraries = external_calls_state().libraries;
+    RLoadedLibrary* loaded = loaded_library(library_name);
+    if (!loaded) return;
+    for (RExternalFunction& f : external_calls_state().functions)
+        if (f.library == loaded->handle && same_ignoring_case(f.library_name, library_name))
+            f.library = nullptr;
+    platform::free_library(loaded->handle);
+    libraries.erase(libraries.begin() + (loaded - libraries.data()));
+}
+
+int external_argument_count(int id) {
+    const auto& functions = external_calls_state().functions;
+    if (id < 0 || size_t(id) >= functions.size()) return -1;
+    return int(functions[size_t(id)].arguments.size());
+}
