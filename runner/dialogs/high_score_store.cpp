@@ -1,21 +1,14 @@
 #include "runner/dialogs/high_score_store.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "runner/platform/registry_store.h"
+
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 constexpr const char* kRankPrefix = "Rank";
-
-std::string default_folder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::string(data) + "/tamberlo";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/tamberlo";
-}
 
 // "RankN" for ranks 1 .. 10, 0 for any other name.
 int rank_of(std::string_view name) {
@@ -46,40 +39,46 @@ std::string write_values(int32_t game_id, const RHighScoreList& list) {
     return out.str();
 }
 
-class FileHighScoreStore final : public HighScoreStore {
+// Each game's table is one text value of the registry database (the RankN lines together), so
+// that saving the ten ranks is one transaction: a run that stops half-way leaves the previous
+// table whole, and two games saving at once both succeed.
+class RegistryHighScoreStore final : public HighScoreStore {
   public:
-    explicit FileHighScoreStore(std::string folder)
-        : m_folder(folder.empty() ? default_folder() : std::move(folder)) {}
+    explicit RegistryHighScoreStore(std::string path)
+        : m_path(path.empty() ? platform::default_registry_path() : std::move(path)) {}
 
     void load(int32_t game_id, RHighScoreList& list) override {
-        std::ifstream in(path(game_id));
-        if (in) read_values(in, game_id, list);
+        if (!open(nullptr)) return;
+        std::optional<platform::RegistryValue> value =
+            m_store->get(platform::RegistryRoot::current_user, key(game_id), kTableValue);
+        if (!value || value->kind != platform::RegistryKind::text) return;
+        std::istringstream in(value->text);
+        read_values(in, game_id, list);
     }
 
-    // Written to a temporary file first and renamed over the old one, so that a run that
-    // stops half-way through leaves the previous table whole.
     bool save(int32_t game_id, const RHighScoreList& list, std::string* error) override {
-        std::error_code code;
-        std::filesystem::create_directories(m_folder, code);
-        const std::string target = path(game_id), temporary = target + ".new";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << write_values(game_id, list);
-            if (!out.flush()) {
-                *error = "Cannot write the high-score table to " + temporary;
-                return false;
-            }
-        }
-        std::filesystem::rename(temporary, target, code);
-        if (code) *error = "Cannot write the high-score table to " + target + ": " + code.message();
-        return !code;
+        if (!open(error)) return false;
+        platform::RegistryValue value{platform::RegistryKind::text, write_values(game_id, list)};
+        if (m_store->set(platform::RegistryRoot::current_user, key(game_id), kTableValue, value))
+            return true;
+        *error = "Cannot write the high-score table to " + m_path;
+        return false;
     }
 
   private:
-    std::string path(int32_t game_id) const {
-        return m_folder + "/scores-" + std::to_string(game_id) + ".txt";
+    static constexpr const char* kTableValue = "Table";
+
+    static std::string key(int32_t game_id) {
+        return "Software\\Tamberlo\\HighScores\\" + std::to_string(game_id);
     }
-    std::string m_folder;
+    // Opened on first use, so that a game that never shows the table never touches the file.
+    bool open(std::string* error) {
+        if (!m_store) m_store = platform::RegistryStore::open(m_path, error);
+        return m_store != nullptr;
+    }
+
+    std::string m_path;
+    std::unique_ptr<platform::RegistryStore> m_store;
 };
 
 class MemoryHighScoreStore final : public HighScoreStore {
@@ -99,8 +98,8 @@ class MemoryHighScoreStore final : public HighScoreStore {
 
 } // namespace
 
-std::unique_ptr<HighScoreStore> make_file_high_score_store(std::string folder) {
-    return std::make_unique<FileHighScoreStore>(std::move(folder));
+std::unique_ptr<HighScoreStore> make_registry_high_score_store(std::string path) {
+    return std::make_unique<RegistryHighScoreStore>(std::move(path));
 }
 
 std::unique_ptr<HighScoreStore> make_memory_high_score_store() {

@@ -1,8 +1,7 @@
 #pragma once
 // Where the high-score tables are kept between runs: one list of ten per game id, each entry
-// in its stored text form (high_scores.h) under the value names "Rank1" .. "Rank10". The
-// program's settings store takes this over once it exists; until then the tables live in a
-// small file per game, or in memory for tests.
+// in its stored text form (high_scores.h) on a line "RankN=<stored text>", in the registry
+// database (or in memory for tests).
 #include "runner/dialogs/high_scores.h"
 
 #include <memory>
@@ -17,7 +16,7 @@ class HighScoreStore {
     virtual bool save(int32_t game_id, const RHighScoreList& list, std::string* error) = 0;
 };
 
-// Tables in folder/scores-<game id>.txt, one "RankN=<stored text>" line per rank. An empty
-// folder means $XDG_DATA_HOME/tamberlo (or ~/.local/share/tamberlo).
-std::unique_ptr<HighScoreStore> make_file_high_score_store(std::string folder = {});
+// Tables in the registry database at path (empty: the user's default database), one text
+// value "Table" per game under the key Software\Tamberlo\HighScores\<game id>.
+std::unique_ptr<HighScoreStore> make_registry_high_score_store(std::string path = {});
 std::unique_ptr<HighScoreStore> make_memory_high_score_store();

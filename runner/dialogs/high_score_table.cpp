@@ -17,7 +17,7 @@ constexpr float kEscapeLeft = 112, kEscapeTop = 376;
 
 std::unique_ptr<HighScoreStore>& store() {
     static std::unique_ptr<HighScoreStore> installed;
-    if (!installed) installed = make_file_high_score_store();
+    if (!installed) installed = make_registry_high_score_store();
     return installed;
 }
 

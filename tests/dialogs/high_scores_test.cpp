@@ -5,6 +5,7 @@
 #include "runner/dialogs/high_score_table.h"
 #include "runner/dialogs/high_scores.h"
 #include "runner/loading/game_data.h"
+#include "runner/platform/registry_store.h"
 
 #include <filesystem>
 #include <fstream>
@@ -62,30 +63,36 @@ TEST(high_scores, StoredTextRoundTripsAndRejectsDamage) {
     }
 }
 
-TEST(high_scores, FileStoreKeepsTheTableAcrossRuns) {
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / "tamberlo-scores-test").string();
+TEST(high_scores, RegistryStoreKeepsTheTableAcrossRuns) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tamberlo-scores-test";
     std::filesystem::remove_all(folder);
+    const std::string database = (folder / "registry.sqlite").string();
     RHighScoreList list = empty_list();
     high_score_insert(list, "Ann", 300);
     high_score_insert(list, "Bo", 200);
     std::string error;
-    ASSERT_TRUE(make_file_high_score_store(folder)->save(42, list, &error)) << error;
+    ASSERT_TRUE(make_registry_high_score_store(database)->save(42, list, &error)) << error;
 
     RHighScoreList read = empty_list();
-    make_file_high_score_store(folder)->load(42, read);
+    make_registry_high_score_store(database)->load(42, read);
     EXPECT_EQ(read, list);
     RHighScoreList other = empty_list();
-    make_file_high_score_store(folder)->load(43, other);
+    make_registry_high_score_store(database)->load(43, other);
     EXPECT_EQ(other, empty_list()) << "another game has its own table";
 
     // A damaged line leaves that rank as it was and the others readable.
     {
-        std::ofstream out(folder + "/scores-42.txt", std::ios::app);
-        out << "Rank2=XYZ\nRank11=AAAA\ngarbage\n";
+        auto store = platform::RegistryStore::open(database);
+        ASSERT_TRUE(store);
+        const char* key = "Software\\Tamberlo\\HighScores\\42";
+        auto value = store->get(platform::RegistryRoot::current_user, key, "Table");
+        ASSERT_TRUE(value);
+        value->text += "Rank2=XYZ\nRank11=AAAA\ngarbage\n";
+        store->set(platform::RegistryRoot::current_user, key, "Table", *value);
     }
     read = empty_list();
-    make_file_high_score_store(folder)->load(42, read);
+    make_registry_high_score_store(database)->load(42, read);
     EXPECT_EQ(read[0].name, "Ann");
     EXPECT_EQ(read[1].name, "Bo");
     std::filesystem::remove_all(folder);
