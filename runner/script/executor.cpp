@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,7 +81,23 @@ bool fail(Context& c, int position, std::string_view message) {
     return false;
 }
 
+// Wiring installed by the runtime, not state.
+void (*g_check_in_hook)() = nullptr;
+
+// Out of line and cold: the loop turn only tests the request.
+[[gnu::noinline, gnu::cold]] bool interrupted(Context& c, int position) {
+    std::atomic<int>& request = script_state().interrupt.value;
+    int expected = kCheckIn;
+    if (request.compare_exchange_strong(expected, kNoInterrupt) && g_check_in_hook)
+        g_check_in_hook();
+    if (request.load() != kStopGame) return false;
+    end_stopped_game();
+    return !fail(c, position, kGameStoppedMessage);
+}
+
 bool out_of_steps(Context& c, int position) {
+    if (script_state().interrupt.value.load(std::memory_order_relaxed) != kNoInterrupt) [[unlikely]]
+        return interrupted(c, position);
     StepBudget& budget = script_state().step_budget;
     if (!budget.active) return false;
     if (budget.steps_left > 0) {
@@ -1326,4 +1344,33 @@ void set_step_budget(int64_t steps) {
     StepBudget& budget = script_state().step_budget;
     budget.active = steps >= 0;
     budget.steps_left = steps;
+}
+
+void request_game_stop() {
+    script_state().interrupt.value.store(kStopGame);
+}
+
+void request_check_in() {
+    int expected = kNoInterrupt;
+    script_state().interrupt.value.compare_exchange_strong(expected, kCheckIn);
+}
+
+bool game_stop_requested() {
+    return script_state().interrupt.value.load(std::memory_order_relaxed) == kStopGame;
+}
+
+void clear_game_stop() {
+    script_state().interrupt.value.store(kNoInterrupt);
+}
+
+void set_check_in_hook(void (*hook)()) {
+    g_check_in_hook = hook;
+}
+
+void end_stopped_game() {
+    if (error_aborted()) return;
+    std::fprintf(stderr, "%.*s\n", int(kGameStoppedMessage.size()), kGameStoppedMessage.data());
+    error_last().assign(kGameStoppedMessage);
+    error_occurred() = true;
+    abort_game();
 }

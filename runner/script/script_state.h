@@ -12,6 +12,7 @@
 #include "runner/script/error_reporting.h"
 #include "runner/script/global_store.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,20 @@ struct StepBudget {
     bool active = false;
 };
 
+// A request to interrupt running code, set from a signal handler or another thread and read by
+// the executor at every loop turn and call (one relaxed load: the hot path pays nothing more).
+// Copying, as reset() does, carries the value over.
+enum ScriptInterrupt : int { kNoInterrupt = 0, kStopGame = 1, kCheckIn = 2 };
+struct InterruptRequest {
+    std::atomic<int> value{kNoInterrupt};
+    InterruptRequest() = default;
+    InterruptRequest(const InterruptRequest& other) : value(other.value.load()) {}
+    InterruptRequest& operator=(const InterruptRequest& other) {
+        value.store(other.value.load());
+        return *this;
+    }
+};
+
 struct ScriptState {
     GlobalStore globals;
     InstancePositionCache found_instances;
@@ -35,6 +50,7 @@ struct ScriptState {
     ScriptArguments arguments;
     uint32_t random_seed = 0;
     StepBudget step_budget;
+    InterruptRequest interrupt;
     // The game setting "uninitialised variables are 0" (stored by the settings loader).
     bool uninitialised_zero = false;
 
