@@ -84,20 +84,14 @@ bool fail(Context& c, int position, std::string_view message) {
 // Wiring installed by the runtime, not state.
 void (*g_check_in_hook)() = nullptr;
 
-// Out of line and cold: the loop turn only tests the request.
-[[gnu::noinline, gnu::cold]] bool interrupted(Context& c, int position) {
+// Out of line and cold: the loop turn only tests the attention word.
+[[gnu::noinline, gnu::cold]] bool needs_attention(Context& c, int position) {
     std::atomic<int>& request = script_state().interrupt.value;
-    int expected = kCheckIn;
-    if (request.compare_exchange_strong(expected, kNoInterrupt) && g_check_in_hook)
-        g_check_in_hook();
-    if (request.load() != kStopGame) return false;
-    end_stopped_game();
-    return !fail(c, position, kGameStoppedMessage);
-}
-
-bool out_of_steps(Context& c, int position) {
-    if (script_state().interrupt.value.load(std::memory_order_relaxed) != kNoInterrupt) [[unlikely]]
-        return interrupted(c, position);
+    if ((request.fetch_and(~kCheckIn) & kCheckIn) && g_check_in_hook) g_check_in_hook();
+    if (request.load() & kStopGame) {
+        end_stopped_game();
+        return !fail(c, position, kGameStoppedMessage);
+    }
     StepBudget& budget = script_state().step_budget;
     if (!budget.active) return false;
     if (budget.steps_left > 0) {
@@ -105,6 +99,12 @@ bool out_of_steps(Context& c, int position) {
         return false;
     }
     return !fail(c, position, "Step budget exhausted.");
+}
+
+bool out_of_steps(Context& c, int position) {
+    if (script_state().interrupt.value.load(std::memory_order_relaxed) == kNoInterrupt) [[likely]]
+        return false;
+    return needs_attention(c, position);
 }
 
 bool eval(const RToken* n, Context& c, RValue& out);
@@ -1344,23 +1344,27 @@ void set_step_budget(int64_t steps) {
     StepBudget& budget = script_state().step_budget;
     budget.active = steps >= 0;
     budget.steps_left = steps;
+    std::atomic<int>& word = script_state().interrupt.value;
+    if (budget.active)
+        word.fetch_or(kBudgetActive);
+    else
+        word.fetch_and(~kBudgetActive);
 }
 
 void request_game_stop() {
-    script_state().interrupt.value.store(kStopGame);
+    script_state().interrupt.value.fetch_or(kStopGame);
 }
 
 void request_check_in() {
-    int expected = kNoInterrupt;
-    script_state().interrupt.value.compare_exchange_strong(expected, kCheckIn);
+    script_state().interrupt.value.fetch_or(kCheckIn);
 }
 
 bool game_stop_requested() {
-    return script_state().interrupt.value.load(std::memory_order_relaxed) == kStopGame;
+    return script_state().interrupt.value.load(std::memory_order_relaxed) & kStopGame;
 }
 
 void clear_game_stop() {
-    script_state().interrupt.value.store(kNoInterrupt);
+    script_state().interrupt.value.fetch_and(~kStopGame);
 }
 
 void set_check_in_hook(void (*hook)()) {

@@ -29,10 +29,10 @@ struct StepBudget {
     bool active = false;
 };
 
-// A request to interrupt running code, set from a signal handler or another thread and read by
-// the executor at every loop turn and call (one relaxed load: the hot path pays nothing more).
-// Copying, as reset() does, carries the value over.
-enum ScriptInterrupt : int { kNoInterrupt = 0, kStopGame = 1, kCheckIn = 2 };
+// What the executor must look at on a loop turn or call, as bits of one word, so the common
+// case (nothing) costs one relaxed load: a stop or check-in request (set from a signal handler
+// or another thread) and an active step budget. Copying, as reset() does, carries the value.
+enum ScriptAttention : int { kNoInterrupt = 0, kStopGame = 1, kCheckIn = 2, kBudgetActive = 4 };
 struct InterruptRequest {
     std::atomic<int> value{kNoInterrupt};
     InterruptRequest() = default;
