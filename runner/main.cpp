@@ -10,6 +10,7 @@
 #include "runner/loading/program.h"
 #include "runner/loading/settings.h"
 #include "runner/platform/clock.h"
+#include "runner/platform/process.h"
 #include "runner/platform/ui.h"
 #include "runner/platform/window.h"
 #include "runner/resources/background_list.h"
@@ -18,8 +19,11 @@
 #include "runner/runtime/game_preparation.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/runtime_state.h"
+#include "runner/runtime/stall_watchdog.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/runtime/unattended_run.h"
+#include "runner/script/error_reporting.h"
+#include "runner/script/executor.h"
 #include "runner/system/extension_functions.h"
 #include "runner/system/system_state.h"
 #include "runner/system/user_registry.h"
@@ -61,24 +65,32 @@ void install_dialog_hooks() {
     set_dialog_hooks(hooks);
 }
 
-bool play() {
+int play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
     if (ready) {
         run_game_loop();
         run_extension_finalisation();
     }
+    // Read before finish_game, which sets the game's state back.
+    const bool aborted = error_aborted();
+    const bool screenshot_failed = run_state().screenshot_failed;
     finish_game();
-    return ready;
+    if (!ready) return kExitNotStarted;
+    if (aborted) return kExitFatalError;
+    return screenshot_failed ? kExitScreenshotFailed : kExitNormal;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C and SIGTERM reach a game even inside an endless loop of its code.
+    platform::on_quit_signal(request_game_stop);
     register_builtins();
     install_resource_loaders();
     install_dialog_hooks();
     install_extension_functions();
+    install_stall_check_in();
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);

@@ -71,7 +71,8 @@ template <class T> void h_write(HANDLER_PARAMETERS) {
     }
 }
 // The string is decoded into a fresh structure that replaces the old content only when the
-// whole string was right: a string of another kind is ignored, a damaged one reported.
+// whole string was right: a string of another kind is ignored, a damaged one reported. Bytes
+// left over after the entries mean the count does not match what the string holds.
 template <class T> void h_read(HANDLER_PARAMETERS) {
     T* s = get<T>(args, 0);
     if (!s) return;
@@ -80,6 +81,7 @@ template <class T> void h_read(HANDLER_PARAMETERS) {
         CStream stream;
         stream.from_hex(args[1].str());
         if (!fresh.read(stream)) return;
+        if (stream.remaining() != 0) throw StreamError("bytes after the last entry");
     } catch (const StreamError&) {
         action_error(kCorruptStructureString, false);
         return;

@@ -3,6 +3,7 @@
 #include "runner/graphics/display_mode.h"
 #include "runner/graphics/graphics_device.h"
 #include "runner/graphics/graphics_state.h"
+#include "runner/platform/device.h"
 #include "runner/platform/window.h"
 
 #include <algorithm>
@@ -13,8 +14,27 @@ namespace {
 // The window the graphics draw into: wiring attached at start-up, not part of the state.
 platform::Window* g_window = nullptr;
 
+// Saturates instead of overflowing: a scale from game data or a script can make any product.
 int round_half_even(double v) {
-    return int(std::nearbyint(v));
+    if (std::isnan(v)) return 0;
+    return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+}
+
+// The largest client side the window may get: what the GL implementation can draw and the
+// desktop can show. Larger requests (a huge scale, a damaged game) would only fail deeper down.
+int max_client_extent(bool horizontal) {
+    int limit = device::max_extent();
+    const RDisplayMode desktop = display_mode();
+    const int side = horizontal ? desktop.width : desktop.height;
+    if (side > 0) limit = std::min(limit, side);
+    return limit;
+}
+
+int client_width_for(double width) {
+    return std::clamp(round_half_even(width), 1, max_client_extent(true));
+}
+int client_height_for(double height) {
+    return std::clamp(round_half_even(height), 1, max_client_extent(false));
 }
 
 // The factor the region is shown at (0 when it cannot be shown).
@@ -27,6 +47,8 @@ double region_factor(int client_w, int client_h) {
 
 // Sets the client size through the window, keeping the remembered state in step.
 void set_client_size_raw(int width, int height) {
+    width = client_width_for(width);
+    height = client_height_for(height);
     window_state().client_width = width;
     window_state().client_height = height;
     if (g_window && !window_state().fullscreen) {
@@ -40,8 +62,8 @@ void set_client_size_raw(int width, int height) {
 // (with adapt), or only grows to hold it.
 void adapt_client_size(bool adapt) {
     if (region_state().scale > 0) {
-        int want_w = round_half_even(region_state().width * region_state().scale);
-        int want_h = round_half_even(region_state().height * region_state().scale);
+        int want_w = client_width_for(region_state().width * region_state().scale);
+        int want_h = client_height_for(region_state().height * region_state().scale);
         if (adapt) {
             set_client_size_raw(want_w, want_h);
         } else if (window_state().client_width < want_w || window_state().client_height < want_h) {
@@ -104,10 +126,10 @@ void window_set_cursor(int cursor) {
 void window_set_client_size(int width, int height) {
     if (region_state().scale > 0) {
         // The minimum-size rule: never smaller than the scaled region.
-        width = std::max(width, round_half_even(region_state().scale * region_state().width));
-        height = std::max(height, round_half_even(region_state().scale * region_state().height));
+        width = std::max(width, client_width_for(region_state().scale * region_state().width));
+        height = std::max(height, client_height_for(region_state().scale * region_state().height));
     }
-    set_client_size_raw(std::max(width, 1), std::max(height, 1));
+    set_client_size_raw(width, height);
     window_paint();
 }
 

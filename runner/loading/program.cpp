@@ -53,8 +53,8 @@ bool parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string* value = nullptr;
-        if (arg == "--headless") {
-            o.headless = true;
+        if (arg == "--headless" || arg == "--verbose") {
+            (arg == "--headless" ? o.headless : o.verbose) = true;
             continue;
         }
         if (arg == "--input")
@@ -123,37 +123,45 @@ void report_loaded_game() {
     std::fflush(stdout);
 }
 
-bool play_game(const std::string& path) {
-    if (!open_game_file(path)) return false;
+int play_game(const std::string& path) {
+    if (!open_game_file(path)) return kExitNotStarted;
     try {
         platform::set_priority(settings().priority);
-        if (startup().options.headless || !startup().player) report_loaded_game();
-        return startup().player ? startup().player() : true;
+        if (startup().options.verbose || !startup().player) report_loaded_game();
+        return startup().player ? startup().player() : kExitNormal;
     } catch (...) {
         platform::ui().message("Unexpected error occured when running the game.");
-        return false;
+        return kExitFatalError;
     }
 }
 
-// The game file: the program's own image, or for the bare runner its first parameter.
-bool choose_game_file(std::string& path) {
+constexpr const char* kUsage =
+    "usage: runner GAME [--headless] [--frames N] [--input FILE] [--screenshot FILE]\n"
+    "              [--log FILE] [--verbose] [PARAMETER...]\n"
+    "Runs the game written behind a copy of this program.\n";
+
+enum class GameFileChoice { chosen, help, missing };
+
+// The game file: the program's own image, or for the bare runner its first parameter. Only
+// the bare runner answers --help: a game's own copy passes every word on to the game.
+GameFileChoice choose_game_file(std::string& path) {
     const std::string self = platform::program_path();
     if (std::filesystem::path(self).filename() != kBareRunnerName) {
         path = self;
-        return true;
+        return GameFileChoice::chosen;
     }
     auto& parameters = startup().parameters;
     if (parameters.empty()) {
-        std::fputs(
-            "usage: runner GAME [--headless] [--frames N] [--input FILE] [--screenshot FILE]\n"
-            "              [--log FILE] [PARAMETER...]\n"
-            "Runs the game written behind a copy of this program.\n",
-            stderr);
-        return false;
+        std::fputs(kUsage, stderr);
+        return GameFileChoice::missing;
+    }
+    if (parameters.front() == "--help" || parameters.front() == "-h") {
+        std::fputs(kUsage, stdout);
+        return GameFileChoice::help;
     }
     path = parameters.front();
     parameters.erase(parameters.begin());
-    return true;
+    return GameFileChoice::chosen;
 }
 
 } // namespace
@@ -176,6 +184,10 @@ void set_game_player(GamePlayer player) {
 
 bool open_game_file(const std::string& path) {
     try {
+        if (is_folder(path)) {
+            platform::ui().message("Error: " + path + " is a directory, not a game file.");
+            return false;
+        }
         auto bytes = read_file(path);
         if (!bytes) {
             platform::ui().message("Error: Cannot read the game file.");
@@ -195,17 +207,18 @@ bool open_game_file(const std::string& path) {
 }
 
 int runner_main(int argc, char** argv) {
-    if (!parse_command_line(argc, argv)) return 1;
+    if (!parse_command_line(argc, argv)) return kExitNotStarted;
     choose_ui();
     if (!platform::make_temp_folder())
         platform::ui().message(
             "Failed to create temp dir. This can cause serious problems with sounds, etc.");
     std::string path;
-    bool played = choose_game_file(path);
-    if (played) {
+    const GameFileChoice choice = choose_game_file(path);
+    int status = choice == GameFileChoice::help ? kExitNormal : kExitNotStarted;
+    if (choice == GameFileChoice::chosen) {
         startup().parameters.insert(startup().parameters.begin(), path);
-        played = play_game(path);
+        status = play_game(path);
     }
     platform::remove_temp_folder();
-    return played ? 0 : 1;
+    return status;
 }

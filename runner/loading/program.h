@@ -22,13 +22,20 @@ struct RRunOptions {
     std::string input;      // --input FILE: timed key and mouse events
     std::string screenshot; // --screenshot FILE: the last drawn frame as PNG
     std::string log;        // --log FILE: debug messages and error reports
+    bool verbose = false;   // --verbose: what was read of the game, on standard output
 };
 const RRunOptions& run_options();
 
-// Prepares and runs the game once its data has been read; false after a failure message.
-// Installed by the program entry, which knows every subsystem; without one the runner only
-// reports what it read.
-using GamePlayer = bool (*)();
+// Exit statuses of the runner, so scripts and tests can tell how a run ended.
+constexpr int kExitNormal = 0;           // the game ended by itself, by --frames or by --help
+constexpr int kExitNotStarted = 1;       // bad command line, unreadable or corrupt game
+constexpr int kExitFatalError = 2;       // a fatal error (or a stop request) ended the game
+constexpr int kExitScreenshotFailed = 3; // the game ran but --screenshot could not be written
+
+// Prepares and runs the game once its data has been read; returns one of the exit statuses
+// above (after a message when it is not kExitNormal). Installed by the program entry, which
+// knows every subsystem; without one the runner only reports what it read.
+using GamePlayer = int (*)();
 void set_game_player(GamePlayer player);
 
 // Reads the game file and the game data in it. Shows the message of any failure and returns

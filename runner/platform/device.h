@@ -64,6 +64,11 @@ void release();
 bool exists();
 int back_width();
 int back_height();
+// The largest width or height a window, viewport or texture may have: what the GL
+// implementation reports once create() ran, before that a side every GL 3.3 driver in use
+// takes.
+constexpr int kAssumedMaxExtent = 8192;
+int max_extent();
 
 // --- render states ---
 void set_blend(int source, int destination); // factors outside 1..11 act as the defaults 5, 6

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,7 @@ struct State {
 
     int draw_calls = 0;
     int frame_draw_calls = 0;
+    int max_extent = kAssumedMaxExtent; // read from the GL implementation by create()
 };
 
 State s;
@@ -265,10 +267,20 @@ void append(Primitive kind, const Vertex* v, int n) {
 
 } // namespace
 
+// The largest viewport and texture side the implementation takes.
+int implementation_max_extent() {
+    GLint viewport[2] = {0, 0}, texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    const int limit = std::min({viewport[0], viewport[1], texture});
+    return limit > 0 ? limit : kAssumedMaxExtent;
+}
+
 bool create(int back_width, int back_height) {
     if (s.exists) release();
     if (back_width <= 0 || back_height <= 0) return false;
     if (epoxy_gl_version() < 33) return false;
+    s.max_extent = implementation_max_extent();
     if (!make_program()) return false;
     glGenVertexArrays(1, &s.vertex_array);
     glBindVertexArray(s.vertex_array);
@@ -347,6 +359,9 @@ bool exists() {
 }
 int back_width() {
     return s.back.width;
+}
+int max_extent() {
+    return s.max_extent;
 }
 int back_height() {
     return s.back.height;

@@ -2,6 +2,7 @@
 
 #include "runner/platform/window.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -133,6 +134,28 @@ void set_priority(int level) {
     if (level < 0 || level > 2) return;
     // Linux applies the nice value to the calling thread, the one that runs the game.
     setpriority(PRIO_PROCESS, 0, nice_by_level[level]);
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+// Read inside the signal handler: installed once at start-up, wiring rather than state.
+void (*g_quit_handler)() = nullptr;
+
+void on_signal(int) {
+    if (g_quit_handler) g_quit_handler();
+}
+} // namespace
+
+void on_quit_signal(void (*handler)()) {
+    g_quit_handler = handler;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace platform

@@ -30,4 +30,8 @@ bool run_program(std::string_view program, std::string_view parameters, std::str
 // not have; a refusal is ignored.
 void set_priority(int level);
 
+// Calls `handler` when the process is asked to quit (SIGINT from Ctrl-C, SIGTERM). It runs
+// inside the signal handler, so it may only do what is safe there (store to an atomic).
+void on_quit_signal(void (*handler)());
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 
@@ -405,6 +406,25 @@ bool num_lock() {
 void set_num_lock(bool on) {
     const SDL_Keymod mods = SDL_GetModState();
     SDL_SetModState(static_cast<SDL_Keymod>(on ? mods | KMOD_NUM : mods & ~KMOD_NUM));
+}
+
+bool close_requested_while_busy() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_PumpEvents();
+    SDL_Event event;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    // Window events come as one type: take them all and put back all but a close.
+    std::vector<SDL_Event> kept;
+    bool close = false;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            close = true;
+        else
+            kept.push_back(event);
+    }
+    for (SDL_Event& e : kept)
+        SDL_PushEvent(&e);
+    return close;
 }
 
 bool display_available() {

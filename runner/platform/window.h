@@ -133,6 +133,11 @@ void post_key(int key, bool down);
 bool num_lock();
 void set_num_lock(bool on);
 
+// For a program busy outside its event loop: true when the user has asked to close the window
+// or the program to quit since the last look. Takes that request out of the queue and leaves
+// every other event where it is.
+bool close_requested_while_busy();
+
 // True when a desktop display can be reached (DISPLAY or WAYLAND_DISPLAY is set).
 bool display_available();
 

@@ -17,6 +17,7 @@
 #include "runner/runtime/step_loop.h"
 #include "runner/script/constants.h"
 #include "runner/script/error_reporting.h"
+#include "runner/script/script_state.h"
 #include "runner/sound/sound_system.h"
 
 #include <memory>
@@ -73,6 +74,7 @@ bool prepare_game(bool headless) {
     errors.show_errors = s.show_errors;
     errors.log_errors = s.log_errors;
     errors.abort_on_all = s.abort_on_all_errors;
+    script_state().uninitialised_zero = s.uninitialised_are_zero;
 
     progress(50, "Extracting included files");
     export_included_files();

@@ -7,6 +7,7 @@ struct RRunState {
     bool running = false;
     bool paused = false;
     int32_t fps = 0;
-    int32_t cursor_counter = 0; // sub-image of the cursor sprite
-    int64_t steps = 0;          // steps run since the program started
+    int32_t cursor_counter = 0;     // sub-image of the cursor sprite
+    int64_t steps = 0;              // steps run since the program started
+    bool screenshot_failed = false; // --screenshot could not be written
 };

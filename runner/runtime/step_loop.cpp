@@ -2,6 +2,7 @@
 
 #include "runner/graphics/graphics_device.h"
 #include "runner/loading/game_data.h"
+#include "runner/loading/program.h"
 #include "runner/loading/settings.h"
 #include "runner/platform/clock.h"
 #include "runner/platform/window.h"
@@ -13,6 +14,8 @@
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/room_drawing.h"
 #include "runner/runtime/saved_games.h"
+#include "runner/runtime/stall_watchdog.h"
+#include "runner/script/executor.h"
 #include "runner/script/value.h"
 #include "runner/sound/sound_system.h"
 
@@ -181,6 +184,13 @@ void set_step_limit(int64_t steps) {
 }
 
 void step() {
+    // A quit signal that arrived while no code ran ends the game as game_end() does; the
+    // request is taken back so the game-end events can still run.
+    if (game_stop_requested()) {
+        clear_game_stop();
+        pending_command() = kCommandEnd;
+        return;
+    }
     const RStepHooks& h = step_hooks();
     if (h.step_suspended && h.step_suspended()) return;
     RRunState& run = run_state();
@@ -249,6 +259,8 @@ bool execute_pending_command() {
 }
 
 void run_game_loop() {
+    // Watches the game start too: its create events can be stuck as well as any step.
+    StallWatchdog watchdog(StallWatchdog::policy_for(headless(), g_step_limit >= 0));
     RRunState& run = run_state();
     if (!run.running) {
         run.running = true;
@@ -267,6 +279,7 @@ void run_game_loop() {
     while (run.running && !run.paused) {
         try {
             step();
+            watchdog.step_done();
             if (g_step_limit >= 0 && run.steps >= g_step_limit && !command_pending()) {
                 if (g_last_frame_hook) g_last_frame_hook();
                 pending_command() = kCommandEnd;

@@ -114,8 +114,10 @@ void deliver_while_waiting() {
 
 void take_screenshot() {
     const std::string& file = run_options().screenshot;
-    if (!file.empty() && !save_region_png(file))
+    if (!file.empty() && !save_region_png(file)) {
         std::fprintf(stderr, "runner: cannot write the screenshot %s\n", file.c_str());
+        run_state().screenshot_failed = true;
+    }
 }
 
 } // namespace
@@ -212,7 +214,7 @@ bool install_run_options(std::unique_ptr<platform::UI>& ui) {
         g_events.clear();
         g_next_event = 0;
         if (!bytes)
-            error = "cannot be read";
+            error = unreadable_reason(o.input);
         else if (parse_input_script(std::string(bytes->begin(), bytes->end()), g_events, error))
             set_before_step_hook(deliver_scripted);
         if (!error.empty()) {

@@ -387,12 +387,12 @@ void register_builtin_constants() {
 bool define_game_constant(std::string_view name_text, std::string_view value_text) {
     std::string_view name = trim_blanks(name_text);
     if (!is_identifier(name)) {
-        platform::ui().message("Constant name " + std::string(name) + "  is not valid.");
+        platform::ui().message("Constant name " + std::string(name) + " is not valid.");
         return false;
     }
     RValue value;
     if (!evaluate_expression_quietly(value_text, value)) {
-        platform::ui().message("Value for constant " + std::string(name) + "  is not valid.");
+        platform::ui().message("Value for constant " + std::string(name) + " is not valid.");
         return false;
     }
     define_constant(name, value);

@@ -192,10 +192,12 @@ void error_routine(std::string_view message, bool fatal) {
     s.last.assign(message);
     s.occurred = true;
 
-    if (fatal) {
-        s.aborted = true;
-        if (g_hooks.fatal_hook) g_hooks.fatal_hook();
-    }
+    if (fatal) abort_game();
+}
+
+void abort_game() {
+    state().aborted = true;
+    if (g_hooks.fatal_hook) g_hooks.fatal_hook();
 }
 
 bool& error_occurred() {

@@ -63,6 +63,9 @@ void set_clear_input_hook(void (*hook)());
 void action_error(std::string_view message, bool fatal);
 void error_routine(std::string_view message, bool fatal);
 
+// Marks the run aborted and calls the fatal-error hook, as a fatal error does after its report.
+void abort_game();
+
 // The error variables readable by games.
 bool& error_occurred();
 std::string& error_last();

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,7 +81,17 @@ bool fail(Context& c, int position, std::string_view message) {
     return false;
 }
 
-bool out_of_steps(Context& c, int position) {
+// Wiring installed by the runtime, not state.
+void (*g_check_in_hook)() = nullptr;
+
+// Out of line and cold: the loop turn only tests the attention word.
+[[gnu::noinline, gnu::cold]] bool needs_attention(Context& c, int position) {
+    std::atomic<int>& request = script_state().interrupt.value;
+    if ((request.fetch_and(~kCheckIn) & kCheckIn) && g_check_in_hook) g_check_in_hook();
+    if (request.load() & kStopGame) {
+        end_stopped_game();
+        return !fail(c, position, kGameStoppedMessage);
+    }
     StepBudget& budget = script_state().step_budget;
     if (!budget.active) return false;
     if (budget.steps_left > 0) {
@@ -87,6 +99,12 @@ bool out_of_steps(Context& c, int position) {
         return false;
     }
     return !fail(c, position, "Step budget exhausted.");
+}
+
+bool out_of_steps(Context& c, int position) {
+    if (script_state().interrupt.value.load(std::memory_order_relaxed) == kNoInterrupt) [[likely]]
+        return false;
+    return needs_attention(c, position);
 }
 
 bool eval(const RToken* n, Context& c, RValue& out);
@@ -1326,4 +1344,37 @@ void set_step_budget(int64_t steps) {
     StepBudget& budget = script_state().step_budget;
     budget.active = steps >= 0;
     budget.steps_left = steps;
+    std::atomic<int>& word = script_state().interrupt.value;
+    if (budget.active)
+        word.fetch_or(kBudgetActive);
+    else
+        word.fetch_and(~kBudgetActive);
+}
+
+void request_game_stop() {
+    script_state().interrupt.value.fetch_or(kStopGame);
+}
+
+void request_check_in() {
+    script_state().interrupt.value.fetch_or(kCheckIn);
+}
+
+bool game_stop_requested() {
+    return script_state().interrupt.value.load(std::memory_order_relaxed) & kStopGame;
+}
+
+void clear_game_stop() {
+    script_state().interrupt.value.fetch_and(~kStopGame);
+}
+
+void set_check_in_hook(void (*hook)()) {
+    g_check_in_hook = hook;
+}
+
+void end_stopped_game() {
+    if (error_aborted()) return;
+    std::fprintf(stderr, "%.*s\n", int(kGameStoppedMessage.size()), kGameStoppedMessage.data());
+    error_last().assign(kGameStoppedMessage);
+    error_occurred() = true;
+    abort_game();
 }

@@ -12,6 +12,7 @@
 #include "runner/script/error_reporting.h"
 #include "runner/script/global_store.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,20 @@ struct StepBudget {
     bool active = false;
 };
 
+// What the executor must look at on a loop turn or call, as bits of one word, so the common
+// case (nothing) costs one relaxed load: a stop or check-in request (set from a signal handler
+// or another thread) and an active step budget. Copying, as reset() does, carries the value.
+enum ScriptAttention : int { kNoInterrupt = 0, kStopGame = 1, kCheckIn = 2, kBudgetActive = 4 };
+struct InterruptRequest {
+    std::atomic<int> value{kNoInterrupt};
+    InterruptRequest() = default;
+    InterruptRequest(const InterruptRequest& other) : value(other.value.load()) {}
+    InterruptRequest& operator=(const InterruptRequest& other) {
+        value.store(other.value.load());
+        return *this;
+    }
+};
+
 struct ScriptState {
     GlobalStore globals;
     InstancePositionCache found_instances;
@@ -35,6 +50,7 @@ struct ScriptState {
     ScriptArguments arguments;
     uint32_t random_seed = 0;
     StepBudget step_budget;
+    InterruptRequest interrupt;
     // The game setting "uninitialised variables are 0" (stored by the settings loader).
     bool uninitialised_zero = false;
 

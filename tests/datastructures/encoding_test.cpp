@@ -193,6 +193,13 @@ TEST_F(datastructures, DamagedStringsAreRefused) {
         {"grid cells missing", "ds_grid", hex([&](CStream& s) {
              s.write_int(kGridCode), s.write_int(2), s.write_int(1), value(s, 0);
          })},
+        // A well-formed header whose count leaves bytes unread: the count is impossible.
+        {"map bytes after the entries", "ds_map", "9101000000000000FFFFFF7F"},
+        {"list bytes after the entries", "ds_list",
+         hex([&](CStream& s) { s.write_int(kListCode), s.write_int(0), value(s, 1); })},
+        {"grid bytes after the cells", "ds_grid", hex([&](CStream& s) {
+             s.write_int(kGridCode), s.write_int(1), s.write_int(1), value(s, 0), value(s, 1);
+         })},
     };
     for (const Case& c : cases) {
         datastructures_state().reset();

@@ -100,7 +100,7 @@ TEST_F(script_game_constants, InvalidNamesAreRefused) {
         ASSERT_EQ(ui->messages.size(), 1u);
         EXPECT_EQ(ui->messages[0], "Constant name " +
                                        std::string(name).substr(name[0] == ' ' ? 2 : 0) +
-                                       "  is not valid.");
+                                       " is not valid.");
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(script_game_constants, ValuesAreEvaluatedExpressions) {
         ui->messages.clear();
         EXPECT_FALSE(define_game_constant("gc_test_bad", value)) << value;
         ASSERT_EQ(ui->messages.size(), 1u) << value;
-        EXPECT_EQ(ui->messages[0], "Value for constant gc_test_bad  is not valid.");
+        EXPECT_EQ(ui->messages[0], "Value for constant gc_test_bad is not valid.");
         EXPECT_FALSE(constant_value("gc_test_bad", v));
     }
 }

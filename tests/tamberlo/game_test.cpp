@@ -237,29 +237,33 @@ TEST(tamberlo_open_game_file, FileLevelFailures) {
 
 TEST(tamberlo_programs, BuildAndRunAGame) {
     TempDir dir;
-    write_text(dir / "game.json", R"({
+    fs::create_directory(dir / "project");
+    write_text(dir / "project/game.json", R"({
         "game_id": 31337, "identifier": "00112233445566778899aabbccddeeff",
         "settings": {"scale": -1, "show_loading_bar": false},
         "constants": [{"name": "lives", "value": "3"}], "room_order": [0]})");
     const std::string game = dir / "game";
-    ASSERT_EQ(run(kTamberlo + " build '" + (dir / "") + "' -o '" + game + "'", dir).status, 0);
+    ASSERT_EQ(run(kTamberlo + " build '" + (dir / "project") + "' -o '" + game + "'", dir).status,
+              0);
 
-    const RunResult own = run("'" + game + "' --headless", dir);
-    EXPECT_EQ(own.status, 0) << own.output;
+    // The project has no rooms: the game reads, then ends with a fatal error (status 2).
+    const RunResult own = run("'" + game + "' --headless --verbose", dir);
+    EXPECT_EQ(own.status, 2) << own.output;
+    EXPECT_NE(own.output.find("Unexisting room number: 0"), std::string::npos) << own.output;
     EXPECT_NE(own.output.find("game id: 31337"), std::string::npos) << own.output;
     EXPECT_NE(own.output.find("00112233445566778899AABBCCDDEEFF"), std::string::npos);
     EXPECT_NE(own.output.find("lives = 3"), std::string::npos);
 
     // The bare runner reads the game from the file it is given.
-    const RunResult bare = run(kRunner + " '" + game + "' --headless", dir);
-    EXPECT_EQ(bare.status, 0) << bare.output;
+    const RunResult bare = run(kRunner + " '" + game + "' --headless --verbose", dir);
+    EXPECT_EQ(bare.status, 2) << bare.output;
     EXPECT_NE(bare.output.find("game id: 31337"), std::string::npos);
 
     // Only the exact name "runner" is bare: other letter case reads its own game data.
     fs::copy_file(game, dir / "Runner");
     fs::permissions(dir / "Runner", fs::perms::owner_all);
-    const RunResult upper = run("'" + (dir / "Runner") + "' --headless", dir);
-    EXPECT_EQ(upper.status, 0) << upper.output;
+    const RunResult upper = run("'" + (dir / "Runner") + "' --headless --verbose", dir);
+    EXPECT_EQ(upper.status, 2) << upper.output;
     EXPECT_NE(upper.output.find("game id: 31337"), std::string::npos);
 }
 
@@ -308,14 +312,19 @@ TEST(tamberlo_programs, ProjectErrorsNameFileAndField) {
          "game.json: constants[0].value: must be a string"},
         {R"({"identifier": "12"})", "game.json: identifier: must be 32 hex digits"},
         {R"({"room_order": []})", "game.json: room_order: needs at least one room"},
-        {R"({"game_id": 1,})", "game.json: [json.exception.parse_error"},
+        {R"({"settings": {"scale": 20000000}})",
+         "game.json: settings.scale: must be from -1 to 1000"},
+        {R"({"settings": {"loading_alpha": 256}})",
+         "game.json: settings.loading_alpha: must be from 0 to 255"},
+        {R"({"game_id": 1,})", "game.json: line 1, column 15: syntax error"},
         {R"([1, 2])", "game.json: (top level): must be an object"},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        write_text(dir / "game.json", c.json);
+        fs::create_directory(dir / "project");
+        write_text(dir / "project/game.json", c.json);
         const RunResult r =
-            run(kTamberlo + " build '" + (dir / "") + "' -o '" + (dir / "game") + "'", dir);
+            run(kTamberlo + " build '" + (dir / "project") + "' -o '" + (dir / "game") + "'", dir);
         EXPECT_EQ(r.status, 1) << c.json;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.json << "\n" << r.output;
         EXPECT_FALSE(fs::exists(dir / "game"));
@@ -336,6 +345,119 @@ TEST(tamberlo_programs, ProjectPicturesAreStored) {
     write_text(dir / "game.json", R"({"settings": {"loading_image": "not.bmp"}})");
     EXPECT_FALSE(read_project(dir / "", p, error));
     EXPECT_NE(error.find("not.bmp is not a BMP file"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// The programs' answers to mistakes a new user makes: each names what is wrong.
+TEST(tamberlo_programs, MistakesAreNamed) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    write_text(dir / "notes.txt", "not a program");
+    fs::create_directory(dir / "project");
+    write_text(dir / "project/game.json", "{}");
+    const std::string game = dir / "game";
+    ASSERT_EQ(run(kTamberlo + " build '" + (dir / "project") + "' -o '" + game + "'", dir).status,
+              0);
+    struct Case {
+        std::string command;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kTamberlo + " exec '" + (dir / "folder") + "'", 1, "folder is a directory"},
+        {kTamberlo + " --help", 0, "usage: tamberlo COMMAND"},
+        {kTamberlo + " biuld x", 2, "unknown command 'biuld'"},
+        {kTamberlo + " build '" + (dir / "project") + "' -o '" + (dir / "g2") + "' --seed 12x", 2,
+         "not '12x'"},
+        {kTamberlo + " build '" + (dir / "none") + "' -o '" + (dir / "g2") + "'", 1,
+         "none does not exist"},
+        {kTamberlo + " build '" + (dir / "project") + "' -o '" + (dir / "g2") + "' --runner '" +
+             (dir / "notes.txt") + "'",
+         1, "notes.txt is not a program"},
+        {kRunner + " --help", 0, "usage: runner GAME"},
+        {kRunner + " '" + (dir / "folder") + "' --headless", 1, "folder is a directory"},
+        {kRunner + " '" + game + "' --headless --input '" + (dir / "folder") + "'", 1,
+         "folder: is a directory"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(c.command, dir);
+        EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.command << "\n" << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "g2"));
+}
+
+// The output of build and dump never costs the user a file.
+TEST(tamberlo_programs, OutputsDoNotReplaceTheUsersFiles) {
+    TempDir dir;
+    fs::create_directory(dir / "project");
+    const std::string project_json = R"({"game_id": 5})";
+    write_text(dir / "project/game.json", project_json);
+    write_text(dir / "notes.txt", "keep me");
+    const std::string build = kTamberlo + " build '" + (dir / "project") + "' -o ";
+    struct Case {
+        std::string output;
+        std::string message;
+    };
+    const Case refused[] = {
+        {dir / "project/game.json", "lies inside the project folder"},
+        {dir / "project/game", "lies inside the project folder"},
+        {dir / "notes.txt", "exists and is not a game; give --force"},
+    };
+    for (const Case& c : refused) {
+        const RunResult r = run(build + "'" + c.output + "'", dir);
+        EXPECT_EQ(r.status, 1) << c.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    auto text_of = [](const std::string& path) {
+        const auto bytes = read_file(path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    EXPECT_EQ(text_of(dir / "project/game.json"), project_json);
+    EXPECT_EQ(text_of(dir / "notes.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "project/game"));
+
+    // An earlier build is replaced without asking; another file only with --force.
+    EXPECT_EQ(run(build + "'" + (dir / "game") + "'", dir).status, 0);
+    EXPECT_EQ(run(build + "'" + (dir / "game") + "'", dir).status, 0);
+    EXPECT_EQ(run(build + "'" + (dir / "notes.txt") + "' --force", dir).status, 0);
+    EXPECT_TRUE(is_game_file(dir / "notes.txt"));
+    EXPECT_FALSE(fs::exists(dir / "game.partial"));
+
+    // dump writes only into an empty or new folder unless forced.
+    const std::string dump = kTamberlo + " dump '" + (dir / "game") + "' '";
+    const RunResult into_project = run(dump + (dir / "project") + "'", dir);
+    EXPECT_EQ(into_project.status, 1);
+    EXPECT_NE(into_project.output.find("is not empty; give --force"), std::string::npos);
+    EXPECT_EQ(text_of(dir / "project/game.json"), project_json);
+    EXPECT_EQ(run(dump + (dir / "fresh") + "'", dir).status, 0);
+    EXPECT_EQ(
+        run(kTamberlo + " dump --force '" + (dir / "game") + "' '" + (dir / "project") + "'", dir)
+            .status,
+        0);
+}
+
+// A scale far beyond any screen (from a damaged or hand-made game) gives a window the display
+// and the GL implementation can hold, not a crash. The window is sized before the first room
+// is looked for; this game has none, so it then ends with its fatal error.
+TEST(tamberlo_programs, HugeScaleIsClamped) {
+    TempDir dir;
+    for (const int32_t scale : {20000000, 2147483647, -2147483647}) {
+        RGameProject p;
+        p.settings.scale = scale;
+        p.settings.show_loading_bar = false;
+        const CStream data = write_game_data(p, 7);
+        std::vector<uint8_t> file(size_t(kGameDataOffset), 0);
+        file.insert(file.end(), data.bytes().begin(), data.bytes().end());
+        const std::string path = dir / ("scale" + std::to_string(scale));
+        write_file(path, file);
+        const RunResult r = run(kRunner + " '" + path + "' --headless --frames 3", dir);
+        EXPECT_EQ(r.status, 2) << scale << "\n" << r.output;
+        EXPECT_NE(r.output.find("Unexisting room number: 0"), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

@@ -15,10 +15,29 @@
 #include <filesystem>
 #include <string>
 
+namespace {
+
+// A project written over an older one would keep its stray files and no longer build the
+// same game, so only an empty or new folder is written unless the user says otherwise.
+bool folder_has_entries(const std::string& folder) {
+    std::error_code ec;
+    return std::filesystem::exists(folder, ec) &&
+           std::filesystem::directory_iterator(folder, ec) != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
 int command_dump(CommandArgs args) {
+    const bool force = !args.empty() && std::string_view(args[0]) == "--force";
+    if (force) args = args.subspan(1);
     if (args.size() != 2) {
-        std::fputs("usage: tamberlo dump GAME DIR\n", stderr);
+        std::fputs("usage: tamberlo dump [--force] GAME DIR\n", stderr);
         return 2;
+    }
+    if (!force && folder_has_entries(args[1])) {
+        std::fprintf(stderr, "tamberlo dump: %s is not empty; give --force to write into it\n",
+                     args[1]);
+        return 1;
     }
     register_builtins();
     install_resource_loaders();

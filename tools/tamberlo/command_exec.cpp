@@ -8,6 +8,7 @@
 #include "tools/tamberlo/commands.h"
 
 #include "runner/builtins.h"
+#include "runner/loading/whole_file.h"
 #include "runner/platform/ui.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/script_resource.h"
@@ -19,7 +20,6 @@
 #include "tools/tamberlo/project_reader.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -31,9 +31,9 @@ bool read_source(const std::string& name, std::string& text) {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return true;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto bytes = read_file(name);
+    if (!bytes) return false;
+    text.assign(bytes->begin(), bytes->end());
     return true;
 }
 
@@ -79,7 +79,7 @@ int command_exec(CommandArgs args) {
     }
     std::string text;
     if (!read_source(args[0], text)) {
-        std::fprintf(stderr, "tamberlo exec: cannot read %s\n", args[0]);
+        std::fprintf(stderr, "tamberlo exec: %s %s\n", args[0], unreadable_reason(args[0]).c_str());
         return 1;
     }
     register_builtins();

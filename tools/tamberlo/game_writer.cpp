@@ -4,6 +4,7 @@
 #include "runner/loading/whole_file.h"
 #include "tools/tamberlo/project_kinds.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -112,11 +113,32 @@ CStream write_game_data(const RGameProject& project, const CStream& resources,
     return game;
 }
 
+bool is_program_image(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t kElfMagic[] = {0x7F, 'E', 'L', 'F'};
+    return bytes.size() >= sizeof kElfMagic && std::equal(kElfMagic, kElfMagic + 4, bytes.begin());
+}
+
+bool is_game_file(const std::string& path) {
+    auto bytes = read_file(path);
+    if (!bytes || !is_program_image(*bytes) ||
+        bytes->size() < size_t(kGameDataOffset) + sizeof(int32_t))
+        return false;
+    CStream stream(std::move(*bytes));
+    stream.seek(size_t(kGameDataOffset));
+    return stream.read_int() == kGameMagic;
+}
+
 bool write_game(const std::string& runner_image, const std::string& output,
                 const RGameProject& project, uint32_t random_seed, std::string& error) {
     auto image = read_file(runner_image);
     if (!image) {
-        error = "cannot read the runner image " + runner_image;
+        error = "cannot read the runner image " + runner_image + ": it " +
+                unreadable_reason(runner_image);
+        return false;
+    }
+    // Anything else written before the game data would be started by the shell as a script.
+    if (!is_program_image(*image)) {
+        error = "the runner image " + runner_image + " is not a program";
         return false;
     }
     if (int64_t(image->size()) > kGameDataOffset) {
@@ -127,7 +149,7 @@ bool write_game(const std::string& runner_image, const std::string& output,
     image->resize(size_t(kGameDataOffset), 0);
     const CStream data = write_game_data(project, random_seed);
     image->insert(image->end(), data.bytes().begin(), data.bytes().end());
-    if (!write_file(output, *image)) {
+    if (!write_file_atomically(output, *image)) {
         error = "cannot write " + output;
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ CStream write_game_data(const RGameProject& project, const CStream& resources,
 // step in order: the global list of each kind tamberlo knows (project_kinds), an empty list
 // for the others.
 void write_resources(CStream& data, const RGameProject& project);
+
+// True for the start of a program image (the executable header the runner image carries).
+bool is_program_image(std::span<const uint8_t> bytes);
+// True when the file at path is a game: a program image with game data at the fixed offset.
+bool is_game_file(const std::string& path);
 
 // Writes runner image + padding + game data to output and makes it executable. On failure
 // returns false with a message in error.

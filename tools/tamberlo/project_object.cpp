@@ -134,6 +134,17 @@ CAction read_action(Fields& f, const fs::path& file) {
     a.m_not = f.take_bool("not", false);
     if (a.m_execution == exec_function && a.m_function < 0)
         throw FieldError{"function", "no function is named " + a.m_function_name};
+    // The runner gives these fields a meaning only within their ranges.
+    if (a.m_kind < action_normal || a.m_kind > action_code)
+        throw FieldError{"kind", "must be from 0 to 7"};
+    if (a.m_execution < exec_nothing || a.m_execution > exec_code)
+        throw FieldError{"execution", "must be from 0 to 2"};
+    if (a.m_argument_count < 0 || a.m_argument_count > kMaxActionArguments)
+        throw FieldError{"argument_count",
+                         "must be from 0 to " + std::to_string(kMaxActionArguments)};
+    if (int(a.m_argument_texts.size()) > kMaxActionArguments)
+        throw FieldError{"arguments",
+                         "has more than " + std::to_string(kMaxActionArguments) + " entries"};
     return a;
 }
 

@@ -2,6 +2,7 @@
 
 #include "runner/loading/stream.h"
 #include "runner/loading/whole_file.h"
+#include "tools/tamberlo/resource_files.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -43,14 +44,21 @@ const std::pair<const char*, bool RSettings::*> kBoolSettings[] = {
     {"uninitialised_are_zero", &RSettings::uninitialised_are_zero},
 };
 
-const std::pair<const char*, int32_t RSettings::*> kIntSettings[] = {
-    {"scale", &RSettings::scale},
-    {"outside_colour", &RSettings::outside_colour},
-    {"colour_depth", &RSettings::colour_depth},
-    {"resolution", &RSettings::resolution},
-    {"frequency", &RSettings::frequency},
-    {"priority", &RSettings::priority},
-    {"loading_alpha", &RSettings::loading_alpha},
+// Whole-number settings with the ranges the runner gives a meaning to; a value outside is
+// refused at build time rather than left to misbehave when the game starts.
+struct IntSetting {
+    const char* name;
+    int32_t RSettings::*member;
+    int32_t low, high;
+};
+const IntSetting kIntSettings[] = {
+    {"scale", &RSettings::scale, -1, 1000}, // percent; 0 fills the window, -1 keeps the ratio
+    {"outside_colour", &RSettings::outside_colour, 0, 0xFFFFFF},
+    {"colour_depth", &RSettings::colour_depth, 0, 2},
+    {"resolution", &RSettings::resolution, 0, 6},
+    {"frequency", &RSettings::frequency, 0, 5},
+    {"priority", &RSettings::priority, 0, 2},
+    {"loading_alpha", &RSettings::loading_alpha, 0, 255},
 };
 
 // Pictures are BMP files in the project folder, named relative to it.
@@ -108,13 +116,26 @@ bool set_from(const Table& table, const std::string& key, auto&& convert, RSetti
     return false;
 }
 
+bool set_int_setting(const std::string& key, const json& value, const std::string& field,
+                     RSettings& settings) {
+    for (const IntSetting& setting : kIntSettings) {
+        if (key != setting.name) continue;
+        const int32_t v = as_int(value, field);
+        if (v < setting.low || v > setting.high)
+            throw ProjectError{field, "must be from " + std::to_string(setting.low) + " to " +
+                                          std::to_string(setting.high)};
+        settings.*setting.member = v;
+        return true;
+    }
+    return false;
+}
+
 void read_settings_object(const json& object, const std::string& folder, RSettings& settings) {
     for (const auto& [key, value] : as_object(object, "settings").items()) {
         const std::string field = "settings." + key;
         if (set_from(
                 kBoolSettings, key, [&] { return as_bool(value, field); }, settings) ||
-            set_from(
-                kIntSettings, key, [&] { return as_int(value, field); }, settings) ||
+            set_int_setting(key, value, field, settings) ||
             set_from(
                 kImageSettings, key,
                 [&] { return read_bmp(folder, as_string(value, field), field); }, settings))
@@ -192,14 +213,16 @@ bool read_project(const std::string& folder, RGameProject& project, std::string&
     project = RGameProject{};
     auto text = read_file(file);
     if (!text) {
-        error = file + ": cannot read the file";
+        error = is_folder(folder)
+                    ? file + ": " + unreadable_reason(file)
+                    : "the project folder " + folder + " " + unreadable_reason(folder);
         return false;
     }
     try {
         read_game_json(json::parse(text->begin(), text->end()), folder, project);
         return true;
     } catch (const json::parse_error& e) {
-        error = file + ": " + e.what();
+        error = file + ": " + project_files::json_syntax_error(e);
     } catch (const ProjectError& e) {
         error = file + ": " + e.field + ": " + e.what;
     }
@@ -212,8 +235,8 @@ json settings_json(const RSettings& settings, const std::string& folder) {
     json out = json::object();
     for (const auto& [name, member] : kBoolSettings)
         out[name] = settings.*member;
-    for (const auto& [name, member] : kIntSettings)
-        out[name] = settings.*member;
+    for (const IntSetting& setting : kIntSettings)
+        out[setting.name] = settings.*setting.member;
     for (const auto& [name, member] : kImageSettings) {
         const std::vector<uint8_t>& bmp = settings.*member;
         if (bmp.empty()) continue;

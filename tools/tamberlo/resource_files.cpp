@@ -54,12 +54,17 @@ std::string file_error(const fs::path& file, const FieldError& e) {
 
 bool parse_json(const fs::path& file, json& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!in || fs::is_directory(file)) {
         error = file.string() + ": cannot be read";
         return false;
     }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
+    try {
+        out = json::parse(in);
+    } catch (const json::exception& e) {
+        error = file.string() + ": " + json_syntax_error(e);
+        return false;
+    }
+    if (!out.is_object()) {
         error = file.string() + ": is not a JSON object";
         return false;
     }
@@ -67,6 +72,15 @@ bool parse_json(const fs::path& file, json& out, std::string& error) {
 }
 
 } // namespace
+
+std::string json_syntax_error(const json::exception& e) {
+    std::string text = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 4: ..."
+    if (const size_t close = text.find("] "); text.starts_with("[json.") && close != text.npos)
+        text.erase(0, close + 2);
+    if (text.starts_with("parse error at ")) text.erase(0, 15);
+    return text;
+}
 
 std::vector<fs::path> files_with_extension(const fs::path& folder, const std::string& extension) {
     std::error_code ec;

@@ -18,6 +18,9 @@ struct FieldError {
     std::string reason;
 };
 
+// A JSON syntax error as "line L, column C: what", without the library's own prefix.
+std::string json_syntax_error(const nlohmann::json::exception& e);
+
 // Highest slot count a project may ask for: every slot costs game data, so a mistyped index
 // must not make a file of gigabytes.
 constexpr int kMaxSlots = 1 << 20;

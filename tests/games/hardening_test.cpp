@@ -1,0 +1,110 @@
+// Games that end badly or get stuck: exit statuses, endless loops stopped by a signal or by
+// --frames, and settings that must take effect in a built game.
+#include <gtest/gtest.h>
+
+#include "tests/games/game_run.h"
+
+#include <string>
+
+using namespace game_run;
+
+namespace {
+
+// A one-room project whose only object runs `create` in its create event and `step` in its
+// step event, with these extra settings (JSON members).
+std::string one_object_game(const TempDir& dir, const std::string& create,
+                            const std::string& step = "", const std::string& settings = "") {
+    const fs::path project = dir.path / "project";
+    fs::create_directories(project / "objects");
+    fs::create_directories(project / "rooms");
+    std::ofstream(project / "game.json")
+        << R"({"settings": {"show_loading_bar": false)" << settings << "}}";
+    auto event = [](const char* kind, const std::string& code) {
+        return std::string(R"({"kind": ")") + kind + R"(", "actions": [{"code": )" + "\"" + code +
+               "\"}]}";
+    };
+    std::ofstream(project / "objects/obj_probe.json")
+        << R"({"events": [)" << event("create", create) << ", " << event("step", step) << "]}";
+    std::ofstream(project / "rooms/r0.json")
+        << R"({"index": 0, "instances": [{"object": "obj_probe", "x": 0, "y": 0}]})";
+    return project.string();
+}
+
+TEST(game_endings, ExitStatusTellsHowTheGameEnded) {
+    struct Case {
+        const char* what;
+        std::string create, options;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"normal end", "game_end();", "", 0, ""},
+        {"frames bound", "", "--frames 3", 0, ""},
+        {"fatal error", "room_goto(99);", "--frames 3", 2, "Unexisting room number: 99"},
+        {"endless loop bounded by --frames", "while (true) {}", "--frames 3", 2,
+         "The game was stopped."},
+        {"screenshot that cannot be written", "", "--frames 2 --screenshot /nonexistent/s.png", 3,
+         "cannot write the screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const GameRun r = run_project(dir, one_object_game(dir, c.create), c.options);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+    }
+}
+
+// Ctrl-C or SIGTERM reaches code stuck in a loop: the game ends as after a fatal error.
+TEST(game_endings, SignalStopsAnEndlessLoop) {
+    TempDir dir;
+    const std::string project =
+        one_object_game(dir, "", "show_debug_message(\\\"looping\\\"); while (true) {}");
+    const std::string game = (dir.path / "game").string();
+    ASSERT_EQ(std::system((quoted(kTamberlo) + " build " + quoted(project) + " -o " + quoted(game) +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string out = (dir.path / "out.txt").string();
+    // The signal is sent once the game has entered its loop (or after 30 s at most).
+    const std::string command =
+        "cd " + quoted(dir.path.string()) + " && (timeout -s KILL 60 " + quoted(game) +
+        " --headless --log log.txt > " + quoted(out) +
+        " 2>&1 & pid=$!; for i in $(seq 300); do grep -q looping log.txt 2>/dev/null && break;"
+        " sleep 0.1; done; kill -TERM $pid; wait $pid)";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_NE(read_text(out).find("The game was stopped."), std::string::npos) << read_text(out);
+}
+
+// Settings that only show in a running game.
+TEST(game_settings, UninitialisedVariablesAreZeroWhenAsked) {
+    struct Case {
+        const char* settings;
+        std::string log;
+    };
+    const Case cases[] = {
+        {R"(, "uninitialised_are_zero": true)", "0\n"},
+        {"", "Unknown variable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempDir dir;
+        const GameRun r =
+            run_project(dir,
+                        one_object_game(dir, "show_debug_message(string(never_set)); game_end();",
+                                        "", c.settings),
+                        "--frames 3");
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log << r.output;
+    }
+}
+
+// What was read of the game goes to standard output only when asked for.
+TEST(game_settings, HeaderOnlyWithVerbose) {
+    TempDir dir;
+    const std::string project = one_object_game(dir, "game_end();");
+    EXPECT_EQ(run_project(dir, project, "").output.find("game id:"), std::string::npos);
+    EXPECT_NE(run_project(dir, project, "--verbose").output.find("game id:"), std::string::npos);
+}
+
+} // namespace
