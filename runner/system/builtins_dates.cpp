@@ -54,7 +54,16 @@ template <int64_t months_per_unit> void f_date_inc_months(HANDLER_PARAMETERS) {
     if (moved) result.set_real(*moved);
 }
 // Whole days, and the parts of a day, by which the other date_inc_* functions move.
-template <double days_per_unit> void f_date_inc(HANDLER_PARAMETERS) {
+// Unit lengths in days. They are named constants passed by reference because not every
+// compiler in use takes a floating-point template argument yet.
+constexpr double kWeek = 7.0, kDay = 1.0, kHour = 1.0 / 24, kMinute = 1.0 / 1440,
+                 kSecond = 1.0 / 86400;
+// Units per day, for the spans.
+constexpr double kYearsPerDay = 1.0 / 365.25, kMonthsPerDay = 1.0 / 30.4375, kWeeksPerDay = 1.0 / 7,
+                 kDaysPerDay = 1.0, kHoursPerDay = 24.0, kMinutesPerDay = 1440.0,
+                 kSecondsPerDay = 86400.0;
+
+template <const double& days_per_unit> void f_date_inc(HANDLER_PARAMETERS) {
     result.set_real(real_arg(args, 0) + int_arg(args, 1) * days_per_unit);
 }
 
@@ -83,7 +92,7 @@ double day_of_year_arg(const RValue* args) {
     return day_of_year(real_arg(args, 0));
 }
 
-template <double per_day> void f_date_span(HANDLER_PARAMETERS) {
+template <const double& per_day> void f_date_span(HANDLER_PARAMETERS) {
     result.set_real(std::fabs(real_arg(args, 0) - real_arg(args, 1)) * per_day);
 }
 
@@ -129,11 +138,11 @@ const RFunctionEntry kDateFunctions[] = {
     {"date_valid_time", f_date_valid_time, 3},
     {"date_inc_year", f_date_inc_months<12>, 2},
     {"date_inc_month", f_date_inc_months<1>, 2},
-    {"date_inc_week", f_date_inc<7.0>, 2},
-    {"date_inc_day", f_date_inc<1.0>, 2},
-    {"date_inc_hour", f_date_inc<1.0 / 24>, 2},
-    {"date_inc_minute", f_date_inc<1.0 / 1440>, 2},
-    {"date_inc_second", f_date_inc<1.0 / 86400>, 2},
+    {"date_inc_week", f_date_inc<kWeek>, 2},
+    {"date_inc_day", f_date_inc<kDay>, 2},
+    {"date_inc_hour", f_date_inc<kHour>, 2},
+    {"date_inc_minute", f_date_inc<kMinute>, 2},
+    {"date_inc_second", f_date_inc<kSecond>, 2},
     {"date_get_year", f_date_get<&DateParts::year>, 1},
     {"date_get_month", f_date_get<&DateParts::month>, 1},
     {"date_get_day", f_date_get<&DateParts::day>, 1},
@@ -146,13 +155,13 @@ const RFunctionEntry kDateFunctions[] = {
     {"date_get_hour_of_year", f_date_of_year<hour_of_year>, 1},
     {"date_get_minute_of_year", f_date_of_year<minute_of_year>, 1},
     {"date_get_second_of_year", f_date_of_year<second_of_year>, 1},
-    {"date_year_span", f_date_span<1.0 / 365.25>, 2},
-    {"date_month_span", f_date_span<1.0 / 30.4375>, 2},
-    {"date_week_span", f_date_span<1.0 / 7>, 2},
-    {"date_day_span", f_date_span<1.0>, 2},
-    {"date_hour_span", f_date_span<24.0>, 2},
-    {"date_minute_span", f_date_span<1440.0>, 2},
-    {"date_second_span", f_date_span<86400.0>, 2},
+    {"date_year_span", f_date_span<kYearsPerDay>, 2},
+    {"date_month_span", f_date_span<kMonthsPerDay>, 2},
+    {"date_week_span", f_date_span<kWeeksPerDay>, 2},
+    {"date_day_span", f_date_span<kDaysPerDay>, 2},
+    {"date_hour_span", f_date_span<kHoursPerDay>, 2},
+    {"date_minute_span", f_date_span<kMinutesPerDay>, 2},
+    {"date_second_span", f_date_span<kSecondsPerDay>, 2},
     {"date_compare_datetime", f_date_compare_datetime, 2},
     {"date_compare_date", f_date_compare_date, 2},
     {"date_compare_time", f_date_compare_time, 2},

@@ -131,7 +131,11 @@ bool set_int_setting(const std::string& key, const json& value, const std::strin
 }
 
 void read_settings_object(const json& object, const std::string& folder, RSettings& settings) {
-    for (const auto& [key, value] : as_object(object, "settings").items()) {
+    // Named rather than a structured binding: lambdas below capture them, which not every
+    // compiler in use allows for bindings yet.
+    for (const auto& item : as_object(object, "settings").items()) {
+        const std::string& key = item.key();
+        const json& value = item.value();
         const std::string field = "settings." + key;
         if (set_from(
                 kBoolSettings, key, [&] { return as_bool(value, field); }, settings) ||
