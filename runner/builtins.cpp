@@ -5,6 +5,7 @@
 #include "runner/dialogs/builtins_dialogs.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
+#include "runner/graphics/builtins_three_d.h"
 #include "runner/multiplayer/builtins_multiplayer.h"
 #include "runner/particles/builtins_particles.h"
 #include "runner/particles/particle_effects.h"
@@ -74,4 +75,5 @@ void register_builtins() {
     register_multiplayer_functions();
     register_system_functions();
     register_external_call_functions();
+    register_three_d_functions();
 }

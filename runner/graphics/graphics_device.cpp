@@ -52,12 +52,19 @@ RRenderState& render_state() {
 }
 
 void apply_render_state() {
-    device::set_blend(graphics_state().render.blend_source,
-                      graphics_state().render.blend_destination);
-    device::set_filter(graphics_state().render.interpolation);
-    device::set_texture_modulate(graphics_state().render.color_blending);
-    device::set_depth_test(graphics_state().render.mode_3d &&
-                           graphics_state().render.hidden_surface_removal);
+    const RRenderState& r = graphics_state().render;
+    device::set_blend(r.blend_source, r.blend_destination);
+    device::set_filter(r.interpolation);
+    device::set_texture_modulate(r.color_blending);
+    // Hidden-surface removal also drops fully transparent pixels, so that they leave the depth
+    // buffer alone and what lies behind them still draws.
+    const bool hidden = r.mode_3d && r.hidden_surface_removal;
+    device::set_depth_test(hidden);
+    device::set_alpha_test(hidden);
+    device::set_lighting(r.lighting);
+    device::set_flat_shading(!r.smooth_shading);
+    device::set_culling(r.culling);
+    device::set_fog(r.fog, argb_from_bgr(r.fog_color, 255), float(r.fog_start), float(r.fog_end));
 }
 
 bool create_device(int region_width, int region_height, bool synchronization) {
@@ -129,11 +136,17 @@ int device_height() {
 }
 
 void set_view_projection(double x, double y, double width, double height, double angle) {
+    set_view_projection(x, y, width, height, angle,
+                        graphics_state().render.mode_3d && graphics_state().render.perspective);
+}
+
+void set_view_projection(double x, double y, double width, double height, double angle,
+                         bool perspective) {
     double a = -angle * std::numbers::pi / 180.0;
     glm::dvec3 up(std::sin(a), std::cos(a), 0.0);
     glm::dvec3 target(x + width / 2, y + height / 2, 0.0);
     glm::dmat4 view, projection;
-    if (graphics_state().render.mode_3d && graphics_state().render.perspective) {
+    if (perspective) {
         glm::dvec3 eye(target.x, target.y, -width);
         view = glm::lookAtLH(eye, target, up);
         double h = height / width;

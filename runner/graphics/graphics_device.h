@@ -44,6 +44,10 @@ int device_height();
 
 // The camera for drawing one view, a surface or the whole region (angle in degrees).
 void set_view_projection(double x, double y, double width, double height, double angle);
+// The same with the perspective camera or the flat one chosen by the caller; the one above
+// uses the perspective camera in 3D mode with perspective on.
+void set_view_projection(double x, double y, double width, double height, double angle,
+                         bool perspective);
 void set_viewport(int x, int y, int width, int height);
 
 void begin_scene();

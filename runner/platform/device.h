@@ -27,6 +27,16 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24);
 
+// Vertex of the 3D primitives, solids and models: x, y, z, normal, colour 0xAARRGGBB, u, v
+// (36 bytes). Vertices of the 2D format are lit as if their normal were (0, 0, 0).
+struct Vertex3D {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(Vertex3D) == 36);
+
 // The primitive kinds; values are the game's pr_* constants.
 enum class Primitive : int {
     point_list = 1,
@@ -56,7 +66,8 @@ enum class Transform { world, view, projection };
 
 // Creates the device objects with a back buffer of the given size (cleared to 0). False when
 // the GL context is missing or too old. Textures are kept by release()/create() pairs only
-// when reset() is used instead.
+// when reset() is used instead. A reset, like a create, forgets the world transform and the
+// lights.
 bool create(int back_width, int back_height);
 // Remakes the back buffer at a new size; textures (render targets included) survive.
 bool reset(int back_width, int back_height);
@@ -77,6 +88,32 @@ void set_texture_modulate(bool modulate); // texture × vertex colour, or the te
 void set_depth_test(bool on);             // z-buffer of the current target (off in 2D)
 void set_transform(Transform which, const float matrix[16]);
 void set_viewport(int x, int y, int width, int height);
+// The current matrix of one transform (the world matrix is the identity after create/reset).
+void get_transform(Transform which, float out[16]);
+
+// --- the states of 3D drawing: lighting per vertex, linear fog, culling, alpha test ---
+// Lighting adds, for every enabled light, vertex colour × light colour × max(0, N·L) ×
+// attenuation, and keeps the vertex alpha; no light gives black.
+struct Light {
+    bool point = false; // a point light, else a directional light
+    float red = 0, green = 0, blue = 0;
+    float x = 0, y = 0, z = 0; // the position of a point light, the direction of a directional one
+    float range = 0;           // point lights reach this far
+    float attenuation0 = 0, attenuation1 = 0; // 1 / (a0 + a1 × distance)
+};
+// Lights take part in the order of their indexes, at most this many at once, as the
+// fixed-function devices the games were made for allowed.
+constexpr int kMaxActiveLights = 8;
+void set_lighting(bool on);
+void set_light(int index, const Light& light); // negative indexes are ignored
+void enable_light(int index, bool on);
+void set_flat_shading(bool flat); // each triangle in the colour of its first vertex
+void set_culling(bool on);        // drops triangles that turn counter-clockwise on the screen
+// Linear fog over the eye-space depth: fully the fog colour at `end`, none before `start`.
+void set_fog(bool on, uint32_t argb, float start, float end);
+void set_alpha_test(bool on); // fully transparent pixels neither draw nor write depth
+// Clears the depth buffer to its far value within the viewport only (one view at a time).
+void clear_depth();
 
 // Fills the whole current target (not only the viewport) with a colour.
 void clear(uint32_t argb);
@@ -85,6 +122,8 @@ void clear(uint32_t argb);
 // wrapping texture coordinates instead of clamping. Vertices beyond whole primitives are
 // ignored (a line list of 3 vertices is one line).
 void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, bool wrap);
+// The same for vertices with normals.
+void draw_3d(Primitive kind, const Vertex3D* vertices, int count, uint32_t texture, bool wrap);
 
 // --- textures (A8R8G8B8, exactly the requested size) ---
 uint32_t create_texture(int width, int height, bool render_target); // 0 on failure

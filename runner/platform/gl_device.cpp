@@ -9,6 +9,10 @@
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
 // - All primitive kinds become points, line lists or triangle lists so that consecutive draws
 //   with the same state join one buffer and one draw call.
+// - Two shader programs: the plain one for 2D drawing, and the 3D one (built smooth and flat)
+//   that adds the fixed-function steps of the old devices, lighting per vertex, linear fog and
+//   the alpha test. The 3D program is used only while one of those states is on, so that 2D
+//   drawing is exactly the same whether or not 3D mode was ever used.
 #include "runner/platform/device.h"
 
 #include <epoxy/gl.h>
@@ -17,14 +21,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
 namespace device {
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
+const char* kVersion2D = "#version 330 core\n";
+const char* kVertexShader = R"(layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_matrix;
@@ -40,8 +45,7 @@ void main() {
 )";
 
 // u_mode: 0 vertex colour only, 1 texture × vertex colour, 2 texture alone.
-const char* kFragmentShader = R"(#version 330 core
-in vec4 v_color;
+const char* kFragmentShader = R"(in vec4 v_color;
 in vec2 v_uv;
 uniform sampler2D u_texture;
 uniform int u_mode;
@@ -53,6 +57,112 @@ void main() {
 }
 )";
 
+// The 3D program. SHADE is `flat` for flat shading (the colour of a triangle's first vertex).
+// Lighting happens in world space: the lights are given there, and the view transform, which
+// the old devices lit in, turns and moves without changing angles or distances.
+const char* kVersion3DSmooth = "#version 330 core\n#define SHADE\n";
+const char* kVersion3DFlat = "#version 330 core\n#define SHADE flat\n";
+const char* kVertexShader3D = R"(#define MAX_LIGHTS 8
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec3 a_normal;
+uniform mat4 u_matrix;
+uniform mat4 u_world;
+uniform mat4 u_view_world;
+uniform mat3 u_normal_matrix;
+uniform bool u_lighting;
+uniform int u_light_count;
+uniform bool u_light_point[MAX_LIGHTS];
+uniform vec3 u_light_color[MAX_LIGHTS];
+uniform vec3 u_light_vector[MAX_LIGHTS];
+uniform float u_light_range[MAX_LIGHTS];
+uniform vec2 u_light_attenuation[MAX_LIGHTS];
+SHADE out vec4 v_color;
+out vec2 v_uv;
+out float v_eye_depth;
+
+// Normals are not renormalised after the world transform: a scaled world scales the light.
+vec3 light_sum(vec3 position, vec3 normal) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < u_light_count; ++i) {
+        vec3 towards;
+        float attenuation = 1.0;
+        if (u_light_point[i]) {
+            vec3 d = u_light_vector[i] - position;
+            float distance = length(d);
+            if (distance > u_light_range[i]) continue;
+            towards = distance > 0.0 ? d / distance : vec3(0.0);
+            float a = u_light_attenuation[i].x + u_light_attenuation[i].y * distance;
+            attenuation = a > 0.0 ? 1.0 / a : 1.0;
+        } else {
+            float l = length(u_light_vector[i]);
+            towards = l > 0.0 ? -u_light_vector[i] / l : vec3(0.0);
+        }
+        sum += u_light_color[i] * max(dot(normal, towards), 0.0) * attenuation;
+    }
+    return sum;
+}
+
+void main() {
+    vec4 p = u_matrix * vec4(a_position, 1.0);
+    p.z = p.z * 2.0 - p.w;
+    gl_Position = p;
+    v_uv = a_uv;
+    v_eye_depth = (u_view_world * vec4(a_position, 1.0)).z;
+    v_color = a_color;
+    if (u_lighting) {
+        vec3 world = (u_world * vec4(a_position, 1.0)).xyz;
+        vec3 lit = a_color.rgb * light_sum(world, u_normal_matrix * a_normal);
+        v_color = vec4(clamp(lit, 0.0, 1.0), a_color.a);
+    }
+}
+)";
+
+// u_mode as in the 2D program. The alpha test drops what would be stored as alpha 0.
+const char* kFragmentShader3D = R"(SHADE in vec4 v_color;
+in vec2 v_uv;
+in float v_eye_depth;
+uniform sampler2D u_texture;
+uniform int u_mode;
+uniform bool u_alpha_test;
+uniform bool u_fog;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 o_color;
+void main() {
+    vec4 c = u_mode == 0 ? v_color
+           : u_mode == 1 ? texture(u_texture, v_uv) * v_color
+                         : texture(u_texture, v_uv);
+    if (u_alpha_test && c.a < 0.5 / 255.0) discard;
+    if (u_fog) {
+        float span = u_fog_range.y - u_fog_range.x;
+        float f = span > 0.0 ? clamp((u_fog_range.y - v_eye_depth) / span, 0.0, 1.0)
+                             : (v_eye_depth < u_fog_range.x ? 1.0 : 0.0);
+        c.rgb = mix(u_fog_color, c.rgb, f);
+    }
+    o_color = c;
+}
+)";
+
+// One linked program and where its uniforms are (-1 where a program has none: GL then
+// ignores the upload).
+struct Program {
+    GLuint id = 0;
+    GLint matrix = -1, mode = -1, world = -1, view_world = -1, normal_matrix = -1;
+    GLint lighting = -1, light_count = -1, light_point = -1, light_color = -1;
+    GLint light_vector = -1, light_range = -1, light_attenuation = -1;
+    GLint alpha_test = -1, fog = -1, fog_color = -1, fog_range = -1;
+    bool dirty = true; // matrices or 3D states changed since the last upload
+    int shader_mode = -1;
+};
+enum ProgramKind { program_2d, program_3d_smooth, program_3d_flat, program_kinds };
+
+struct LightSlot {
+    Light light;
+    bool enabled = false;
+};
+
 struct Target {
     GLuint framebuffer = 0;
     int width = 0;
@@ -61,10 +171,10 @@ struct Target {
 
 struct State {
     bool exists = false;
-    GLuint program = 0;
-    GLint matrix_location = -1;
-    GLint mode_location = -1;
-    GLuint vertex_array = 0;
+    Program programs[program_kinds];
+    int current_program = -1;
+    GLuint vertex_arrays[2] = {}; // [3D format]
+    int current_vertex_array = -1;
     GLuint vertex_buffer = 0;
     GLuint samplers[2][2] = {}; // [linear][wrap]
 
@@ -81,15 +191,24 @@ struct State {
 
     glm::mat4 world{1.0f}, view{1.0f}, projection{1.0f};
     int viewport[4] = {0, 0, 1, 1};
-    bool matrix_dirty = true;
 
     int blend_source = blend_src_alpha, blend_destination = blend_inv_src_alpha;
     bool linear = true;
     bool modulate = true;
     bool depth_test = false;
-    int shader_mode = -1;
 
+    bool lighting = false;
+    std::map<int, LightSlot> lights;
+    bool flat = false;
+    bool culling = false;
+    bool fog = false;
+    glm::vec3 fog_color{0.0f};
+    glm::vec2 fog_range{0.0f, 1.0f};
+    bool alpha_test = false;
+
+    // Pending vertices are of one format at a time.
     std::vector<Vertex> pending;
+    std::vector<Vertex3D> pending_3d;
     GLenum pending_mode = 0;
     GLuint pending_texture = 0;
     bool pending_wrap = false;
@@ -116,9 +235,10 @@ GLenum gl_blend(int factor) {
     return table[factor - 1];
 }
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* version, const char* source) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {version, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -129,24 +249,74 @@ GLuint compile(GLenum kind, const char* source) {
     return shader;
 }
 
-bool make_program() {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+bool make_program(Program& p, const char* version, const char* vertex, const char* fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, version, vertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, version, fragment);
     if (!vs || !fs) return false;
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs);
-    glAttachShader(s.program, fs);
-    glLinkProgram(s.program);
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) return false;
-    s.matrix_location = glGetUniformLocation(s.program, "u_matrix");
-    s.mode_location = glGetUniformLocation(s.program, "u_mode");
-    glUseProgram(s.program);
-    glUniform1i(glGetUniformLocation(s.program, "u_texture"), 0);
+    auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.matrix = at("u_matrix");
+    p.mode = at("u_mode");
+    p.world = at("u_world");
+    p.view_world = at("u_view_world");
+    p.normal_matrix = at("u_normal_matrix");
+    p.lighting = at("u_lighting");
+    p.light_count = at("u_light_count");
+    p.light_point = at("u_light_point");
+    p.light_color = at("u_light_color");
+    p.light_vector = at("u_light_vector");
+    p.light_range = at("u_light_range");
+    p.light_attenuation = at("u_light_attenuation");
+    p.alpha_test = at("u_alpha_test");
+    p.fog = at("u_fog");
+    p.fog_color = at("u_fog_color");
+    p.fog_range = at("u_fog_range");
+    glUseProgram(p.id);
+    glUniform1i(at("u_texture"), 0);
     return true;
+}
+
+bool make_programs() {
+    return make_program(s.programs[program_2d], kVersion2D, kVertexShader, kFragmentShader) &&
+           make_program(s.programs[program_3d_smooth], kVersion3DSmooth, kVertexShader3D,
+                        kFragmentShader3D) &&
+           make_program(s.programs[program_3d_flat], kVersion3DFlat, kVertexShader3D,
+                        kFragmentShader3D);
+}
+
+void mark_programs_dirty() {
+    for (Program& p : s.programs)
+        p.dirty = true;
+}
+
+// The vertex layout of one format over the shared buffer; the 2D format has no normal, so
+// the 3D program reads the attribute's constant (0, 0, 0).
+template <typename V> void make_vertex_array(GLuint& array) {
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertex_buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), (void*)offsetof(V, x));
+    glEnableVertexAttribArray(1);
+    // The colour word 0xAARRGGBB is the byte sequence B, G, R, A.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                          (void*)offsetof(V, color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), (void*)offsetof(V, u));
+    if constexpr (sizeof(V) == sizeof(Vertex3D)) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(V), (void*)offsetof(V, nx));
+    } else {
+        glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+    }
 }
 
 bool make_back_buffer(int width, int height) {
@@ -199,15 +369,60 @@ const Target* texture_target(GLuint texture) {
     return &(s.texture_targets[texture] = t);
 }
 
-void upload_matrix() {
+// The enabled lights in index order, at most kMaxActiveLights.
+void upload_lights(const Program& p) {
+    GLint point[kMaxActiveLights] = {};
+    glm::vec3 color[kMaxActiveLights], vector[kMaxActiveLights];
+    float range[kMaxActiveLights] = {};
+    glm::vec2 attenuation[kMaxActiveLights];
+    int n = 0;
+    for (const auto& [index, slot] : s.lights) {
+        if (!slot.enabled) continue;
+        if (n == kMaxActiveLights) break;
+        const Light& l = slot.light;
+        point[n] = l.point;
+        color[n] = {l.red, l.green, l.blue};
+        vector[n] = {l.x, l.y, l.z};
+        range[n] = l.range;
+        attenuation[n] = {l.attenuation0, l.attenuation1};
+        ++n;
+    }
+    glUniform1i(p.light_count, n);
+    if (n == 0) return;
+    glUniform1iv(p.light_point, n, point);
+    glUniform3fv(p.light_color, n, glm::value_ptr(color[0]));
+    glUniform3fv(p.light_vector, n, glm::value_ptr(vector[0]));
+    glUniform1fv(p.light_range, n, range);
+    glUniform2fv(p.light_attenuation, n, glm::value_ptr(attenuation[0]));
+}
+
+void upload_uniforms(Program& p) {
     // Half a pixel of the viewport, then GL's upward y turned into the stored top-first rows.
     glm::mat4 correction(1.0f);
     correction[1][1] = -1.0f;
     correction[3][0] = 1.0f / float(s.viewport[2]);
     correction[3][1] = 1.0f / float(s.viewport[3]);
     glm::mat4 m = correction * s.projection * s.view * s.world;
-    glUniformMatrix4fv(s.matrix_location, 1, GL_FALSE, glm::value_ptr(m));
-    s.matrix_dirty = false;
+    glUniformMatrix4fv(p.matrix, 1, GL_FALSE, glm::value_ptr(m));
+    p.dirty = false;
+    if (&p == &s.programs[program_2d]) return;
+    glUniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(s.world));
+    glm::mat4 view_world = s.view * s.world;
+    glUniformMatrix4fv(p.view_world, 1, GL_FALSE, glm::value_ptr(view_world));
+    glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(s.world)));
+    glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    glUniform1i(p.lighting, s.lighting);
+    upload_lights(p);
+    glUniform1i(p.alpha_test, s.alpha_test);
+    glUniform1i(p.fog, s.fog);
+    glUniform3fv(p.fog_color, 1, glm::value_ptr(s.fog_color));
+    glUniform2fv(p.fog_range, 1, glm::value_ptr(s.fog_range));
+}
+
+// The plain program unless a state of the 3D program is on.
+Program& program_for_state() {
+    if (!s.lighting && !s.fog && !s.alpha_test && !s.flat) return s.programs[program_2d];
+    return s.programs[s.flat ? program_3d_flat : program_3d_smooth];
 }
 
 GLenum mode_of(Primitive kind) {
@@ -223,8 +438,7 @@ GLenum mode_of(Primitive kind) {
 }
 
 // Appends the vertices of one draw as a point, line or triangle list.
-void append(Primitive kind, const Vertex* v, int n) {
-    std::vector<Vertex>& out = s.pending;
+template <typename V> void append(std::vector<V>& out, Primitive kind, const V* v, int n) {
     switch (kind) {
     case Primitive::point_list:
         out.insert(out.end(), v, v + n);
@@ -254,7 +468,7 @@ void append(Primitive kind, const Vertex* v, int n) {
         if (n < 3) break;
         size_t at = out.size();
         out.resize(at + size_t(n - 2) * 3);
-        Vertex* w = out.data() + at;
+        V* w = out.data() + at;
         for (int i = 1; i + 1 < n; ++i) {
             *w++ = v[0];
             *w++ = v[i];
@@ -281,19 +495,11 @@ bool create(int back_width, int back_height) {
     if (back_width <= 0 || back_height <= 0) return false;
     if (epoxy_gl_version() < 33) return false;
     s.max_extent = implementation_max_extent();
-    if (!make_program()) return false;
-    glGenVertexArrays(1, &s.vertex_array);
-    glBindVertexArray(s.vertex_array);
+    if (!make_programs()) return false;
     glGenBuffers(1, &s.vertex_buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vertex_buffer);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, x));
-    glEnableVertexAttribArray(1);
-    // The colour word 0xAARRGGBB is the byte sequence B, G, R, A.
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          (void*)offsetof(Vertex, color));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, u));
+    make_vertex_array<Vertex3D>(s.vertex_arrays[1]);
+    make_vertex_array<Vertex>(s.vertex_arrays[0]);
+    s.current_vertex_array = 0;
     for (int linear = 0; linear < 2; ++linear)
         for (int wrap = 0; wrap < 2; ++wrap) {
             GLuint& sampler = s.samplers[linear][wrap];
@@ -317,6 +523,11 @@ bool create(int back_width, int back_height) {
     glEnable(GL_BLEND);
     glBlendFunc(gl_blend(s.blend_source), gl_blend(s.blend_destination));
     glDisable(GL_CULL_FACE);
+    // Rows are stored top first (GL's window y runs down the picture), so a triangle turning
+    // counter-clockwise on the screen turns clockwise for GL: those are the ones culled.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     s.viewport[0] = s.viewport[1] = 0;
@@ -334,6 +545,9 @@ bool reset(int back_width, int back_height) {
     bool ok = make_back_buffer(back_width, back_height);
     s.target_texture = 0;
     bind_target(s.back);
+    s.world = glm::mat4(1.0f);
+    s.lights.clear();
+    mark_programs_dirty();
     if (ok) clear(0);
     return ok;
 }
@@ -341,6 +555,7 @@ bool reset(int back_width, int back_height) {
 void release() {
     if (!s.exists) return;
     s.pending.clear();
+    s.pending_3d.clear();
     for (auto& [texture, t] : s.texture_targets)
         glDeleteFramebuffers(1, &t.framebuffer);
     for (auto& [texture, size] : s.texture_sizes)
@@ -348,8 +563,9 @@ void release() {
     free_back_buffer();
     glDeleteSamplers(4, &s.samplers[0][0]);
     glDeleteBuffers(1, &s.vertex_buffer);
-    glDeleteVertexArrays(1, &s.vertex_array);
-    glDeleteProgram(s.program);
+    glDeleteVertexArrays(2, s.vertex_arrays);
+    for (Program& p : s.programs)
+        glDeleteProgram(p.id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s = State{};
 }
@@ -408,7 +624,80 @@ void set_transform(Transform which, const float matrix[16]) {
     if (next == m) return;
     flush();
     m = next;
-    s.matrix_dirty = true;
+    mark_programs_dirty();
+}
+
+void get_transform(Transform which, float out[16]) {
+    const glm::mat4& m = which == Transform::world  ? s.world
+                         : which == Transform::view ? s.view
+                                                    : s.projection;
+    std::memcpy(out, glm::value_ptr(m), sizeof(float) * 16);
+}
+
+void set_lighting(bool on) {
+    if (on == s.lighting) return;
+    flush();
+    s.lighting = on;
+    mark_programs_dirty();
+}
+
+void set_light(int index, const Light& light) {
+    if (index < 0) return;
+    flush();
+    s.lights[index].light = light;
+    mark_programs_dirty();
+}
+
+void enable_light(int index, bool on) {
+    if (index < 0) return;
+    flush();
+    s.lights[index].enabled = on;
+    mark_programs_dirty();
+}
+
+void set_flat_shading(bool flat) {
+    if (flat == s.flat) return;
+    flush();
+    s.flat = flat;
+}
+
+void set_culling(bool on) {
+    if (!s.exists || on == s.culling) return;
+    flush();
+    s.culling = on;
+    if (on)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+}
+
+void set_fog(bool on, uint32_t argb, float start, float end) {
+    glm::vec3 color(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                    (argb & 0xFF) / 255.0f);
+    glm::vec2 range(start, end);
+    if (on == s.fog && color == s.fog_color && range == s.fog_range) return;
+    flush();
+    s.fog = on;
+    s.fog_color = color;
+    s.fog_range = range;
+    mark_programs_dirty();
+}
+
+void set_alpha_test(bool on) {
+    if (on == s.alpha_test) return;
+    flush();
+    s.alpha_test = on;
+    mark_programs_dirty();
+}
+
+void clear_depth() {
+    if (!s.exists) return;
+    flush();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void set_viewport(int x, int y, int width, int height) {
@@ -417,7 +706,7 @@ void set_viewport(int x, int y, int width, int height) {
     if (std::memcmp(next, s.viewport, sizeof next) == 0) return;
     flush();
     std::memcpy(s.viewport, next, sizeof next);
-    s.matrix_dirty = true;
+    mark_programs_dirty();
     // Rows are stored top first, so the viewport's top row is GL row y as it stands.
     if (s.exists) glViewport(x, y, width, height);
 }
@@ -432,38 +721,71 @@ void clear(uint32_t argb) {
     glClear(GL_COLOR_BUFFER_BIT | (s.depth_test ? GL_DEPTH_BUFFER_BIT : 0));
 }
 
-void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, bool wrap) {
-    if (!s.exists || count <= 0) return;
+namespace {
+// Starts a new pending batch when the draw does not join the one pending.
+void begin_pending(Primitive kind, uint32_t texture, bool wrap, bool three_d) {
     GLenum mode = mode_of(kind);
     if (texture == 0) wrap = false;
-    if (mode != s.pending_mode || texture != s.pending_texture || wrap != s.pending_wrap) {
+    bool other_format = three_d ? !s.pending.empty() : !s.pending_3d.empty();
+    if (mode != s.pending_mode || texture != s.pending_texture || wrap != s.pending_wrap ||
+        other_format) {
         flush();
         s.pending_mode = mode;
         s.pending_texture = texture;
         s.pending_wrap = wrap;
     }
-    append(kind, vertices, count);
+}
+
+// Sends the pending vertices of one format.
+template <typename V> void send(std::vector<V>& pending, int vertex_array) {
+    if (vertex_array != s.current_vertex_array) {
+        glBindVertexArray(s.vertex_arrays[vertex_array]);
+        s.current_vertex_array = vertex_array;
+    }
+    // Orphan the buffer so the driver need not wait for the previous draw.
+    GLsizeiptr bytes = GLsizeiptr(pending.size() * sizeof(V));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending.data());
+    glDrawArrays(s.pending_mode, 0, GLsizei(pending.size()));
+    ++s.draw_calls;
+    pending.clear();
+}
+} // namespace
+
+void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, bool wrap) {
+    if (!s.exists || count <= 0) return;
+    begin_pending(kind, texture, wrap, false);
+    append(s.pending, kind, vertices, count);
+}
+
+void draw_3d(Primitive kind, const Vertex3D* vertices, int count, uint32_t texture, bool wrap) {
+    if (!s.exists || count <= 0) return;
+    begin_pending(kind, texture, wrap, true);
+    append(s.pending_3d, kind, vertices, count);
 }
 
 void flush() {
-    if (s.pending.empty()) return;
-    if (s.matrix_dirty) upload_matrix();
+    if (s.pending.empty() && s.pending_3d.empty()) return;
+    Program& p = program_for_state();
+    int index = int(&p - s.programs);
+    if (index != s.current_program) {
+        glUseProgram(p.id);
+        s.current_program = index;
+    }
+    if (p.dirty) upload_uniforms(p);
     int mode = s.pending_texture == 0 ? 0 : s.modulate ? 1 : 2;
-    if (mode != s.shader_mode) {
-        glUniform1i(s.mode_location, mode);
-        s.shader_mode = mode;
+    if (mode != p.shader_mode) {
+        glUniform1i(p.mode, mode);
+        p.shader_mode = mode;
     }
     if (s.pending_texture != 0) {
         glBindTexture(GL_TEXTURE_2D, s.pending_texture);
         glBindSampler(0, s.samplers[s.linear][s.pending_wrap]);
     }
-    // Orphan the buffer so the driver need not wait for the previous draw.
-    GLsizeiptr bytes = GLsizeiptr(s.pending.size() * sizeof(Vertex));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, s.pending.data());
-    glDrawArrays(s.pending_mode, 0, GLsizei(s.pending.size()));
-    ++s.draw_calls;
-    s.pending.clear();
+    if (!s.pending.empty())
+        send(s.pending, 0);
+    else
+        send(s.pending_3d, 1);
 }
 
 uint32_t create_texture(int width, int height, bool render_target) {
