@@ -61,10 +61,13 @@ void apply_render_state() {
     const bool hidden = r.mode_3d && r.hidden_surface_removal;
     device::set_depth_test(hidden);
     device::set_alpha_test(hidden);
-    device::set_lighting(r.lighting);
-    device::set_flat_shading(!r.smooth_shading);
-    device::set_culling(r.culling);
-    device::set_fog(r.fog, argb_from_bgr(r.fog_color, 255), float(r.fog_start), float(r.fog_end));
+    // The states of 3D drawing are kept while 2D mode is on, but act only in 3D mode: ending
+    // 3D mode gives 2D drawing back exactly as it was.
+    device::set_lighting(r.mode_3d && r.lighting);
+    device::set_flat_shading(r.mode_3d && !r.smooth_shading);
+    device::set_culling(r.mode_3d && r.culling);
+    device::set_fog(r.mode_3d && r.fog, argb_from_bgr(r.fog_color, 255), float(r.fog_start),
+                    float(r.fog_end));
 }
 
 bool create_device(int region_width, int region_height, bool synchronization) {

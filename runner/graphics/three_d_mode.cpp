@@ -96,6 +96,10 @@ void three_d_set_fog(bool on, int32_t color, double start, double end) {
     apply_render_state();
 }
 
+void three_d_begin_view() {
+    if (render_state().mode_3d) device::clear_depth();
+}
+
 // --- the batch ---
 
 void three_d_primitive_begin(int kind, int texture) {

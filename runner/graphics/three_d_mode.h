@@ -15,6 +15,8 @@ void three_d_set_lighting(bool on);
 void three_d_set_shading(bool smooth);
 void three_d_set_culling(bool on);
 void three_d_set_fog(bool on, int32_t color, double start, double end);
+// In 3D mode, each view starts with an empty depth buffer (its viewport's part).
+void three_d_begin_view();
 
 // --- the batch: up to kMaxBatchVertices vertices, later ones are ignored ---
 void three_d_primitive_begin(int kind, int texture); // texture -1: none

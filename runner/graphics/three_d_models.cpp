@@ -163,7 +163,8 @@ bool C3DModel::from_text(std::string_view text, std::string* error) {
     for (double i = 0; i < count; ++i) {
         R3DModelRecord r;
         double type = 0;
-        bool ok = in.next(type) && type == std::floor(type) && type >= 0 && type <= record_floor;
+        bool ok =
+            in.next(type) && type == std::floor(type) && type >= 0 && type <= double(record_floor);
         r.type = ok ? int32_t(type) : 0;
         for (double& v : r.values)
             ok = ok && in.next(v);

@@ -3,6 +3,7 @@
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
 #include "runner/graphics/graphics_device.h"
+#include "runner/graphics/three_d_mode.h"
 #include "runner/particles/particle_drawing.h"
 #include "runner/platform/window.h"
 #include "runner/resources/background_list.h"
@@ -148,6 +149,7 @@ void draw_region(double left, double top, double right, double bottom) {
     CRoom* room = running_room();
     if (!room) return;
     const RRegion r{left, top, right, bottom};
+    three_d_begin_view();
     if (room->m_show_colour) {
         if (room->m_views_enabled) {
             // Clearing reaches the whole target; a view paints only its own part.

@@ -1,6 +1,7 @@
 #include "tests/graphics/graphics_fixture.h"
 
 #include "runner/graphics/builtins_graphics.h"
+#include "runner/graphics/builtins_three_d.h"
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
 #include "runner/graphics/graphics_device.h"
@@ -32,6 +33,7 @@ class GraphicsEnvironment : public ::testing::Environment {
         attach_window(m_window.get());
         ASSERT_TRUE(create_device(640, 480, false));
         register_graphics_functions();
+        register_three_d_functions();
         error_settings().show_errors = false;
     }
     void TearDown() override {
