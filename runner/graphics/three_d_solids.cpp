@@ -5,9 +5,9 @@
 #include "runner/platform/device.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 using device::Primitive;
 using device::Vertex3D;
@@ -19,20 +19,22 @@ class Shape {
   public:
     explicit Shape(int texture) : m_texture(texture), m_color(draw_vertex_argb()) {}
     void add(double x, double y, double z, double nx, double ny, double nz, double u, double v) {
-        m_vertices.push_back({float(x), float(y), float(z), float(nx), float(ny), float(nz),
-                              m_color, float(u), float(v)});
+        m_vertices[size_t(m_count++)] = {float(x),  float(y), float(z), float(nx), float(ny),
+                                         float(nz), m_color,  float(u), float(v)};
     }
     // Solids always repeat their texture, whatever the repeat setting of 2D drawing.
     void send(Primitive kind) {
-        device::draw_3d(kind, m_vertices.data(), int(m_vertices.size()), texture_handle(m_texture),
-                        true);
-        m_vertices.clear();
+        device::draw_3d(kind, m_vertices.data(), m_count, texture_handle(m_texture), true);
+        m_count = 0;
     }
 
   private:
     int m_texture;
     uint32_t m_color;
-    std::vector<Vertex3D> m_vertices;
+    // The longest shape is the side strip of a round solid: two vertices per step and one pair
+    // more to close it. Kept on the stack: solids are drawn by the thousand per frame.
+    std::array<Vertex3D, 2 * (kMaxSolidSteps + 1)> m_vertices;
+    int m_count = 0;
 };
 
 int clamp_steps(int steps) {
