@@ -527,7 +527,6 @@ bool create(int back_width, int back_height) {
     // counter-clockwise on the screen turns clockwise for GL: those are the ones culled.
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     s.viewport[0] = s.viewport[1] = 0;
@@ -656,9 +655,13 @@ void enable_light(int index, bool on) {
 }
 
 void set_flat_shading(bool flat) {
-    if (flat == s.flat) return;
+    if (!s.exists || flat == s.flat) return;
     flush();
     s.flat = flat;
+    // A flat triangle takes the colour of its first vertex. The convention is switched only
+    // for flat shading: the rasteriser may set triangles up from the provoking vertex, and 2D
+    // drawing must stay exactly as it was.
+    glProvokingVertex(flat ? GL_FIRST_VERTEX_CONVENTION : GL_LAST_VERTEX_CONVENTION);
 }
 
 void set_culling(bool on) {
