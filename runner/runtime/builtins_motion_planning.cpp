@@ -29,6 +29,21 @@ int32_t instance_target(int32_t obj, const CInstance* self, const CInstance* oth
     return obj;
 }
 
+// The stepper and the route of the stepper with their arguments, under the free test that
+// each variant reads from its last argument.
+bool potential_step(CInstance& self, const RValue* args, RFreeTest free) {
+    return mp_potential_step(self, real_arg(args, 0), real_arg(args, 1), real_arg(args, 2), free);
+}
+bool potential_path(CInstance& self, const RValue* args, RFreeTest free) {
+    return mp_potential_path(self, int_arg(args, 0), real_arg(args, 1), real_arg(args, 2),
+                             real_arg(args, 3), real_arg(args, 4), free);
+}
+// mp_grid_clear_rectangle and mp_grid_add_rectangle.
+void set_rectangle(CMotionGrid& grid, const RValue* args, int32_t value) {
+    grid.set_rectangle(real_arg(args, 1), real_arg(args, 2), real_arg(args, 3), real_arg(args, 4),
+                       value);
+}
+
 const RFunctionEntry kMotionPlanningFunctions[] = {
     {"mp_potential_settings",
      [](HANDLER_PARAMETERS) {
@@ -36,28 +51,16 @@ const RFunctionEntry kMotionPlanningFunctions[] = {
                                bool_arg(args, 3));
      },
      4},
-    {"mp_potential_step", ON_SELF({
-         set_bool(result, mp_potential_step(*self, real_arg(args, 0), real_arg(args, 1),
-                                            real_arg(args, 2), free_test_for(bool_arg(args, 3))));
-     }),
+    {"mp_potential_step",
+     ON_SELF({ set_bool(result, potential_step(*self, args, free_test_for(bool_arg(args, 3)))); }),
      4},
-    {"mp_potential_step_object", ON_SELF({
-         set_bool(result, mp_potential_step(*self, real_arg(args, 0), real_arg(args, 1),
-                                            real_arg(args, 2), object_test(args, 3)));
-     }),
-     4},
-    {"mp_potential_path", ON_SELF({
-         set_bool(result, mp_potential_path(*self, int_arg(args, 0), real_arg(args, 1),
-                                            real_arg(args, 2), real_arg(args, 3), real_arg(args, 4),
-                                            free_test_for(bool_arg(args, 5))));
-     }),
+    {"mp_potential_step_object",
+     ON_SELF({ set_bool(result, potential_step(*self, args, object_test(args, 3))); }), 4},
+    {"mp_potential_path",
+     ON_SELF({ set_bool(result, potential_path(*self, args, free_test_for(bool_arg(args, 5)))); }),
      6},
-    {"mp_potential_path_object", ON_SELF({
-         set_bool(result,
-                  mp_potential_path(*self, int_arg(args, 0), real_arg(args, 1), real_arg(args, 2),
-                                    real_arg(args, 3), real_arg(args, 4), object_test(args, 5)));
-     }),
-     6},
+    {"mp_potential_path_object",
+     ON_SELF({ set_bool(result, potential_path(*self, args, object_test(args, 5))); }), 6},
     {"mp_grid_create",
      [](HANDLER_PARAMETERS) {
          result.set_real(mp_grid_create(int_arg(args, 0), int_arg(args, 1), int_arg(args, 2),
@@ -70,16 +73,8 @@ const RFunctionEntry kMotionPlanningFunctions[] = {
      ON_GRID({ grid->set_cell(int_arg(args, 1), int_arg(args, 2), kCellFree); }), 3},
     {"mp_grid_add_cell",
      ON_GRID({ grid->set_cell(int_arg(args, 1), int_arg(args, 2), kCellForbidden); }), 3},
-    {"mp_grid_clear_rectangle", ON_GRID({
-         grid->set_rectangle(real_arg(args, 1), real_arg(args, 2), real_arg(args, 3),
-                             real_arg(args, 4), kCellFree);
-     }),
-     5},
-    {"mp_grid_add_rectangle", ON_GRID({
-         grid->set_rectangle(real_arg(args, 1), real_arg(args, 2), real_arg(args, 3),
-                             real_arg(args, 4), kCellForbidden);
-     }),
-     5},
+    {"mp_grid_clear_rectangle", ON_GRID({ set_rectangle(*grid, args, kCellFree); }), 5},
+    {"mp_grid_add_rectangle", ON_GRID({ set_rectangle(*grid, args, kCellForbidden); }), 5},
     {"mp_grid_add_instances", ON_GRID({
          mp_grid_add_instances(*grid, instance_target(int_arg(args, 1), self, other),
                                bool_arg(args, 2));
