@@ -19,6 +19,7 @@
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/instance_variables.h"
+#include "runner/runtime/motion_planning.h"
 #include "runner/runtime/room_transition.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/script/argument_variables.h"
@@ -76,4 +77,5 @@ void register_builtins() {
     register_system_functions();
     register_external_call_functions();
     register_three_d_functions();
+    register_motion_planning_functions();
 }

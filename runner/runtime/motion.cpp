@@ -44,21 +44,6 @@ RRoomSize room_size() {
     return room ? RRoomSize{double(room->m_width), double(room->m_height)} : RRoomSize{};
 }
 
-// Direction of the motion (dx, dy), by the rule the coupled setters use for hspeed and vspeed:
-// straight down 270, straight up 90, no motion 0; within 0.0001 of a whole degree it is one.
-double direction_of(double dx, double dy) {
-    double d;
-    if (dx == 0) {
-        d = dy > 0 ? 270 : dy < 0 ? 90 : 0;
-    } else {
-        double a = std::atan2(dy, dx) * 180.0 / kPi;
-        d = a > 0 ? 360 - a : -a;
-    }
-    double whole = std::nearbyint(d);
-    if (std::fabs(d - whole) < 0.0001) d = whole;
-    return d - 360.0 * std::floor(d / 360.0);
-}
-
 // One random coordinate for move_random: lo plus an integer draw over hi - lo, snapped down to
 // the grid. A box larger than the room gives a negative range; the draw is then over nothing
 // and the coordinate is lo, so the box's left (top) edge lies on the room's edge.
@@ -130,9 +115,21 @@ const CPath* followed_path(const CInstance& self) {
     return path && path->length() > 0 ? path : nullptr;
 }
 
-// Makes the path an open chain of straight segments through the points. The points go in as
-// one path record so that the path points are computed once; adding them one by one would
-// recompute the whole path after each point.
+} // namespace
+
+double direction_of(double dx, double dy) {
+    double d;
+    if (dx == 0) {
+        d = dy > 0 ? 270 : dy < 0 ? 90 : 0;
+    } else {
+        double a = std::atan2(dy, dx) * 180.0 / kPi;
+        d = a > 0 ? 360 - a : -a;
+    }
+    double whole = std::nearbyint(d);
+    if (std::fabs(d - whole) < 0.0001) d = whole;
+    return d - 360.0 * std::floor(d / 360.0);
+}
+
 void fill_straight_open(CPath& path, const std::vector<RPathPoint>& points) {
     CStream record;
     record.write_int(kPathRecordVersion);
@@ -148,8 +145,6 @@ void fill_straight_open(CPath& path, const std::vector<RPathPoint>& points) {
     record.seek(0);
     path.read(record);
 }
-
-} // namespace
 
 bool RFreeTest::operator()(CInstance& self, double x, double y) const {
     switch (kind) {

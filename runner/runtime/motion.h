@@ -7,6 +7,10 @@
 #include "runner/script/instance.h"
 
 #include <cstdint>
+#include <vector>
+
+class CPath;
+struct RPathPoint;
 
 // What counts as free at a place: no solid instance there (place_free), no instance at all
 // (place_empty), or no instance of one object (not place_meeting).
@@ -21,6 +25,14 @@ struct RFreeTest {
 inline RFreeTest free_test_for(bool all) {
     return {all ? RFreeTest::all : RFreeTest::solid, 0};
 }
+
+// Direction of the motion (dx, dy), by the rule the coupled setters use for hspeed and vspeed:
+// straight down 270, straight up 90, no motion 0; within 0.0001 of a whole degree it is one.
+double direction_of(double dx, double dy);
+// Makes the path an open chain of straight segments through the points. The points go in as
+// one path record so that the path points are computed once; adding them one by one would
+// recompute the whole path after each point.
+void fill_straight_open(CPath& path, const std::vector<RPathPoint>& points);
 
 // Sets hspeed and vspeed to the offset of the point, then the speed to sp.
 void move_towards_point(CInstance& self, double x, double y, double sp);

@@ -8,6 +8,7 @@
 #include "runner/runtime/caption_state.h"
 #include "runner/runtime/game_state.h"
 #include "runner/runtime/input_state.h"
+#include "runner/runtime/motion_planning_state.h"
 #include "runner/runtime/run_state.h"
 #include "runner/runtime/transition_state.h"
 
@@ -36,6 +37,7 @@ struct RuntimeState {
     std::vector<CInstance*> being_destroyed;
     // Initialisation code of the action libraries, run at every game start.
     std::vector<std::string> library_init_code;
+    RMotionPlanningState motion_planning;
 
     void reset();
 };
@@ -70,6 +72,9 @@ inline int& view_current() {
 }
 inline RTransitionState& transition_state() {
     return g_runtime_state.transition;
+}
+inline RMotionPlanningState& motion_planning_state() {
+    return g_runtime_state.motion_planning;
 }
 inline int32_t& transition_steps() {
     return g_runtime_state.transition_steps;

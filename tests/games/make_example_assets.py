@@ -200,6 +200,59 @@ rrwwrr
 }
 
 
+MAZE_SPRITES = {
+    # 16 x 16: a stone block of the maze.
+    "spr_block": """
+eeeeeeeeeeeeeeee
+ewwwwwwwwwwwwwwk
+ewewwwwwwwwwwwek
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewwwwwwwwwwwwwwk
+ewewwwwwwwwwwwek
+ewwwwwwwwwwwwwwk
+kkkkkkkkkkkkkkkk
+""",
+    # 12 x 12: the chaser, a red ghost.
+    "spr_chaser": """
+....rrrr....
+..rrrrrrrr..
+.rrrrrrrrrr.
+.rwwrrrrwwr.
+rrwkrrrrwkrr
+rrwkrrrrwkrr
+rrrrrrrrrrrr
+rrrrrrrrrrrr
+rrrrrrrrrrrr
+rrrrrrrrrrrr
+rr.rrr.rrr.r
+r...r...r...
+""",
+    # 12 x 12: the one being chased, a yellow ball.
+    "spr_runner": """
+....yyyy....
+..yyyyyyyy..
+.yyyyyyyyyy.
+.yykyyyykyy.
+yyykyyyykyyy
+yyyyyyyyyyyy
+yyyyyyyyyyyy
+yyYyyyyyyYyy
+.yyYYYYYYyy.
+.yyyyyyyyyy.
+..yyyyyyyy..
+....yyyy....
+""",
+}
+
+
 def write_sprites(project, sprites):
     folder = os.path.join(EXAMPLES, project, "sprites")
     os.makedirs(folder, exist_ok=True)
@@ -332,6 +385,46 @@ def write_sounds(project, sounds):
 COIN = tone([988, 1319], 0.07, square=True, decay=2.0)
 
 
+# ---- maze room --------------------------------------------------------------------------------
+
+# One character a 16-pixel cell: # block, C chaser, R runner (both at the cell's centre).
+# tests/games/maze_test.cpp expects the chaser to catch the runner who stays put: change the two
+# together.
+MAZE = """
+####################
+#C.........#.......#
+#.####.###.#.#####.#
+#.#......#...#.....#
+#.#.####.#####.###.#
+#...#..#.......#...#
+###.#.##.#####.#.###
+#...#....#...#.#...#
+#.######.#.#.#.###.#
+#........#.#...#...#
+#.########.#####.#.#
+#.#........#.....#.#
+#.#.######.#.#####.#
+#...#..........#..R#
+####################
+"""
+
+
+def write_maze(path, text):
+    rows = text.strip("\n").split("\n")
+    instances = [{"object": "obj_maze", "x": 0, "y": 0}]
+    names = {"#": ("obj_block", 0), "C": ("obj_chaser", 8), "R": ("obj_runner", 8)}
+    for j, row in enumerate(rows):
+        for i, ch in enumerate(row):
+            if ch in names:
+                name, offset = names[ch]
+                instances.append({"object": name, "x": i * 16 + offset, "y": j * 16 + offset})
+    room = {"index": 0, "caption": "Maze", "width": len(rows[0]) * 16,
+            "height": len(rows) * 16, "speed": 30, "colour": 0, "instances": instances}
+    with open(path, "w") as f:
+        json.dump(room, f, indent=1)
+        f.write("\n")
+
+
 # ---- platformer rooms -------------------------------------------------------------------------
 
 # One character a 16-pixel cell: # wall, c coin, P player, G goal flag (its foot on the floor).
@@ -403,6 +496,10 @@ def main():
     os.makedirs(os.path.join(EXAMPLES, "shooter", "backgrounds"), exist_ok=True)
     write_starfield(os.path.join(EXAMPLES, "shooter", "backgrounds", "bg_space.png"))
     write_sounds("shooter", {"snd_shoot": sweep(1400, 400, 0.09), "snd_boom": noise_burst(0.3)})
+
+    write_sprites("maze", MAZE_SPRITES)
+    os.makedirs(os.path.join(EXAMPLES, "maze", "rooms"), exist_ok=True)
+    write_maze(os.path.join(EXAMPLES, "maze", "rooms", "rm_maze.json"), MAZE)
 
     write_sounds("demo", {"snd_coin": COIN})
     write_midi(os.path.join(EXAMPLES, "demo", "sounds", "snd_music.mid"), demo_tune())

@@ -10,24 +10,11 @@
 #include <set>
 #include <vector>
 
+using runtime_test::function_action;
 using runtime_test::log_text;
 using runtime_test::World;
 
 namespace {
-
-CAction function_action(const char* name, const std::vector<RValue>& args, bool relative = false) {
-    CAction a;
-    a.m_execution = exec_function;
-    a.m_function_name = name;
-    a.m_function = function_index(name);
-    EXPECT_GE(a.m_function, 0) << name;
-    a.m_may_be_relative = true;
-    a.m_relative = relative;
-    a.m_argument_count = int(args.size());
-    for (size_t i = 0; i < args.size(); ++i)
-        a.m_argument_values[i] = args[i];
-    return a;
-}
 
 CAction log_action(const char* text) {
     CAction a = CAction::code_action(std::string("log('") + text + "')");

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace runtime_test {
 
@@ -41,6 +42,22 @@ inline void install_once() {
                 log_text() += ' ';
             },
             1);
+}
+
+// A function action calling the built-in `name` with the argument values.
+inline CAction function_action(const char* name, const std::vector<RValue>& args,
+                               bool relative = false) {
+    CAction a;
+    a.m_execution = exec_function;
+    a.m_function_name = name;
+    a.m_function = function_index(name);
+    EXPECT_GE(a.m_function, 0) << name;
+    a.m_may_be_relative = true;
+    a.m_relative = relative;
+    a.m_argument_count = int(args.size());
+    for (size_t i = 0; i < args.size(); ++i)
+        a.m_argument_values[i] = args[i];
+    return a;
 }
 
 class World : public ::testing::Test {
