@@ -3,6 +3,8 @@
 #include "runner/action_hooks.h"
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/dialogs/builtins_dialogs.h"
+#include "runner/dialogs/builtins_splash.h"
+#include "runner/dialogs/game_information.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
 #include "runner/multiplayer/builtins_multiplayer.h"
@@ -74,4 +76,7 @@ void register_builtins() {
     register_multiplayer_functions();
     register_system_functions();
     register_external_call_functions();
+    register_splash_functions();
+    install_game_information_reader();
+    step_hooks().show_game_information = game_information_show;
 }

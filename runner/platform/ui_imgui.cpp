@@ -28,6 +28,7 @@ constexpr int kHeadlessIdleFrames = 60;
 // Pause between the frames of a modal loop on a desktop, so that a form waiting for the user
 // does not keep a core busy (about 60 frames a second).
 constexpr Uint32 kModalFrameDelayMs = 16;
+constexpr float kHeadlessFrameSeconds = 1.0f / 60;
 
 // The picture a window showed when an overlay began (texture 0 when it could not be read).
 struct Backdrop {
@@ -340,6 +341,10 @@ void frame(const std::function<void()>& draw) {
     deliver_injected();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // A headless window has a virtual clock, as headless game runs do: every frame lasts one
+    // sixtieth of a second, so forms that move with time (videos, delays) do so the same way
+    // in every run however fast frames are drawn.
+    if (h.window->headless()) ImGui::GetIO().DeltaTime = kHeadlessFrameSeconds;
     apply_injected_mouse();
     ImGui::NewFrame();
     h.items.clear();

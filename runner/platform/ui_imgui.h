@@ -24,7 +24,8 @@ bool available();
 void shutdown();
 
 // One frame: processes pending window messages, calls draw() inside an ImGui frame, draws the
-// result over the backdrop (black outside any overlay) and presents it.
+// result over the backdrop (black outside any overlay) and presents it. ImGui's frame time
+// (DeltaTime) is the real one on a desktop and exactly 1/60 s on a headless window.
 void frame(const std::function<void()>& draw);
 
 // The modal loop of a form: frames run until draw returns false, drawn over the picture the
