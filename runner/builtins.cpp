@@ -4,6 +4,7 @@
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/dialogs/builtins_dialogs.h"
 #include "runner/dialogs/builtins_splash.h"
+#include "runner/dialogs/builtins_standard_dialogs.h"
 #include "runner/dialogs/game_information.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
@@ -77,6 +78,7 @@ void register_builtins() {
     register_system_functions();
     register_external_call_functions();
     register_splash_functions();
+    register_standard_dialog_functions();
     install_game_information_reader();
     step_hooks().show_game_information = game_information_show;
 }
