@@ -29,6 +29,8 @@ constexpr int kHeadlessIdleFrames = 60;
 // does not keep a core busy (about 60 frames a second).
 constexpr Uint32 kModalFrameDelayMs = 16;
 constexpr float kHeadlessFrameSeconds = 1.0f / 60;
+// Frames a modal form draws before it takes scripted input.
+constexpr int kSettleFrames = 2;
 
 // The picture a window showed when an overlay began (texture 0 when it could not be read).
 struct Backdrop {
@@ -52,6 +54,7 @@ struct Host {
     std::map<std::string, ItemRect, std::less<>> items;
     std::function<void()> hook;
     SDL_Cursor* wait_cursor = nullptr;
+    bool (*idle_input_hook)() = nullptr;
 };
 
 Host& host() {
@@ -372,8 +375,13 @@ bool run_modal(const std::function<bool()>& draw) {
     begin_overlay();
     bool answered = true;
     int idle_frames = 0;
-    for (bool open = true; open && h.context;) {
+    int frames = 0;
+    for (bool open = true; open && h.context; ++frames) {
         bool had_input = !h.injected.empty();
+        // The form's first frames lay it out and give its text line the focus; scripted input
+        // comes after them, so typed text is not lost.
+        if (!had_input && frames >= kSettleFrames && h.window->headless() && h.idle_input_hook)
+            had_input = h.idle_input_hook();
         frame([&] { open = draw(); });
         if (!open || !h.context) break;
         if (!h.window->headless())
@@ -535,6 +543,10 @@ void set_clipboard_text(std::string_view text) {
 
 std::string clipboard_text() {
     return platform::clipboard_text();
+}
+
+void set_idle_input_hook(bool (*hook)()) {
+    host().idle_input_hook = hook;
 }
 
 void inject(const Event& event) {

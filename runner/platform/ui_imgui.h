@@ -35,6 +35,10 @@ void frame(const std::function<void()>& draw);
 // a while nobody can answer: the loop stops and returns false, and the caller takes the
 // form's default answer. Returns true when the form closed itself; false also without a window.
 bool run_modal(const std::function<bool()>& draw);
+// On a headless window, a modal loop whose injected input ran out asks this hook for more
+// before it counts the frame as idle (the scripted input of headless runs): the hook injects
+// the next event and returns true, or returns false when it has none. Empty clears it.
+void set_idle_input_hook(bool (*hook)());
 // True when the user asked to close the window during the running modal loop.
 bool close_requested();
 
