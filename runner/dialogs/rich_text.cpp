@@ -101,7 +101,7 @@ class Reader {
             else if (c == '\\')
                 control();
             else if (c != '\r' && c != '\n')
-                character(western(uint8_t(c)));
+                plain_characters();
         }
         if (m_stack.size() > 1 || m_overflow > 0) note("the text ends inside a group");
         if (!m_paragraph.runs.empty()) m_result.paragraphs.push_back(std::move(m_paragraph));
@@ -157,7 +157,26 @@ class Reader {
         text(utf8);
     }
 
-    void text(const std::string& utf8) {
+    // A stretch of plain ASCII text goes into the run at once; other characters one by one.
+    void plain_characters() {
+        const size_t start = m_at - 1;
+        size_t end = start;
+        while (end < m_doc.size() && plain(m_doc[end]))
+            ++end;
+        if (end == start || m_unicode_pending > 0 || group().color_table) {
+            character(western(uint8_t(m_doc[start])));
+            return;
+        }
+        m_at = end;
+        text(m_doc.substr(start, end - start));
+    }
+
+    static bool plain(char c) {
+        return c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' &&
+               static_cast<unsigned char>(c) < 0x80;
+    }
+
+    void text(std::string_view utf8) {
         if (group().skip || group().color_table) return;
         m_paragraph.align = group().align;
         if (m_paragraph.runs.empty() || !(m_paragraph.runs.back().style == group().style))
