@@ -29,13 +29,19 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Starts argv[0] (searched on PATH when it has no slash) in `folder`; 0 when it failed.
-pid_t spawn(const std::vector<std::string>& args, std::string_view folder) {
-    if (args.empty() || args[0].empty()) return 0;
+// The arguments as the null-terminated array posix_spawn takes; valid while args is.
+std::vector<char*> argv_of(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts argv[0] (searched on PATH when it has no slash) in `folder`; 0 when it failed.
+pid_t spawn(const std::vector<std::string>& args, std::string_view folder) {
+    if (args.empty() || args[0].empty()) return 0;
+    std::vector<char*> argv = argv_of(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -138,10 +144,7 @@ int run_for_output(const std::vector<std::string>& args, std::string* output) {
     if (args.empty() || args[0].empty()) return -1;
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
