@@ -2,7 +2,14 @@
 // Connects the actions of the action library that show dialogs or make effects to the
 // subsystems above the runtime that do that work.
 
-// Fills the action hooks for messages, questions, the high-score table and effects. Called by
-// register_builtins(); the particle-system actions and the game information, video and web
-// page actions stay without a hook (they do nothing) until their subsystems offer them.
+#include <string_view>
+
+// Fills the action hooks for messages, questions, the high-score table, the game information,
+// videos, web pages and effects. Called by register_builtins(); the particle-system actions
+// stay without a hook (they do nothing) until their subsystem offers them.
 void install_action_hooks();
+
+// The addresses action_webpage opens: http, https and file addresses (the scheme in any case)
+// without control characters. Anything else could start a program through the desktop's
+// opener, so it is refused as a page that failed to open.
+bool is_web_address(std::string_view address);

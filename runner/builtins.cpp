@@ -3,6 +3,9 @@
 #include "runner/action_hooks.h"
 #include "runner/datastructures/builtins_data_structures.h"
 #include "runner/dialogs/builtins_dialogs.h"
+#include "runner/dialogs/builtins_splash.h"
+#include "runner/dialogs/builtins_standard_dialogs.h"
+#include "runner/dialogs/game_information.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
 #include "runner/graphics/builtins_three_d.h"
@@ -78,4 +81,8 @@ void register_builtins() {
     register_external_call_functions();
     register_three_d_functions();
     register_motion_planning_functions();
+    register_splash_functions();
+    register_standard_dialog_functions();
+    install_game_information_reader();
+    step_hooks().show_game_information = game_information_show;
 }

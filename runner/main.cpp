@@ -12,6 +12,7 @@
 #include "runner/platform/clock.h"
 #include "runner/platform/process.h"
 #include "runner/platform/ui.h"
+#include "runner/platform/ui_imgui.h"
 #include "runner/platform/window.h"
 #include "runner/resources/background_list.h"
 #include "runner/resources/resource_kinds.h"
@@ -37,6 +38,13 @@ bool on_settings_read() {
         headless() ? platform::make_headless_ui(platform::ErrorChoice::ignore)
                    : make_forms_ui(platform::make_desktop_ui());
     if (!install_run_options(ui)) return false;
+    // A form that waits in a headless run takes the scripted input meant for later steps.
+    platform::forms::set_idle_input_hook([] {
+        platform::Event event;
+        if (!take_scripted_event(&event)) return false;
+        platform::forms::inject(event);
+        return true;
+    });
     // Headless steps do not wait: the frame clock moves by exactly the time waited.
     if (headless()) platform::set_clock_backend(platform::make_virtual_clock());
     platform::set_ui(std::move(ui));

@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -25,13 +29,19 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Starts argv[0] (searched on PATH when it has no slash) in `folder`; 0 when it failed.
-pid_t spawn(const std::vector<std::string>& args, std::string_view folder) {
-    if (args.empty() || args[0].empty()) return 0;
+// The arguments as the null-terminated array posix_spawn takes; valid while args is.
+std::vector<char*> argv_of(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts argv[0] (searched on PATH when it has no slash) in `folder`; 0 when it failed.
+pid_t spawn(const std::vector<std::string>& args, std::string_view folder) {
+    if (args.empty() || args[0].empty()) return 0;
+    std::vector<char*> argv = argv_of(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -127,6 +137,60 @@ bool run_program(std::string_view program, std::string_view parameters, std::str
         process_messages();
         usleep(wait_poll_microseconds);
     }
+}
+
+int run_for_output(const std::vector<std::string>& args, std::string* output) {
+    output->clear();
+    if (args.empty() || args[0].empty()) return -1;
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
+    std::vector<char*> argv = argv_of(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    if (failed) {
+        close(pipe_ends[0]);
+        return -1;
+    }
+    // Reads until the program closes its output, keeping the window answering meanwhile.
+    for (;;) {
+        pollfd ready{pipe_ends[0], POLLIN, 0};
+        const int n = poll(&ready, 1, int(wait_poll_microseconds / 1000));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) {
+            process_messages();
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        output->append(buffer, size_t(got));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool program_on_path(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    if (!path || name.empty() || name.find('/') != std::string_view::npos) return false;
+    std::string_view folders(path);
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        if (!folder.empty() && is_program_file(std::string(folder) + "/" + std::string(name)))
+            return true;
+        if (colon == std::string_view::npos) break;
+        folders.remove_prefix(colon + 1);
+    }
+    return false;
 }
 
 void set_priority(int level) {

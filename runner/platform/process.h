@@ -26,6 +26,13 @@ bool shell_open(std::string_view file, std::string_view parameters, std::string_
 bool run_program(std::string_view program, std::string_view parameters, std::string_view folder,
                  bool wait);
 
+// Runs a program given as an argument vector (argv[0] searched on PATH; nothing passes through a
+// shell) and collects what it writes to standard output, processing window messages while it
+// runs. Returns its exit status, or -1 when it could not be started or did not end normally.
+int run_for_output(const std::vector<std::string>& args, std::string* output);
+// True when `name` is an executable file in a folder of PATH.
+bool program_on_path(std::string_view name);
+
 // Process priority: 0 normal, 1 above normal, 2 high. Raising needs privileges the process may
 // not have; a refusal is ignored.
 void set_priority(int level);

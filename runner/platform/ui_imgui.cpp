@@ -28,6 +28,9 @@ constexpr int kHeadlessIdleFrames = 60;
 // Pause between the frames of a modal loop on a desktop, so that a form waiting for the user
 // does not keep a core busy (about 60 frames a second).
 constexpr Uint32 kModalFrameDelayMs = 16;
+constexpr float kHeadlessFrameSeconds = 1.0f / 60;
+// Frames a modal form draws before it takes scripted input.
+constexpr int kSettleFrames = 2;
 
 // The picture a window showed when an overlay began (texture 0 when it could not be read).
 struct Backdrop {
@@ -51,6 +54,7 @@ struct Host {
     std::map<std::string, ItemRect, std::less<>> items;
     std::function<void()> hook;
     SDL_Cursor* wait_cursor = nullptr;
+    bool (*idle_input_hook)() = nullptr;
 };
 
 Host& host() {
@@ -340,6 +344,10 @@ void frame(const std::function<void()>& draw) {
     deliver_injected();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // A headless window has a virtual clock, as headless game runs do: every frame lasts one
+    // sixtieth of a second, so forms that move with time (videos, delays) do so the same way
+    // in every run however fast frames are drawn.
+    if (h.window->headless()) ImGui::GetIO().DeltaTime = kHeadlessFrameSeconds;
     apply_injected_mouse();
     ImGui::NewFrame();
     h.items.clear();
@@ -367,8 +375,13 @@ bool run_modal(const std::function<bool()>& draw) {
     begin_overlay();
     bool answered = true;
     int idle_frames = 0;
-    for (bool open = true; open && h.context;) {
+    int frames = 0;
+    for (bool open = true; open && h.context; ++frames) {
         bool had_input = !h.injected.empty();
+        // The form's first frames lay it out and give its text line the focus; scripted input
+        // comes after them, so typed text is not lost.
+        if (!had_input && frames >= kSettleFrames && h.window->headless() && h.idle_input_hook)
+            had_input = h.idle_input_hook();
         frame([&] { open = draw(); });
         if (!open || !h.context) break;
         if (!h.window->headless())
@@ -530,6 +543,10 @@ void set_clipboard_text(std::string_view text) {
 
 std::string clipboard_text() {
     return platform::clipboard_text();
+}
+
+void set_idle_input_hook(bool (*hook)()) {
+    host().idle_input_hook = hook;
 }
 
 void inject(const Event& event) {

@@ -24,7 +24,8 @@ bool available();
 void shutdown();
 
 // One frame: processes pending window messages, calls draw() inside an ImGui frame, draws the
-// result over the backdrop (black outside any overlay) and presents it.
+// result over the backdrop (black outside any overlay) and presents it. ImGui's frame time
+// (DeltaTime) is the real one on a desktop and exactly 1/60 s on a headless window.
 void frame(const std::function<void()>& draw);
 
 // The modal loop of a form: frames run until draw returns false, drawn over the picture the
@@ -34,6 +35,10 @@ void frame(const std::function<void()>& draw);
 // a while nobody can answer: the loop stops and returns false, and the caller takes the
 // form's default answer. Returns true when the form closed itself; false also without a window.
 bool run_modal(const std::function<bool()>& draw);
+// On a headless window, a modal loop whose injected input ran out asks this hook for more
+// before it counts the frame as idle (the scripted input of headless runs): the hook injects
+// the next event and returns true, or returns false when it has none. Empty clears it.
+void set_idle_input_hook(bool (*hook)());
 // True when the user asked to close the window during the running modal loop.
 bool close_requested();
 

@@ -122,6 +122,12 @@ void take_screenshot() {
 
 } // namespace
 
+bool take_scripted_event(platform::Event* event) {
+    if (g_next_event >= g_events.size()) return false;
+    *event = g_events[g_next_event++].event;
+    return true;
+}
+
 bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& events,
                         std::string& error) {
     std::istringstream lines(text);
@@ -157,6 +163,15 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
             e.kind = platform::EventKind::wheel;
         } else if (ok && what == "close") {
             e.kind = platform::EventKind::close;
+        } else if (ok && what == "type") {
+            // The rest of the line after one blank, as typed text.
+            std::getline(words, e.text);
+            if (!e.text.empty() && (e.text.front() == ' ' || e.text.front() == '\t'))
+                e.text.erase(0, 1);
+            while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' '))
+                e.text.pop_back();
+            ok = !e.text.empty();
+            e.kind = platform::EventKind::text;
         } else {
             ok = false;
         }

@@ -22,6 +22,10 @@ struct RScriptedEvent {
 bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& events,
                         std::string& error);
 
+// The next scripted event, whatever step it was meant for: a form of a headless run waits for
+// its answer, and the script's next events give it. False when the script has none left.
+bool take_scripted_event(platform::Event* event);
+
 // Installs the options of the command line: the log (debug messages and every report of the
 // error routine and message boxes, wrapped around `ui`), the input script and the screenshot.
 // False after a message on standard error when a file cannot be opened or read.

@@ -126,6 +126,19 @@ TEST(games, AHeadlessWaitTakesTheNextScriptedEventOrEndsTheGame) {
                      "key 0\nbutton 0\ngame end\n");
 }
 
+TEST(games, HeadlessDialogsTakeTheirAnswersFromTheScript) {
+    // Forms that wait in a headless run take the scripted events meant for later steps; the
+    // game information opened by F1 takes the Escape that would otherwise end the game.
+    TempDir dir;
+    const GameRun r =
+        run_game(dir, "dialogs", "--frames 15 --input " + quoted(kGames + "dialogs/input.txt"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string expected = "step 1\nname Ann\ncolour 65280\nfile pick.txt\nquestion 0\nfolder \n";
+    for (int step = 2; step <= 15; ++step)
+        expected += "step " + std::to_string(step) + "\n";
+    EXPECT_EQ(r.log, expected + "game end\n");
+}
+
 // Secure mode comes from the player's preference in the registry (set here with `tamberlo
 // registry`), and what a game writes into the registry is there in its next run.
 TEST(games, SecureModeAndRegistryValuesAcrossRuns) {

@@ -1,0 +1,246 @@
+// Splash screens: where pictures and panels go, and a splash of each kind shown over a headless
+// window, ended by key, by mouse, by its end or by closing, with the files it cannot show.
+#include "forms_fixture.h"
+#include "tiny_video.h"
+
+#include "runner/dialogs/dialogs_state.h"
+#include "runner/dialogs/splash.h"
+#include "runner/graphics/bitmap.h"
+#include "runner/script/error_reporting.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace forms_test;
+
+namespace {
+
+TEST(splash_picture_rect, scales_and_centres_pictures) {
+    const struct {
+        const char* what;
+        float panel_w, panel_h;
+        int w, h;
+        double scale;
+        RPictureRect want;
+    } cases[] = {
+        {"fits a wide picture keeping its aspect", 640, 480, 320, 120, -1, {0, 120, 640, 240}},
+        {"fits a tall picture", 640, 480, 100, 200, 0, {200, 0, 240, 480}},
+        {"scale 1 keeps the size, centred", 640, 480, 100, 50, 1, {270, 215, 100, 50}},
+        {"a larger scale may overflow the panel", 100, 100, 80, 80, 2, {-30, -30, 160, 160}},
+        {"sizes are rounded", 100, 100, 3, 3, 1.5, {47, 47, 5, 5}}, // 4.5 rounds away from 0
+        {"no picture", 100, 100, 0, 0, -1, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const RPictureRect r = splash_picture_rect(c.panel_w, c.panel_h, c.w, c.h, c.scale);
+        EXPECT_EQ(r.x, c.want.x) << c.what;
+        EXPECT_EQ(r.y, c.want.y) << c.what;
+        EXPECT_EQ(r.width, c.want.width) << c.what;
+        EXPECT_EQ(r.height, c.want.height) << c.what;
+    }
+}
+
+TEST(splash_panel, covers_the_window_or_takes_its_size_centred) {
+    RSplashSettings s;
+    s.width = 200;
+    s.height = 100;
+    s.border = true;
+    RSplashPanel p = splash_panel(s, 400, 300, 0, 0);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 100);
+    EXPECT_EQ(p.width, 200);
+    EXPECT_TRUE(p.decorated);
+
+    s.adapt = true;
+    s.scale = 1;
+    p = splash_panel(s, 400, 300, 50, 40); // the panel takes the picture's size
+    EXPECT_EQ(p.width, 50);
+    EXPECT_EQ(p.height, 40);
+    EXPECT_EQ(p.x, 175);
+
+    s.width = 1000; // reduced to the window
+    s.adapt = false;
+    EXPECT_EQ(splash_panel(s, 400, 300, 0, 0).width, 400);
+
+    for (bool full : {true, false}) {
+        RSplashSettings whole = s;
+        whole.full_screen = full;
+        whole.main = !full;
+        whole.adapt = true;
+        p = splash_panel(whole, 400, 300, 50, 40);
+        EXPECT_EQ(p.x, 0);
+        EXPECT_EQ(p.width, 400);
+        EXPECT_EQ(p.height, 300);
+        EXPECT_FALSE(p.decorated); // full screen and main have no border
+    }
+}
+
+struct splash : dialogs_forms {
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        dialogs_forms::SetUp();
+        dialogs_state().reset();
+        error_settings().show_errors = false;
+        error_last().clear();
+        folder =
+            std::filesystem::temp_directory_path() / ("splash_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        dialogs_state().reset();
+        error_settings() = RErrorSettings{};
+        dialogs_forms::TearDown();
+    }
+
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+
+    std::string image(int32_t bgr) const {
+        const std::string path = file("image.bmp");
+        EXPECT_TRUE(CBitmap32::solid(40, 30, bgr).save_bmp(path));
+        return path;
+    }
+
+    std::string video(const std::vector<uint32_t>& colours) const {
+        const std::string path = file("video.avi");
+        std::string error;
+        EXPECT_TRUE(write_tiny_video(path, 32, 32, 25, colours, &error)) << error;
+        return path;
+    }
+
+    // Runs answer at the given frame of the next splash.
+    void at_frame(int when, std::function<void()> answer) {
+        frames = 0;
+        on_frame = [when, answer](int frame) {
+            if (frame == when) answer();
+        };
+    }
+
+    RSplashSettings& settings() { return dialogs_state().splash; }
+};
+
+} // namespace
+
+TEST_F(splash, an_image_shows_in_its_panel_until_the_player_ends_it) {
+    settings().stop_key = true;
+    settings().stop_mouse = true;
+    settings().color = 0x00FF00; // green around the picture
+    settings().width = 200;
+    settings().height = 100;
+    const std::string path = image(0x0000FF); // red
+    Rgb inside, around, outside;
+    at_frame(3, [&] {
+        inside = pixel(200, 150);
+        around = pixel(105, 105);
+        outside = pixel(50, 50);
+        press(kEscape);
+    });
+    EXPECT_EQ(splash_show_image(path, 0), SplashEnd::key);
+    EXPECT_EQ(inside, (Rgb{255, 0, 0}));
+    EXPECT_EQ(around, (Rgb{0, 255, 0}));
+    EXPECT_NE(outside, (Rgb{0, 255, 0}));
+
+    at_frame(3, [&] { click("Splash"); });
+    EXPECT_EQ(splash_show_image(path, 0), SplashEnd::mouse);
+}
+
+TEST_F(splash, escape_and_clicks_end_it_only_when_their_setting_is_on) {
+    const std::string path = image(0xFF0000);
+    // Without a delay nothing else ends it: the headless window stops waiting in the end.
+    at_frame(3, [&] {
+        press(kEscape);
+        click("Splash");
+    });
+    EXPECT_EQ(splash_show_image(path, 0), SplashEnd::unanswered);
+    EXPECT_GT(frames, 10);
+
+    at_frame(3, [] { close_window(); });
+    EXPECT_EQ(splash_show_image(path, 0), SplashEnd::closed);
+}
+
+TEST_F(splash, a_delay_ends_an_image_or_a_text_after_its_time) {
+    const std::string text = file("text.rtf");
+    std::ofstream(text) << R"({\rtf1\qc\b Hello\par})";
+    at_frame(0, [] {});
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 100), SplashEnd::finished);
+    EXPECT_GE(frames, 5); // 100 ms at a frame of 1/60 s
+    EXPECT_LE(frames, 8);
+    EXPECT_EQ(splash_show_text(text, 100), SplashEnd::finished);
+}
+
+TEST_F(splash, a_text_is_drawn_on_the_splash_colour) {
+    const std::string text = file("text.rtf");
+    std::ofstream(text) << R"({\rtf1{\colortbl ;\red255\green0\blue0;}\cf1\fs72 WWWW\par})";
+    settings().full_screen = true;
+    settings().color = 0xFF0000; // blue
+    settings().stop_key = true;
+    int red = 0;
+    Rgb corner;
+    at_frame(3, [&] {
+        corner = pixel(kWidth - 2, kHeight - 2);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x)
+                red += pixel(x, y).r > 150 && pixel(x, y).b < 100;
+        press(kEscape);
+    });
+    EXPECT_EQ(splash_show_text(text, 0), SplashEnd::key);
+    EXPECT_EQ(corner, (Rgb{0, 0, 255}));
+    EXPECT_GT(red, 100);
+}
+
+TEST_F(splash, a_video_plays_its_pictures_in_time_and_ends_or_loops) {
+    const std::string path = video({0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF});
+    settings().main = true;
+    std::vector<Rgb> seen;
+    frames = 0;
+    on_frame = [&](int) { seen.push_back(pixel(kWidth / 2, kHeight / 2)); };
+    EXPECT_EQ(splash_show_video(path, false), SplashEnd::finished);
+    // Six pictures at 25 a second: about 0.24 s of frames at 1/60 s.
+    EXPECT_GE(seen.size(), 12u);
+    EXPECT_LE(seen.size(), 18u);
+    auto reddish = [](Rgb c) { return c.r > 200 && c.b < 60; };
+    auto bluish = [](Rgb c) { return c.b > 200 && c.r < 60; };
+    EXPECT_TRUE(reddish(seen.front()));
+    EXPECT_TRUE(bluish(seen.back()));
+
+    // Looping, it never ends by itself: the headless window stops waiting for the player.
+    at_frame(0, [] {});
+    EXPECT_EQ(splash_show_video(path, true), SplashEnd::unanswered);
+    EXPECT_GT(frames, 30);
+    settings().stop_key = true;
+    at_frame(4, [] { press(kEscape); });
+    EXPECT_EQ(splash_show_video(path, true), SplashEnd::key);
+}
+
+TEST_F(splash, files_it_cannot_show_are_reported) {
+    const std::string junk = file("junk.bin");
+    std::ofstream(junk) << "not a picture, not a video";
+    const std::string long_name = file(std::string(200, 'v') + ".avi").substr(0, 127);
+    const struct {
+        const char* what;
+        std::function<SplashEnd()> show;
+        std::string message;
+    } cases[] = {
+        {"missing video", [&] { return splash_show_video(file("none.avi"), false); },
+         "Video file not found (or name too long)."},
+        {"video name of 127 characters", [&] { return splash_show_video(long_name, false); },
+         "Video file not found (or name too long)."},
+        {"missing image", [&] { return splash_show_image(file("none.png"), 0); },
+         "Image file not found."},
+        {"missing text", [&] { return splash_show_text(file("none.rtf"), 0); },
+         "Text file not found."},
+        {"a folder is no text", [&] { return splash_show_text(folder.string(), 0); },
+         "Text file not found."},
+        {"junk as a video", [&] { return splash_show_video(junk, false); },
+         "Cannot play the video: "},
+        {"junk as an image", [&] { return splash_show_image(junk, 0); }, "Cannot show the image: "},
+    };
+    for (const auto& c : cases) {
+        error_last().clear();
+        EXPECT_EQ(c.show(), SplashEnd::failed) << c.what;
+        EXPECT_TRUE(error_last().starts_with(c.message)) << c.what << ": " << error_last();
+    }
+    std::ofstream(long_name) << "x"; // the name alone refuses it, the file exists
+    EXPECT_EQ(long_name.size(), 127u);
+    EXPECT_EQ(splash_show_video(long_name, false), SplashEnd::failed);
+}
