@@ -60,14 +60,22 @@ std::vector<std::string> library_candidates(const std::string& library_name) {
     const std::string path = platform::native_path(library_name);
     if (path.empty()) return {};
     std::vector<std::string> names{path};
-    if (ends_with_dll(path)) names.push_back(path.substr(0, path.size() - 4) + ".so");
+    if (ends_with_dll(path)) {
+        // Shared libraries here carry a "lib" prefix on their file name (libquendrel.so for
+        // quendrel.dll), so that form is tried after the plain one.
+        const std::string base = path.substr(0, path.size() - 4);
+        const size_t file_start = base.rfind('/') + 1; // 0 when there is no folder part
+        names.push_back(base + ".so");
+        names.push_back(base.substr(0, file_start) + "lib" + base.substr(file_start) + ".so");
+    }
     std::vector<std::string> files;
     if (path.front() == '/') return names;
     for (const std::string& folder : {game_folder(), std::string(".")})
         for (const std::string& name : names)
             if (!folder.empty()) files.push_back(folder + "/" + name);
     // A bare name (no folder part) goes to the system's search of the library path.
-    if (path.find('/') == std::string::npos) files.push_back(names.back());
+    if (path.find('/') == std::string::npos)
+        files.insert(files.end(), names.begin() + (names.size() > 1 ? 1 : 0), names.end());
     return files;
 }
 

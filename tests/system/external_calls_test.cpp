@@ -203,13 +203,18 @@ TEST_F(ExternalCalls, AThousandDefinitionsShareOneLoad) {
 // A bare name is found beside the game, in the working folder, then on the library path.
 TEST(ExternalLibraryLookup, CandidatesInOrder) {
     const auto files = library_candidates("sub\\Plug.DLL");
-    ASSERT_GE(files.size(), 2u);
-    EXPECT_EQ(files[files.size() - 2], "./sub/Plug.DLL");
-    EXPECT_EQ(files.back(), "./sub/Plug.so");
+    ASSERT_GE(files.size(), 3u);
+    EXPECT_EQ(files[files.size() - 3], "./sub/Plug.DLL");
+    EXPECT_EQ(files[files.size() - 2], "./sub/Plug.so");
+    EXPECT_EQ(files.back(), "./sub/libPlug.so");
     const auto bare = library_candidates("plug.dll");
-    EXPECT_EQ(bare.back(), "plug.so"); // the library path search
+    ASSERT_GE(bare.size(), 2u);
+    // the library path search: both shared-library forms, never the ".dll" name itself
+    EXPECT_EQ(std::vector<std::string>(bare.end() - 2, bare.end()),
+              (std::vector<std::string>{"plug.so", "libplug.so"}));
     EXPECT_EQ(library_candidates("/opt/x.dll"),
-              (std::vector<std::string>{"/opt/x.dll", "/opt/x.so"}));
+              (std::vector<std::string>{"/opt/x.dll", "/opt/x.so", "/opt/libx.so"}));
+    EXPECT_EQ(library_candidates("plug.so").back(), "plug.so");
     EXPECT_TRUE(library_candidates("").empty());
 }
 
