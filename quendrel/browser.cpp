@@ -233,12 +233,20 @@ void show_find() {
     gtk_widget_destroy(dialog);
 }
 
+// The browsers share one context of the library's own, made on first use and never freed. The
+// toolkit's default context would be released by the process's exit handlers on the game's
+// thread, which the browser engine refuses with an abort.
+WebKitWebContext* browser_context() {
+    static WebKitWebContext* context = webkit_web_context_new();
+    return context;
+}
+
 } // namespace
 
 void create_browser(HostWindow host, int x, int y, int width, int height) {
     QuendrelState& s = state();
     GtkWidget* window = make_child_window(host, x, y, width, height);
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(browser_context()));
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
     g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), nullptr);
@@ -348,9 +356,7 @@ void show_browser_dialog(BrowserDialog dialog) {
 
 void clear_cache() {
     WebKitWebsiteDataManager* manager =
-        state().view
-            ? webkit_web_view_get_website_data_manager(state().view)
-            : webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+        webkit_web_context_get_website_data_manager(browser_context());
     webkit_website_data_manager_clear(
         manager,
         WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE),
