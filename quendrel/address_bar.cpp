@@ -55,6 +55,24 @@ void forget_holder(GtkWidget* holder, gpointer) {
     s.holder_area = nullptr;
 }
 
+// The theme's entries and buttons are taller than the bar's 22 pixels: their padding goes, so
+// the text keeps the height there is.
+void fit_bar_height(GtkWidget* bar) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        ".address-bar entry, .address-bar button {"
+                                        " min-height: 0; padding-top: 0; padding-bottom: 0;"
+                                        " margin-top: 0; margin-bottom: 0; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return css;
+    }();
+    (void)provider;
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "address-bar");
+}
+
 } // namespace
 
 void create_address_bar(HostWindow host, int x, int y, int width) {
@@ -64,6 +82,7 @@ void create_address_bar(HostWindow host, int x, int y, int width) {
     gtk_window_resize(GTK_WINDOW(holder), width, kAddressBarHeight);
     GtkWidget* area = gtk_fixed_new();
     GtkWidget* bar = gtk_combo_box_text_new_with_entry();
+    fit_bar_height(bar);
     gtk_widget_set_size_request(bar, width, kAddressBarHeight);
     gtk_fixed_put(GTK_FIXED(area), bar, 0, 0);
     gtk_container_add(GTK_CONTAINER(holder), area);

@@ -78,6 +78,10 @@ TEST_F(quendrel_x11, LocalPageShownInsideTheGameWindow) {
     EXPECT_TRUE(wait_for(*window, [&] {
         return children().find("Title set by script") != std::string::npos;
     })) << children();
+    // Both windows are children of the game window where the game placed them; the address
+    // bar's holder is 22 pixels high.
+    EXPECT_NE(children().find("400x300+10+40"), std::string::npos) << children();
+    EXPECT_NE(children().find("300x22+10+10"), std::string::npos) << children();
 
     const std::string saved = (dir / "saved.html").string();
     EXPECT_EQ(quendrel_function<QuendrelText>("SaveFile")(saved.c_str()), saved.c_str());
