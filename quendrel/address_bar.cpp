@@ -86,7 +86,10 @@ void create_address_bar(HostWindow host, int x, int y, int width) {
     gtk_widget_set_size_request(bar, width, kAddressBarHeight);
     gtk_fixed_put(GTK_FIXED(area), bar, 0, 0);
     gtk_container_add(GTK_CONTAINER(holder), area);
-    g_signal_connect(gtk_bin_get_child(GTK_BIN(bar)), "activate", G_CALLBACK(on_activate), nullptr);
+    // The text takes the width the game gives the bar, however narrow.
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(bar));
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+    g_signal_connect(entry, "activate", G_CALLBACK(on_activate), nullptr);
     g_signal_connect(bar, "destroy", G_CALLBACK(forget_bar), nullptr);
     g_signal_connect(holder, "destroy", G_CALLBACK(forget_holder), nullptr);
     s.holder = holder;

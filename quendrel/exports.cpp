@@ -90,11 +90,14 @@ QUENDREL_EXPORT double Initialize() {
 }
 
 QUENDREL_EXPORT double CleanUp() {
-    // Waits, so the windows are gone before the game closes its own.
+    // Waits, so the windows are gone before the game closes its own. Earlier browsers and
+    // holders that the game could no longer reach go too: a window left inside the game's
+    // would be torn from under the toolkit when the game's window closes.
     run_and_wait([] {
         destroy_browser();
         destroy_address_bar_holder();
         destroy_address_bar();
+        destroy_child_windows();
     });
     return 1;
 }

@@ -1,11 +1,14 @@
 #include "quendrel/host_window.h"
 
+#include "quendrel/quendrel_state.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <vector>
 
 namespace quendrel {
 
@@ -42,6 +45,10 @@ Window search(Display* display, Window parent, int depth) {
     return found;
 }
 
+void forget_window(GtkWidget* window, gpointer) {
+    std::erase(state().windows, window);
+}
+
 } // namespace
 
 HostWindow find_host_window() {
@@ -70,7 +77,15 @@ GtkWidget* make_child_window(HostWindow host, int x, int y, int width, int heigh
         gdk_x11_display_error_trap_pop_ignored(gdk_display);
     }
     gtk_window_move(GTK_WINDOW(window), x, y);
+    state().windows.push_back(window);
+    g_signal_connect(window, "destroy", G_CALLBACK(forget_window), nullptr);
     return window;
+}
+
+void destroy_child_windows() {
+    // Each destroy takes the window off the list.
+    while (!state().windows.empty())
+        gtk_widget_destroy(state().windows.back());
 }
 
 void focus_host_window(HostWindow host) {

@@ -16,6 +16,9 @@ HostWindow find_host_window();
 // A borderless GTK window made a child of host at (x, y) with the given size, or a top-level
 // window there when host is 0. It is realised but not yet shown. GTK thread only.
 GtkWidget* make_child_window(HostWindow host, int x, int y, int width, int height);
+// Destroys every window make_child_window made that still exists, including those the game
+// can no longer reach, so none outlives the game's window. GTK thread only.
+void destroy_child_windows();
 // Gives the keyboard focus to host (nothing for 0).
 void focus_host_window(HostWindow host);
 

@@ -29,6 +29,7 @@ struct QuendrelState {
     std::string invoked_address; // InvokeAddress's answer, valid until the next call
 
     // --- the GTK thread ---
+    std::vector<GtkWidget*> windows; // every window made and not yet destroyed, reachable or not
     GtkWidget* browser_window = nullptr;
     WebKitWebView* view = nullptr;
     std::string home;                 // the first address the browser was sent to

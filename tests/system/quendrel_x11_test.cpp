@@ -91,9 +91,19 @@ TEST_F(quendrel_x11, LocalPageShownInsideTheGameWindow) {
     EXPECT_TRUE(wait_for(
         *window, [&] { return quendrel_function<QuendrelAnswer>("InvokeAddress")() == address; }));
 
-    EXPECT_EQ(quendrel_function<QuendrelCall0>("CleanUp")(), 1);
+    // A bar destroyed and made again: the first holder stays, empty, beside a second one.
+    EXPECT_EQ(quendrel_function<QuendrelCall0>("DestroyAddressBar")(), 1);
+    EXPECT_EQ(quendrel_function<QuendrelCall3>("CreateAddressBar")(10, 400, 200), 1);
     EXPECT_TRUE(wait_for(*window, [&] {
-        return children().find("Title set by script") == std::string::npos;
+        const std::string now = children();
+        return now.find("300x22+10+10") != std::string::npos &&
+               now.find("200x22+10+400") != std::string::npos;
+    })) << children();
+
+    EXPECT_EQ(quendrel_function<QuendrelCall0>("CleanUp")(), 1);
+    // Every window of the library is gone, the unreachable first holder too.
+    EXPECT_TRUE(wait_for(*window, [&] {
+        return children().find("0 children") != std::string::npos;
     })) << children();
     const std::string said = errors.text();
     for (const char* warning : {"Gtk-WARNING", "Gtk-CRITICAL", "GLib-CRITICAL", "GLib-GObject"})
