@@ -4,6 +4,7 @@
 #include "quendrel/quendrel_state.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -62,16 +63,30 @@ void forget_browser(GtkWidget* window, gpointer) {
     s.view = nullptr;
 }
 
+// The system's default printer, "" when there is none (a file is not a printer here).
+std::string default_printer() {
+    std::string name;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer data) -> gboolean {
+            if (!gtk_printer_is_default(printer) || gtk_printer_is_virtual(printer)) return FALSE;
+            *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+            return TRUE;
+        },
+        &name, nullptr, TRUE);
+    return name;
+}
+
 GtkPrintSettings* print_settings() {
     const PrintChoices& choices = state().print;
     GtkPrintSettings* settings = gtk_print_settings_new();
     gtk_print_settings_set_orientation(settings, choices.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                                    : GTK_PAGE_ORIENTATION_PORTRAIT);
-    if (!choices.printer.empty()) {
-        gtk_print_settings_set_printer(settings, choices.printer.c_str());
+    const std::string printer = choices.printer.empty() ? default_printer() : choices.printer;
+    if (!printer.empty()) {
+        gtk_print_settings_set_printer(settings, printer.c_str());
         return settings;
     }
-    // Without a printer chosen the page goes to a PDF file in the documents folder.
+    // Without a printer the page goes to a PDF file in the documents folder.
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
     gchar* file = g_build_filename(folder ? folder : g_get_home_dir(), "printed page.pdf", nullptr);
     gchar* uri = g_filename_to_uri(file, nullptr, nullptr);

@@ -26,6 +26,9 @@ struct quendrel_x11 : ::testing::Test {
             GTEST_SKIP() << "needs an X server: run under xvfb-run with RUNNER_X11_TESTS=1";
         char pattern[] = "/tmp/quendrel_x11_XXXXXX";
         dir = mkdtemp(pattern);
+        // Prints without a printer go to the documents folder, which is then the home folder.
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     }
     void TearDown() override {
         if (!dir.empty()) std::filesystem::remove_all(dir);
@@ -86,6 +89,11 @@ TEST_F(quendrel_x11, LocalPageShownInsideTheGameWindow) {
     const std::string saved = (dir / "saved.html").string();
     EXPECT_EQ(quendrel_function<QuendrelText>("SaveFile")(saved.c_str()), saved.c_str());
     EXPECT_NE(file_text(saved).find("A page of the quendrel test."), std::string::npos);
+
+    // No printer on the test display: the page is printed to a PDF file.
+    EXPECT_EQ(quendrel_function<QuendrelCall0>("Print")(), 1);
+    const std::filesystem::path printed = dir / "printed page.pdf";
+    EXPECT_TRUE(wait_for(*window, [&] { return file_text(printed).starts_with("%PDF"); }));
 
     // The address bar shows the page's address; invoking it goes there again and answers it.
     EXPECT_TRUE(wait_for(
