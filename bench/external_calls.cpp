@@ -4,6 +4,7 @@
 // id f is a local variable of the loop's code, read like i.
 // Times are CPU seconds, the best of a few runs; the ratio is the median of the runs' own
 // ratios (outside over built-in), so a slow spell of a shared machine mostly slows both.
+//   bench_external_calls [calls]   (a smaller count suits a profiler's run)
 #include "runner/builtins.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/error_reporting.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr int kRuns = 7;
-constexpr int kCalls = 2000000;
+constexpr int kDefaultCalls = 2000000;
 
 double cpu_seconds() {
     timespec t;
@@ -27,8 +29,8 @@ double cpu_seconds() {
 }
 
 // The loop around one call; the sum keeps the calls from being skipped and checks both agree.
-std::string loop(const std::string& call) {
-    return "var f, s; f = global.f; s = 0; for (i = 0; i < " + std::to_string(kCalls) +
+std::string loop(const std::string& call, int calls) {
+    return "var f, s; f = global.f; s = 0; for (i = 0; i < " + std::to_string(calls) +
            "; i += 1) s += " + call + "; return s;";
 }
 
@@ -44,14 +46,15 @@ double run(CCode& code, double& sum) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultCalls;
     register_builtins();
     const std::string library = EXTERNAL_TEST_LIBRARY;
     CCode setup("global.f = external_define(\"" + library +
                     "\", \"length_x\", dll_cdecl, ty_real, 2, ty_real, ty_real);",
                 false);
-    CCode outside(loop("external_call(f, i, 30)"), false);
-    CCode builtin(loop("lengthdir_x(i, 30)"), false);
+    CCode outside(loop("external_call(f, i, 30)", calls), false);
+    CCode builtin(loop("lengthdir_x(i, 30)", calls), false);
     CInstance self;
     RValue ignored;
     if (!setup.compile() || !outside.compile() || !builtin.compile() ||
@@ -74,9 +77,9 @@ int main() {
     }
     std::nth_element(ratios.begin(), ratios.begin() + kRuns / 2, ratios.end());
     // lengthdir_x snaps results within 0.0001 of an integer: the sums agree to that.
-    const bool agree = std::abs(sum_outside - sum_builtin) < 1e-4 * kCalls;
+    const bool agree = std::abs(sum_outside - sum_builtin) < 1e-4 * calls;
     std::printf("%d calls of two reals   outside %.3f s   built-in %.3f s   median ratio %.2fx%s\n",
-                kCalls, best_outside, best_builtin, ratios[kRuns / 2],
+                calls, best_outside, best_builtin, ratios[kRuns / 2],
                 agree ? "" : "  (results differ!)");
     return agree ? 0 : 1;
 }

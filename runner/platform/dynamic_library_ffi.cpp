@@ -1,10 +1,12 @@
-// Outside libraries through the dynamic loader and calls through libffi: the call interface is
-// built at preparation, so a call only points libffi at the argument slots.
+// Outside libraries through the dynamic loader, and their calls. A call whose arguments all
+// fit in the machine's argument registers is made directly through a function pointer; the
+// others go through libffi, whose call interface is built at preparation.
 #include "runner/platform/dynamic_library.h"
 
 #include <dlfcn.h>
 #include <ffi.h>
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -71,11 +73,78 @@ class FfiCall final : public OutsideCall {
     ffi_cif m_interface{};
 };
 
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(_WIN32)
+#define RUNNER_REGISTER_CALLS 1
+// On the x86-64 System V and the AArch64 calling conventions the first integer-class arguments
+// (pointers) go in one set of registers and the first doubles in another, each in order, and a
+// function that takes fewer arguments than it is passed ignores the registers it does not use.
+// So any function whose text arguments fit the first set and whose reals fit the second can be
+// called through one pointer type that fills both sets. That call costs what a C call costs,
+// where libffi examines every argument's type again on each call.
+constexpr int kPointerRegisters = 6; // rdi, rsi, rdx, rcx, r8, r9 (AArch64 has 8: 6 are used)
+constexpr int kRealRegisters = 8;    // xmm0-7 / v0-7
+
+using RegisterFunction = void (*)(); // the exported function, cast at the call
+using RealResultCall = double (*)(const void*, const void*, const void*, const void*, const void*,
+                                  const void*, double, double, double, double, double, double,
+                                  double, double);
+using TextResultCall = const char* (*)(const void*, const void*, const void*, const void*,
+                                       const void*, const void*, double, double, double, double,
+                                       double, double, double, double);
+
+class RegisterCall final : public OutsideCall {
+  public:
+    // True when every argument of this signature has a register of its kind.
+    static bool fits(std::span<const OutsideKind> arguments) {
+        const auto texts = std::count(arguments.begin(), arguments.end(), OutsideKind::text);
+        return texts <= kPointerRegisters && std::ssize(arguments) - texts <= kRealRegisters;
+    }
+    RegisterCall(void* function, std::span<const OutsideKind> arguments, OutsideKind result)
+        : m_function(reinterpret_cast<RegisterFunction>(function)),
+          m_count(unsigned(arguments.size())), m_result(result) {
+        uint8_t texts = 0, reals = 0;
+        for (unsigned i = 0; i < m_count; ++i) {
+            m_is_text[i] = arguments[i] == OutsideKind::text;
+            m_register[i] = m_is_text[i] ? texts++ : reals++;
+        }
+    }
+    OutsideResult call(const OutsideArgument* args) const override {
+        std::array<const void*, kPointerRegisters> p{};
+        std::array<double, kRealRegisters> r{};
+        for (unsigned i = 0; i < m_count; ++i) {
+            if (m_is_text[i])
+                p[m_register[i]] = args[i].text;
+            else
+                r[m_register[i]] = args[i].real;
+        }
+        OutsideResult result;
+        if (m_result == OutsideKind::text)
+            result.text = reinterpret_cast<TextResultCall>(m_function)(
+                p[0], p[1], p[2], p[3], p[4], p[5], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+        else
+            result.real = reinterpret_cast<RealResultCall>(m_function)(
+                p[0], p[1], p[2], p[3], p[4], p[5], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+        return result;
+    }
+
+  private:
+    RegisterFunction m_function;
+    unsigned m_count;
+    OutsideKind m_result;
+    std::array<bool, kMaxOutsideArguments> m_is_text{};
+    std::array<uint8_t, kMaxOutsideArguments> m_register{};
+};
+#endif
+
 } // namespace
 
 std::unique_ptr<OutsideCall>
 prepare_outside_call(void* function, std::span<const OutsideKind> arguments, OutsideKind result) {
     if (!function || arguments.size() > size_t(kMaxOutsideArguments)) return nullptr;
+#ifdef RUNNER_REGISTER_CALLS
+    if (RegisterCall::fits(arguments))
+        return std::make_unique<RegisterCall>(function, arguments, result);
+#endif
     auto call = std::make_unique<FfiCall>(function, arguments, result);
     if (!call->prepare()) return nullptr;
     return call;

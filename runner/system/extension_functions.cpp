@@ -10,7 +10,7 @@
 #include "runner/script/function_registry.h"
 #include "runner/script/instance.h"
 #include "runner/system/external_calls.h"
-#include "runner/system/external_calls_state.h"
+#include "runner/system/system_state.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@ namespace {
 const char* const kSecureModeMessage = "In secure mode you cannot use extension packages.";
 
 std::vector<RExtensionBinding>& bindings() {
-    return external_calls_state().extension_bindings;
+    return system_state().extension_bindings;
 }
 
 bool secure_mode() {

@@ -2,7 +2,7 @@
 
 #include "runner/loading/program.h"
 #include "runner/platform/paths.h"
-#include "runner/system/external_calls_state.h"
+#include "runner/system/system_state.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ std::string game_folder() {
 }
 
 RLoadedLibrary* loaded_library(const std::string& name) {
-    for (RLoadedLibrary& l : external_calls_state().libraries)
+    for (RLoadedLibrary& l : system_state().loaded_libraries)
         if (same_ignoring_case(l.name, name)) return &l;
     return nullptr;
 }
@@ -39,7 +39,7 @@ platform::LibraryHandle open_library(const std::string& name) {
     if (RLoadedLibrary* loaded = loaded_library(name)) return loaded->handle;
     for (const std::string& file : library_candidates(name)) {
         if (platform::LibraryHandle handle = platform::load_library(file)) {
-            external_calls_state().libraries.push_back({name, handle});
+            system_state().loaded_libraries.push_back({name, handle});
             return handle;
         }
     }
@@ -47,7 +47,7 @@ platform::LibraryHandle open_library(const std::string& name) {
 }
 
 const RExternalFunction* callable(int id, int count) {
-    auto& functions = external_calls_state().functions;
+    auto& functions = system_state().external_functions;
     if (id < 0 || size_t(id) >= functions.size()) return nullptr;
     const RExternalFunction& f = functions[size_t(id)];
     if (!f.library || !f.call || int(f.arguments.size()) != count) return nullptr;
@@ -56,25 +56,26 @@ const RExternalFunction* callable(int id, int count) {
 
 } // namespace
 
-void ExternalCallsState::reset() {
-    functions.clear();
-    for (RLoadedLibrary& l : libraries)
-        platform::free_library(l.handle);
-    libraries.clear();
-}
-
 std::vector<std::string> library_candidates(const std::string& library_name) {
     const std::string path = platform::native_path(library_name);
     if (path.empty()) return {};
     std::vector<std::string> names{path};
-    if (ends_with_dll(path)) names.push_back(path.substr(0, path.size() - 4) + ".so");
+    if (ends_with_dll(path)) {
+        // Shared libraries here carry a "lib" prefix on their file name (libquendrel.so for
+        // quendrel.dll), so that form is tried after the plain one.
+        const std::string base = path.substr(0, path.size() - 4);
+        const size_t file_start = base.rfind('/') + 1; // 0 when there is no folder part
+        names.push_back(base + ".so");
+        names.push_back(base.substr(0, file_start) + "lib" + base.substr(file_start) + ".so");
+    }
     std::vector<std::string> files;
     if (path.front() == '/') return names;
     for (const std::string& folder : {game_folder(), std::string(".")})
         for (const std::string& name : names)
             if (!folder.empty()) files.push_back(folder + "/" + name);
     // A bare name (no folder part) goes to the system's search of the library path.
-    if (path.find('/') == std::string::npos) files.push_back(names.back());
+    if (path.find('/') == std::string::npos)
+        files.insert(files.end(), names.begin() + (names.size() > 1 ? 1 : 0), names.end());
     return files;
 }
 
@@ -87,7 +88,7 @@ int external_define(const std::string& library_name, const std::string& function
     void* address = platform::library_function(library, function_name);
     auto call = platform::prepare_outside_call(address, arguments, result);
     if (!call) return -1;
-    auto& functions = external_calls_state().functions;
+    auto& functions = system_state().external_functions;
     functions.push_back({library_name,
                          library,
                          function_name,
@@ -117,10 +118,10 @@ void external_call(int id, int count, const RValue* values, RValue& result) {
 }
 
 void external_free(const std::string& library_name) {
-    auto& libraries = external_calls_state().libraries;
+    auto& libraries = system_state().loaded_libraries;
     RLoadedLibrary* loaded = loaded_library(library_name);
     if (!loaded) return;
-    for (RExternalFunction& f : external_calls_state().functions)
+    for (RExternalFunction& f : system_state().external_functions)
         if (f.library == loaded->handle && same_ignoring_case(f.library_name, library_name))
             f.library = nullptr;
     platform::free_library(loaded->handle);
@@ -128,7 +129,7 @@ void external_free(const std::string& library_name) {
 }
 
 int external_argument_count(int id) {
-    const auto& functions = external_calls_state().functions;
+    const auto& functions = system_state().external_functions;
     if (id < 0 || size_t(id) >= functions.size()) return -1;
     return int(functions[size_t(id)].arguments.size());
 }

@@ -10,6 +10,9 @@ void SystemState::reset() {
     registry_root = platform::RegistryRoot::current_user;
     if (ini) ini->save();
     ini.reset();
+    external_functions.clear();
+    loaded_libraries.clear();
+    extension_bindings.clear();
 }
 
 SystemState& system_state() {

@@ -2,6 +2,7 @@
 // otherwise.
 #include "runner/platform/ui.h"
 #include "runner/platform/window.h"
+#include "tests/command_output.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 #include <thread>
 
 namespace {
-
-// Output of a fixed test command (never built from outside text).
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 struct platform_x11 : ::testing::Test {
     void SetUp() override {

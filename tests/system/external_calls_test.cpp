@@ -2,7 +2,7 @@
 // both result kinds, the refusals with their messages, freed libraries and the name lookup.
 #include "runner/resources/included_files.h"
 #include "runner/system/external_calls.h"
-#include "runner/system/external_calls_state.h"
+#include "runner/system/system_state.h"
 #include "tests/script/core_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +23,11 @@ class ExternalCalls : public ::testing::Test {
   protected:
     void SetUp() override {
         reset_world();
-        external_calls_state().reset();
+        system_state().reset();
         set_included_files_secure_mode(false);
     }
     void TearDown() override {
-        external_calls_state().reset();
+        system_state().reset();
         set_included_files_secure_mode(false);
     }
     // Runs code with `lib` set to the library's name as a game writes it.
@@ -150,13 +150,15 @@ TEST_F(ExternalCalls, RefusedDefinitionsReportAndGiveMinusOne) {
 }
 
 TEST_F(ExternalCalls, WrongCountOrUnknownIdCallsNothing) {
+    // The library stays loaded across tests, so its count is compared, not taken as zero.
+    const double calls_before = call_count();
     RunResult r = run_with_library(
         "f = external_define(lib, \"add\", dll_cdecl, ty_real, 2, ty_real, ty_real);"
         "return string(external_call(f, 1)) + string(external_call(f + 100, 1, 2)) +"
         "string(external_call(-1, 1, 2)) + string(external_call(f, 1, 2, 3));");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.result.str(), "0000");
-    EXPECT_EQ(call_count(), 0);
+    EXPECT_EQ(call_count(), calls_before);
 }
 
 TEST_F(ExternalCalls, FreedLibraryGivesZeroUntilDefinedAgain) {
@@ -184,8 +186,8 @@ TEST_F(ExternalCalls, SecureModeRefusesEveryFunction) {
         EXPECT_NE(error_last().find("In secure mode you cannot use DLLs"), std::string::npos)
             << code;
     }
-    EXPECT_TRUE(external_calls_state().functions.empty());
-    EXPECT_TRUE(external_calls_state().libraries.empty());
+    EXPECT_TRUE(system_state().external_functions.empty());
+    EXPECT_TRUE(system_state().loaded_libraries.empty());
 }
 
 TEST_F(ExternalCalls, AThousandDefinitionsShareOneLoad) {
@@ -195,19 +197,24 @@ TEST_F(ExternalCalls, AThousandDefinitionsShareOneLoad) {
         "return external_call(last, 20, 22) + last;");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.result.real(), 42 + 999);
-    EXPECT_EQ(external_calls_state().libraries.size(), 1u);
+    EXPECT_EQ(system_state().loaded_libraries.size(), 1u);
 }
 
 // A bare name is found beside the game, in the working folder, then on the library path.
 TEST(ExternalLibraryLookup, CandidatesInOrder) {
     const auto files = library_candidates("sub\\Plug.DLL");
-    ASSERT_GE(files.size(), 2u);
-    EXPECT_EQ(files[files.size() - 2], "./sub/Plug.DLL");
-    EXPECT_EQ(files.back(), "./sub/Plug.so");
+    ASSERT_GE(files.size(), 3u);
+    EXPECT_EQ(files[files.size() - 3], "./sub/Plug.DLL");
+    EXPECT_EQ(files[files.size() - 2], "./sub/Plug.so");
+    EXPECT_EQ(files.back(), "./sub/libPlug.so");
     const auto bare = library_candidates("plug.dll");
-    EXPECT_EQ(bare.back(), "plug.so"); // the library path search
+    ASSERT_GE(bare.size(), 2u);
+    // the library path search: both shared-library forms, never the ".dll" name itself
+    EXPECT_EQ(std::vector<std::string>(bare.end() - 2, bare.end()),
+              (std::vector<std::string>{"plug.so", "libplug.so"}));
     EXPECT_EQ(library_candidates("/opt/x.dll"),
-              (std::vector<std::string>{"/opt/x.dll", "/opt/x.so"}));
+              (std::vector<std::string>{"/opt/x.dll", "/opt/x.so", "/opt/libx.so"}));
+    EXPECT_EQ(library_candidates("plug.so").back(), "plug.so");
     EXPECT_TRUE(library_candidates("").empty());
 }
 

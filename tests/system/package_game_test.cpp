@@ -85,6 +85,32 @@ TEST(PackageGame, FunctionsConstantsAndInitFinalOrder) {
     EXPECT_EQ(r.log, "init\n5 hello ann 42 91 42 0\nfinal\n") << r.output;
 }
 
+// Loading a saved game replaces the game's state but not the packages: their functions keep
+// their ids and bindings, and neither the initialisation nor the finalisation runs again.
+TEST(PackageGame, FunctionsWorkAfterASavedGameIsLoaded) {
+    TempDir dir;
+    write_project(dir.path / "project");
+    const char* const step = "if (!saved) {"
+                             "  saved = 1; game_save(\"package.sav\");"
+                             "  show_debug_message(\"saved \" + string(pkg_add(1, 1)));"
+                             "  game_load(\"package.sav\");"
+                             "} else if (!checked) {"
+                             "  checked = 1;"
+                             "  show_debug_message(\"loaded \" + string(pkg_add(4, 5)) + \" \" +"
+                             "    pkg_greet(\"bob\") + \" \" + string(pkg_twice(8)));"
+                             "}";
+    nlohmann::json probe = {
+        {"events",
+         {{{"kind", "create"},
+           {"actions", {{{"code", "saved = 0; checked = 0; " + std::string(kProbeCreate)}}}}},
+          {{"kind", "step"}, {"number", 0}, {"actions", {{{"code", step}}}}}}}};
+    write_text(dir.path / "project/objects/obj_probe.json", probe.dump());
+    const GameRun r = run_project(dir, (dir.path / "project").string(), "--frames 5");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, "init\n5 hello ann 42 91 42 0\nsaved 2\nloaded 9 hello bob 16\nfinal\n")
+        << r.output;
+}
+
 TEST(PackageGame, MissingInitialisationFunctionEndsTheGame) {
     TempDir dir;
     write_project(dir.path / "project");
