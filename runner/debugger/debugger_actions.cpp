@@ -42,7 +42,7 @@ void show_window(RInfoWindow& window, const char* caption) {
 std::string write_lines(const std::string& text, const std::string& path) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     if (write_file(path, {bytes, text.size()})) return {};
-    return "Cannot write the file " + path + ".";
+    return "Cannot write file \"" + path + "\".";
 }
 
 } // namespace
@@ -107,7 +107,7 @@ void watch_clear() {
 
 std::string watch_load(const std::string& path) {
     const auto bytes = read_file(path);
-    if (!bytes) return unreadable_reason(path);
+    if (!bytes) return "Cannot open file \"" + path + "\": " + unreadable_reason(path) + ".";
     const std::string text(bytes->begin(), bytes->end());
     int skipped = 0;
     size_t start = 0;
