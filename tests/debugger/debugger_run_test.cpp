@@ -225,20 +225,28 @@ TEST(debugger_run, WatchFilesSavedAndLoadedByTheRun) {
     EXPECT_TRUE(contains(r.log, "game end count=3")) << r.log;
 }
 
-TEST(debugger_run, WithoutDebugModeDebugLinesDoNothing) {
+TEST(debugger_run, WithoutDebugModeDebugLinesDoNothingAndTamberloRunDebugTurnsItOn) {
     TempDir dir;
     const std::string project = (dir.path / "plain").string();
     std::filesystem::copy(kGame, project, std::filesystem::copy_options::recursive);
     std::string json = read_text(project + "/game.json");
     json.replace(json.find("\"debug_mode\": true"), 18, "\"debug_mode\": false");
     std::ofstream(project + "/game.json") << json;
-    const GameRun r = run_script(dir,
-                                 "1 debug watch_add score\n"
-                                 "2 debug pause\n"
-                                 "3 debug log watches\n",
-                                 4, project);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.log, "created\ngame end count=4 error_occurred=0\n");
+    const std::string script = "1 debug watch_add score\n"
+                               "2 debug pause\n"
+                               "2 debug log watches\n"
+                               "2 debug run\n";
+    const GameRun plain = run_script(dir, script, 4, project);
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(plain.log, "created\ngame end count=4 error_occurred=0\n");
+
+    const std::string log = (dir.path / "debug.log").string();
+    const std::string command =
+        "cd " + quoted(dir.path.string()) + " && timeout 120 " + quoted(kTamberlo) +
+        " run --debug " + quoted(project) + " --headless --frames 4 --input " +
+        quoted((dir.path / "input.txt").string()) + " --log " + quoted(log) + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_text(log), "created\nwatches:\nscore = 0\ngame end count=4 error_occurred=0\n");
 }
 
 TEST(debugger_run, AnUnknownDebuggerCommandStopsTheRunnerBeforeTheGame) {
