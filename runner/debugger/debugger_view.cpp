@@ -135,9 +135,7 @@ Action shortcut(const platform::ToolWindow& window) {
     // A text box being typed in keeps its keys (Ctrl+C copies, Del deletes a character).
     if (io.WantTextInput) return Action::none;
     for (const ActionInfo& a : kActions)
-        if (a.key && window.key_pressed(a.key) && io.KeyCtrl == a.ctrl && io.KeyAlt == a.alt &&
-            enabled(a.action))
-            return a.action;
+        if (a.key && window.key_pressed(a.key, a.ctrl, a.alt) && enabled(a.action)) return a.action;
     return Action::none;
 }
 

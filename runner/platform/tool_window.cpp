@@ -20,11 +20,20 @@ struct ToolWindow::State {
     Uint32 id = 0;
     ImGuiContext* imgui = nullptr;
     bool close_requested = false;
-    std::vector<int> keys_pending; // went down since the last frame
-    std::vector<int> keys_pressed; // went down before the frame being drawn
+    // Keys that went down since the last frame and before the frame being drawn, each with the
+    // modifiers held at that moment (kWithCtrl, kWithAlt): a short cut's modifiers may be let go
+    // before the next frame.
+    std::vector<int> keys_pending;
+    std::vector<int> keys_pressed;
 };
 
 namespace {
+
+constexpr int kWithCtrl = 0x10000, kWithAlt = 0x20000;
+
+int key_with_modifiers(int vk, bool ctrl, bool alt) {
+    return vk | (ctrl ? kWithCtrl : 0) | (alt ? kWithAlt : 0);
+}
 
 // The tool windows now open, for routing the events that belong to them.
 std::vector<ToolWindow::State*>& open_tool_windows() {
@@ -76,7 +85,9 @@ bool route_event(const SDL_Event& e) {
             return true;
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat)
-            s->keys_pending.push_back(virtual_key(e.key.keysym.sym));
+            s->keys_pending.push_back(key_with_modifiers(virtual_key(e.key.keysym.sym),
+                                                         (e.key.keysym.mod & KMOD_CTRL) != 0,
+                                                         (e.key.keysym.mod & KMOD_ALT) != 0));
         with_imgui(*s, [&] { ImGui_ImplSDL2_ProcessEvent(&e); });
         return true;
     }
@@ -201,8 +212,10 @@ void ToolWindow::frame(const std::function<void()>& draw) {
     restore_game_context();
 }
 
-bool ToolWindow::key_pressed(int vk) const {
-    return std::find(m->keys_pressed.begin(), m->keys_pressed.end(), vk) != m->keys_pressed.end();
+bool ToolWindow::key_pressed(int vk, bool ctrl, bool alt) const {
+    const int wanted = key_with_modifiers(vk, ctrl, alt);
+    return std::find(m->keys_pressed.begin(), m->keys_pressed.end(), wanted) !=
+           m->keys_pressed.end();
 }
 
 bool ToolWindow::take_close_request() {

@@ -41,9 +41,9 @@ class ToolWindow {
     // size is the window's client size. The game window's GL and ImGui contexts are current
     // again afterwards.
     void frame(const std::function<void()>& draw);
-    // True when the key (a virtual key code) went down in this window before the frame that is
-    // being drawn; for menu short cuts inside draw().
-    bool key_pressed(int vk) const;
+    // True when the key (a virtual key code) went down in this window, with exactly these of
+    // Control and Alt held, before the frame that is being drawn; for short cuts inside draw().
+    bool key_pressed(int vk, bool ctrl, bool alt) const;
     // True when the user asked to close the window since the last look; takes the request.
     bool take_close_request();
 
