@@ -207,8 +207,8 @@ Action draw_main(const platform::ToolWindow& window) {
     for (Action a : {Action::run, Action::pause, Action::step, Action::restart})
         tool_button(a, info(a).hint, chosen);
     tool_button(Action::stop, "End the game", chosen);
-    ImGui::TextUnformatted("|");
-    ImGui::SameLine();
+    // The window is too narrow for one row: the watch buttons take a second.
+    ImGui::NewLine();
     for (Action a : {Action::add, Action::change, Action::remove, Action::clear})
         tool_button(a, info(a).hint, chosen);
     ImGui::NewLine();
