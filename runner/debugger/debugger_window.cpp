@@ -22,9 +22,12 @@ void pass_message(std::string_view text) {
     if (const DebugMessageHook forward = debugger_state().forward_messages) forward(text);
 }
 
+// Stage 20 of every step. The windows are served here only while the game runs on: after a
+// single step the paused loop serves them, so that Step or Run chosen there never starts a step
+// inside the step that is ending.
 void after_step() {
     refresh_debugger();
-    debugger_timer();
+    if (!run_state().paused) debugger_timer();
 }
 
 } // namespace
