@@ -75,7 +75,10 @@ void write_project(const fs::path& work, int movers, bool debug) {
 
 double seconds_of(const std::string& command) {
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
+    if (const int status = std::system(command.c_str()); status != 0) {
+        std::fprintf(stderr, "debugger bench: status %d of %s\n", status, command.c_str());
+        return -1;
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
