@@ -2,6 +2,8 @@
 // them to the subsystems above them: the built-in functions, the resource readers, the loading
 // form, and preparing and running the game.
 #include "runner/builtins.h"
+#include "runner/debugger/debugger_commands.h"
+#include "runner/debugger/debugger_window.h"
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/forms_service.h"
 #include "runner/dialogs/loading_form.h"
@@ -77,7 +79,13 @@ int play() {
     const bool ready = prepare_game(headless());
     load_form_hide();
     if (ready) {
-        run_game_loop();
+        if (game_info().debug_mode) {
+            open_debugger_window();
+            run_debugged_game();
+            close_debugger_window();
+        } else {
+            run_game_loop();
+        }
         run_extension_finalisation();
     }
     // Read before finish_game, which sets the game's state back.
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
     install_dialog_hooks();
     install_extension_functions();
     install_stall_check_in();
+    install_debugger_commands();
     set_progress_handler(load_form_progress);
     set_settings_handler(on_settings_read);
     set_game_player(play);

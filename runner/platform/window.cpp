@@ -27,6 +27,7 @@ namespace {
 
 Window* g_open_window = nullptr;
 std::function<void()> g_message_pump;
+RawEventHook g_tool_windows_hook;
 
 // Starts SDL's video system on the wanted driver. The offscreen driver is forced with override
 // priority, because an SDL_VIDEODRIVER in the environment would otherwise win over a hint.
@@ -349,6 +350,7 @@ void Window::set_event_handler(EventHandler handler) {
 void Window::pump_events() {
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
+        if (g_tool_windows_hook && g_tool_windows_hook(in)) continue;
         if (m->raw_hook && m->raw_hook(in)) continue;
         Event out{};
         if (m->handler && translate(in, &out)) m->handler(out);
@@ -468,6 +470,10 @@ void WindowAccess::set_destroy_hook(Window& window, std::function<void()> hook) 
 
 void WindowAccess::set_present_hook(Window& window, std::function<void()> hook) {
     window.m->present_hook = std::move(hook);
+}
+
+void WindowAccess::set_tool_windows_hook(RawEventHook hook) {
+    g_tool_windows_hook = std::move(hook);
 }
 
 } // namespace platform

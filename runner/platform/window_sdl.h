@@ -23,6 +23,9 @@ struct WindowAccess {
     static void set_destroy_hook(Window& window, std::function<void()> hook);
     // Runs in swap() just before the back buffer is presented.
     static void set_present_hook(Window& window, std::function<void()> hook);
+    // Sees every SDL event before the open window's own hooks: the tool windows take the
+    // events that belong to them. Empty removes it.
+    static void set_tool_windows_hook(RawEventHook hook);
 };
 
 } // namespace platform

@@ -21,6 +21,7 @@ namespace {
 std::FILE* g_log = nullptr;
 std::vector<RScriptedEvent> g_events;
 size_t g_next_event = 0;
+RScriptedDebuggerHooks g_debugger_hooks;
 
 void log_text(std::string_view text) {
     if (!g_log) return;
@@ -95,9 +96,28 @@ int button_code(const std::string& name) {
     return -1;
 }
 
+void deliver(const RScriptedEvent& line) {
+    if (line.command.empty())
+        deliver_window_event(line.event);
+    else if (g_debugger_hooks.carry_out)
+        g_debugger_hooks.carry_out(line.command, line.argument);
+}
+
+// Lines of this step and earlier; once a line pauses the game, the rest wait for the debugger.
 void deliver_scripted(int64_t step) {
-    while (g_next_event < g_events.size() && g_events[g_next_event].step <= step)
-        deliver_window_event(g_events[g_next_event++].event);
+    while (!run_state().paused && g_next_event < g_events.size() &&
+           g_events[g_next_event].step <= step)
+        deliver(g_events[g_next_event++]);
+}
+
+// "debug NAME TEXT": the rest of the line after the name, one blank taken off, is the text.
+bool read_debugger_command(std::istringstream& words, RScriptedEvent& line) {
+    if (!(words >> line.command)) return false;
+    std::getline(words, line.argument);
+    if (!line.argument.empty() && line.argument.front() == ' ') line.argument.erase(0, 1);
+    while (!line.argument.empty() && line.argument.back() == '\r')
+        line.argument.pop_back();
+    return g_debugger_hooks.accepts && g_debugger_hooks.accepts(line.command, line.argument);
 }
 
 // keyboard_wait or mouse_wait in an unattended run: the next scripted event comes now, whatever
@@ -148,6 +168,16 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
         platform::Event e;
         e.kind = platform::EventKind::key_down;
         bool ok = step >= 1 && bool(words >> what);
+        if (ok && what == "debug") {
+            RScriptedEvent command{step, e, {}, {}};
+            if (!read_debugger_command(words, command)) {
+                error =
+                    "line " + std::to_string(number) + ": not a debugger command \"" + line + "\"";
+                return false;
+            }
+            events.push_back(std::move(command));
+            continue;
+        }
         if (ok && (what == "press" || what == "down" || what == "up")) {
             ok = bool(words >> name) && (e.key = key_code(name)) > 0;
             e.kind = what == "up" ? platform::EventKind::key_up : platform::EventKind::key_down;
@@ -180,20 +210,38 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
             error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;
         }
-        events.push_back({step, e});
+        events.push_back({step, e, {}, {}});
         // press and click are a down at the step and an up at the next one.
         if (what == "press") {
             e.kind = platform::EventKind::key_up;
-            events.push_back({step + 1, e});
+            events.push_back({step + 1, e, {}, {}});
         } else if (what == "click") {
             e.kind = platform::EventKind::mouse_up;
-            events.push_back({step + 1, e});
+            events.push_back({step + 1, e, {}, {}});
         }
     }
     std::stable_sort(
         events.begin(), events.end(),
         [](const RScriptedEvent& a, const RScriptedEvent& b) { return a.step < b.step; });
     return true;
+}
+
+void set_scripted_debugger_hooks(const RScriptedDebuggerHooks& hooks) {
+    g_debugger_hooks = hooks;
+}
+
+void deliver_paused_input() {
+    if (g_next_event < g_events.size()) {
+        deliver(g_events[g_next_event++]);
+        return;
+    }
+    if (!headless()) return;
+    log_text("No scripted input is left while the game is paused: the game ends.");
+    stop_game();
+}
+
+void log_line(std::string_view text) {
+    log_text(text);
 }
 
 bool save_region_png(const std::string& path) {

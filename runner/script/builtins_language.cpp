@@ -196,3 +196,7 @@ void register_code_functions() {
 void set_debug_message_hook(DebugMessageHook hook) {
     g_debug_hook = hook ? hook : print_line;
 }
+
+DebugMessageHook debug_message_hook() {
+    return g_debug_hook;
+}

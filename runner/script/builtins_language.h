@@ -9,3 +9,5 @@ void register_code_functions();
 // default writes a line to standard output; the runner redirects it to its log.
 using DebugMessageHook = void (*)(std::string_view text);
 void set_debug_message_hook(DebugMessageHook hook);
+// The hook in use, so that a new one can pass the text on to it.
+DebugMessageHook debug_message_hook();

@@ -19,9 +19,11 @@
 namespace {
 
 int run_usage() {
-    std::fputs("usage: tamberlo run PROJECT_DIR [--headless] [--frames N] [--input FILE]\n"
-               "                    [--screenshot FILE] [--log FILE] [GAME PARAMETER...]\n",
-               stderr);
+    std::fputs(
+        "usage: tamberlo run [--debug] PROJECT_DIR [--headless] [--frames N] [--input FILE]\n"
+        "                    [--screenshot FILE] [--log FILE] [GAME PARAMETER...]\n"
+        "  --debug  build the game in debug mode: the debugger window runs beside it\n",
+        stderr);
     return 2;
 }
 
@@ -48,10 +50,14 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
 
 } // namespace
 
-// tamberlo run PROJECT_DIR [runner options and game parameters]: builds the project into a
-// private temporary folder, runs the game there with the remaining arguments (in the current
-// folder, where the game's own files go), removes the build and exits with the game's status.
+// tamberlo run [--debug] PROJECT_DIR [runner options and game parameters]: builds the project
+// into a private temporary folder (in debug mode with --debug, whatever the project says), runs
+// the game there with the remaining arguments (in the current folder, where the game's own files
+// go), removes the build and exits with the game's status. --debug comes before the project
+// folder: every word after it belongs to the runner or the game.
 int command_run(CommandArgs args) {
+    const bool debug = !args.empty() && std::string_view(args[0]) == "--debug";
+    if (debug) args = args.subspan(1);
     if (args.empty() || std::string_view(args[0]).starts_with("-")) return run_usage();
     const std::string project_folder = args[0];
     const std::vector<std::string> arguments(args.begin() + 1, args.end());
@@ -64,6 +70,7 @@ int command_run(CommandArgs args) {
         std::fprintf(stderr, "tamberlo run: %s\n", error.c_str());
         return 1;
     }
+    if (debug) project.debug_mode = true;
     std::string folder = (std::filesystem::temp_directory_path() / "tamberlo-run-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
         std::perror("tamberlo run: temporary folder");

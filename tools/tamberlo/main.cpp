@@ -17,7 +17,7 @@ const Command kCommands[] = {
     {"build", command_build, "build PROJECT_DIR -o GAME   write a runnable game from a project"},
     {"exec", command_exec, "exec [--project DIR] FILE|- compile and run code text once"},
     {"dump", command_dump, "dump [--force] GAME DIR     write a game back as a project"},
-    {"run", command_run, "run PROJECT_DIR [OPTIONS]   build a project and run it at once"},
+    {"run", command_run, "run [--debug] PROJECT_DIR ... build a project and run it at once"},
     {"registry", command_registry,
      "registry get|set|list ...  read and set values of the registry"},
 };
