@@ -16,6 +16,7 @@
 #include "runner/resources/background_list.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/sprite_list.h"
+#include "runner/runtime/frame_times.h"
 #include "runner/runtime/game_preparation.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/runtime_state.h"
@@ -70,6 +71,7 @@ int play() {
     load_form_hide();
     if (ready) {
         run_game_loop();
+        frame_times_report();
         run_extension_finalisation();
     }
     // Read before finish_game, which sets the game's state back.

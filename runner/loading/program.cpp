@@ -53,8 +53,10 @@ bool parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string* value = nullptr;
-        if (arg == "--headless" || arg == "--verbose") {
-            (arg == "--headless" ? o.headless : o.verbose) = true;
+        if (arg == "--headless" || arg == "--verbose" || arg == "--frame-times") {
+            (arg == "--headless"  ? o.headless
+             : arg == "--verbose" ? o.verbose
+                                  : o.frame_times) = true;
             continue;
         }
         if (arg == "--input")
@@ -137,7 +139,7 @@ int play_game(const std::string& path) {
 
 constexpr const char* kUsage =
     "usage: runner GAME [--headless] [--frames N] [--input FILE] [--screenshot FILE]\n"
-    "              [--log FILE] [--verbose] [PARAMETER...]\n"
+    "              [--log FILE] [--verbose] [--frame-times] [PARAMETER...]\n"
     "Runs the game written behind a copy of this program.\n";
 
 enum class GameFileChoice { chosen, help, missing };
