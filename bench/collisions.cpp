@@ -4,7 +4,8 @@
 // size runs twice from the same start: with the candidate grid the runtime uses, and with the
 // plain all-pairs order as the peer. Both must perform the same events; the time of the
 // collision stage per step is printed with the ratio and the growth from the first size on.
-//   bench_collisions [instances...]   (default 2000 10000)
+//   bench_collisions [--grid-only] [instances...]   (default 2000 5000 10000)
+// --grid-only leaves out the all-pairs peer (and its check), for profiling the grid alone.
 #include "runner/builtins.h"
 #include "runner/resources/action.h"
 #include "runner/resources/event_kinds.h"
@@ -95,15 +96,17 @@ struct Result {
     double checksum; // of the final positions: both orders must end alike
 };
 
+// One untimed step comes first: the grid's buckets get their memory in the first step and
+// keep it, as they do through a game.
 Result run(int count, int steps, bool grid) {
     const double side = fill_room(count);
     g_hits = 0;
     Clock::duration spent{};
-    for (int s = 0; s < steps; ++s) {
+    for (int s = 0; s <= steps; ++s) {
         move_all(side);
         const auto start = Clock::now();
         handle_collision_events(grid);
-        spent += Clock::now() - start;
+        if (s > 0) spent += Clock::now() - start;
     }
     double checksum = 0;
     for (const CInstance* i : instance_lists().active)
@@ -115,9 +118,14 @@ Result run(int count, int steps, bool grid) {
 
 int main(int argc, char** argv) {
     std::vector<int> counts;
-    for (int a = 1; a < argc; ++a)
-        counts.push_back(std::max(2, std::atoi(argv[a])));
-    if (counts.empty()) counts = {2000, 10000};
+    bool grid_only = false;
+    for (int a = 1; a < argc; ++a) {
+        if (std::string(argv[a]) == "--grid-only")
+            grid_only = true;
+        else
+            counts.push_back(std::max(2, std::atoi(argv[a])));
+    }
+    if (counts.empty()) counts = {2000, 5000, 10000};
     build_objects();
 
     std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% "
@@ -131,13 +139,13 @@ int main(int argc, char** argv) {
         // Fewer steps where all pairs take long; the same steps for both, so they end alike.
         const int steps = std::max(3, int(2e8 / (double(n) * n)));
         const Result grid = run(n, steps, true);
-        const Result plain = run(n, steps, false);
+        const Result plain = grid_only ? grid : run(n, steps, false);
         if (grid.hits != plain.hits || grid.checksum != plain.checksum) {
             std::printf("the grid and the all-pairs order disagree at %d instances\n", n);
             return 1;
         }
         std::printf("%10d %14.3f %18.3f %7.1fx %14.1f\n", n, grid.ms_per_step, plain.ms_per_step,
-                    plain.ms_per_step / grid.ms_per_step, double(grid.hits) / steps);
+                    plain.ms_per_step / grid.ms_per_step, double(grid.hits) / (steps + 1));
         if (c == 0)
             first_grid = grid.ms_per_step, first_plain = plain.ms_per_step;
         else

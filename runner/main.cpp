@@ -19,6 +19,7 @@
 #include "runner/resources/background_list.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/sprite_list.h"
+#include "runner/runtime/frame_times.h"
 #include "runner/runtime/game_preparation.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/runtime_state.h"
@@ -53,7 +54,11 @@ bool on_settings_read() {
     if (!open_game_window(headless())) return false;
     // On a desktop the forms are drawn in the game window, which must be visible for them.
     if (!headless()) attached_window()->set_visible(true);
-    load_form_show(load_form_setup(settings(), game_info().debug_mode));
+    // The form takes the loading pictures out of the settings either way. Nobody sees the
+    // window of a headless run, so there the form would only cost frames (and the forms'
+    // context) before the first step.
+    RLoadFormSetup form = load_form_setup(settings(), game_info().debug_mode);
+    if (!headless()) load_form_show(std::move(form));
     return true;
 }
 
@@ -86,6 +91,7 @@ int play() {
         } else {
             run_game_loop();
         }
+        frame_times_report();
         run_extension_finalisation();
     }
     // Read before finish_game, which sets the game's state back.

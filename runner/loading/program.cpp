@@ -53,8 +53,10 @@ bool parse_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::string* value = nullptr;
-        if (arg == "--headless" || arg == "--verbose") {
-            (arg == "--headless" ? o.headless : o.verbose) = true;
+        if (arg == "--headless" || arg == "--verbose" || arg == "--frame-times") {
+            (arg == "--headless"  ? o.headless
+             : arg == "--verbose" ? o.verbose
+                                  : o.frame_times) = true;
             continue;
         }
         if (arg == "--input")
@@ -137,7 +139,7 @@ int play_game(const std::string& path) {
 
 constexpr const char* kUsage =
     "usage: runner GAME [--headless] [--frames N] [--input FILE] [--screenshot FILE]\n"
-    "              [--log FILE] [--verbose] [PARAMETER...]\n"
+    "              [--log FILE] [--verbose] [--frame-times] [PARAMETER...]\n"
     "Runs the game written behind a copy of this program.\n";
 
 enum class GameFileChoice { chosen, help, missing };
@@ -188,17 +190,20 @@ bool open_game_file(const std::string& path) {
             platform::ui().message("Error: " + path + " is a directory, not a game file.");
             return false;
         }
-        auto bytes = read_file(path);
+        // Only the game data is read, in one go: the program image before it is already in
+        // memory as the running program.
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(path, error);
+        auto bytes = error ? std::nullopt : read_file_from(path, uint64_t(kGameDataOffset));
         if (!bytes) {
             platform::ui().message("Error: Cannot read the game file.");
             return false;
         }
-        if (int64_t(bytes->size()) < kGameDataOffset) {
+        if (size < uintmax_t(kGameDataOffset)) {
             platform::ui().message("Error: Not a valid game file.");
             return false;
         }
         CStream stream(std::move(*bytes));
-        stream.seek(size_t(kGameDataOffset));
         return read_game_data(stream);
     } catch (...) {
         platform::ui().message("Failed to load the game data. File seems corrupted.");

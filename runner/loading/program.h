@@ -18,11 +18,12 @@ bool headless();
 // game's parameters.
 struct RRunOptions {
     bool headless = false;
-    int64_t frames = -1;    // --frames N: the game ends after N steps; -1 runs until it ends
-    std::string input;      // --input FILE: timed key and mouse events
-    std::string screenshot; // --screenshot FILE: the last drawn frame as PNG
-    std::string log;        // --log FILE: debug messages and error reports
-    bool verbose = false;   // --verbose: what was read of the game, on standard output
+    int64_t frames = -1;      // --frames N: the game ends after N steps; -1 runs until it ends
+    std::string input;        // --input FILE: timed key and mouse events
+    std::string screenshot;   // --screenshot FILE: the last drawn frame as PNG
+    std::string log;          // --log FILE: debug messages and error reports
+    bool verbose = false;     // --verbose: what was read of the game, on standard output
+    bool frame_times = false; // --frame-times: the time per frame and its split, at the end
 };
 const RRunOptions& run_options();
 

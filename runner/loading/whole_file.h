@@ -10,6 +10,9 @@
 // The whole file, or nothing when it cannot be read (a folder, a missing or unreadable file).
 // Never throws.
 std::optional<std::vector<uint8_t>> read_file(const std::string& path);
+// The bytes from `offset` to the end of the file (none when it is shorter), or nothing when it
+// cannot be read. Never throws.
+std::optional<std::vector<uint8_t>> read_file_from(const std::string& path, uint64_t offset);
 // Writes (replacing) the whole file; false when that fails.
 bool write_file(const std::string& path, std::span<const uint8_t> data);
 // Writes the whole file to a temporary file beside it and renames that into place, so an

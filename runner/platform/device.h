@@ -158,6 +158,9 @@ bool read_window_pixels(int x, int y, int width, int height, int window_height, 
 
 // Sends pending primitives now.
 void flush();
+// Sends pending primitives and waits until every command sent has been carried out, so that a
+// clock read afterwards includes the rendering.
+void finish();
 // Draw calls sent since the last present, and the count of the frame presented last.
 int draw_calls();
 int frame_draw_calls();

@@ -930,6 +930,12 @@ bool read_window_pixels(int x, int y, int width, int height, int window_height, 
     return glGetError() == GL_NO_ERROR;
 }
 
+void finish() {
+    if (!s.exists) return;
+    flush();
+    glFinish();
+}
+
 int draw_calls() {
     return s.draw_calls;
 }

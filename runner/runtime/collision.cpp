@@ -5,6 +5,7 @@
 #include "runner/resources/sprite_list.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/instance_search.h"
+#include "runner/runtime/runtime_state.h"
 #include "runner/runtime/step_loop.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/function_registry.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -331,35 +333,60 @@ namespace {
 // Candidates for the collision events: the instances of one per-object list entered in the
 // cells of a grid that their boxes cover, so that an instance only meets those in the cells
 // its own box covers. Cells are hashed into buckets; boxes covering many cells are kept in one
-// list that every query returns. An entry remembers the box it was entered with, so a refresh
-// after events re-enters exactly the instances that moved or changed place in the list.
+// list that every query returns. An entry remembers the box it was entered with. While the
+// grid is in use the runtime logs every instance whose box is recomputed, so a refresh after
+// an event re-enters only those (and the instances appended since), not the whole list.
 class CCandidateGrid {
   public:
     void build(const std::vector<CInstance*>& list) {
         m_entries.clear();
         m_big.clear();
+        m_positions.clear();
         choose_cells(list);
-        refresh(list);
+        m_rebuilds = runtime_state().list_rebuilds;
+        refresh_every_entry(list);
+        RBoxChangeLog& log = runtime_state().box_changes;
+        log.changed.clear();
+        log.watching = true;
     }
 
+    // Ends the logging of box changes that build started.
+    static void finish() {
+        RBoxChangeLog& log = runtime_state().box_changes;
+        log.watching = false;
+        log.changed.clear();
+    }
+
+    // Brings the grid up to date with the list after an event. Between two rebuilds of the
+    // lists a list only grows at its end, so the logged instances and the new tail are all
+    // that can differ; after a rebuild every entry is compared.
     void refresh(const std::vector<CInstance*>& list) {
-        for (size_t k = list.size(); k < m_entries.size(); ++k)
-            remove(k);
-        m_entries.resize(list.size());
-        m_stamp.resize(list.size(), 0);
-        for (size_t k = 0; k < list.size(); ++k) {
-            REntry& e = m_entries[k];
-            const CInstance* inst = list[k];
-            if (e.inst == inst && e.box == box_of(*inst)) continue;
-            if (e.inst) remove(k);
-            e.inst = inst;
-            e.box = box_of(*inst);
-            enter(k);
+        RBoxChangeLog& log = runtime_state().box_changes;
+        if (m_rebuilds != runtime_state().list_rebuilds || list.size() < m_entries.size()) {
+            m_rebuilds = runtime_state().list_rebuilds;
+            m_positions.clear();
+            refresh_every_entry(list);
+        } else {
+            if (!log.changed.empty() && m_positions.empty())
+                for (size_t k = 0; k < m_entries.size(); ++k)
+                    m_positions.emplace(m_entries[k].inst, uint32_t(k));
+            for (const CInstance* changed : log.changed)
+                if (auto at = m_positions.find(changed); at != m_positions.end())
+                    update(at->second, list);
+            const size_t old_size = m_entries.size();
+            grow_to(list.size());
+            for (size_t k = old_size; k < list.size(); ++k) {
+                update(k, list);
+                if (!m_positions.empty()) m_positions.emplace(list[k], uint32_t(k));
+            }
         }
+        log.changed.clear();
     }
 
     // The positions in [from, to) of the entries whose box may meet the instance's box, in
-    // increasing order.
+    // increasing order. The entries' boxes are those of their instances (the grid is refreshed
+    // after every event), so entries whose box lies apart are left out here, without reading
+    // their instances: with many instances those reads are what costs.
     void query(const CInstance& inst, size_t from, size_t to, std::vector<uint32_t>& out) {
         out.clear();
         to = std::min(to, m_entries.size());
@@ -367,13 +394,14 @@ class CCandidateGrid {
             std::fill(m_stamp.begin(), m_stamp.end(), 0);
             m_query = 1;
         }
+        const RBox box = box_of(inst);
         auto take = [&](uint32_t k) {
             if (k >= from && k < to && m_stamp[k] != m_query) {
                 m_stamp[k] = m_query;
-                out.push_back(k);
+                if (boxes_meet(box, m_entries[k].box)) out.push_back(k);
             }
         };
-        const RCells c = cells_of(box_of(inst));
+        const RCells c = cells_of(box);
         if (c.count() > int64_t(m_mask + 1)) {
             for (size_t k = from; k < to; ++k)
                 out.push_back(uint32_t(k));
@@ -389,6 +417,30 @@ class CCandidateGrid {
     }
 
   private:
+    void grow_to(size_t size) {
+        m_entries.resize(size);
+        m_stamp.resize(size, 0);
+    }
+
+    // Re-enters entry k when it no longer holds list[k] with the box list[k] has now.
+    void update(size_t k, const std::vector<CInstance*>& list) {
+        REntry& e = m_entries[k];
+        const CInstance* inst = list[k];
+        if (e.inst == inst && e.box == box_of(*inst)) return;
+        if (e.inst) remove(k);
+        e.inst = inst;
+        e.box = box_of(*inst);
+        enter(k);
+    }
+
+    void refresh_every_entry(const std::vector<CInstance*>& list) {
+        for (size_t k = list.size(); k < m_entries.size(); ++k)
+            remove(k);
+        grow_to(list.size());
+        for (size_t k = 0; k < list.size(); ++k)
+            update(k, list);
+    }
+
     // A box with its edges in order (a loaded game may hold them reversed).
     struct RBox {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -405,6 +457,12 @@ class CCandidateGrid {
     // An entry covering more cells than this goes to the list of big boxes.
     static constexpr int64_t kMaxCellsPerEntry = 16;
 
+    // The test of collide_instance on ordered boxes: it holds for every pair that test
+    // accepts, reversed edges included.
+    static bool boxes_meet(const RBox& a, const RBox& b) {
+        return int64_t(a.right) + 1 > b.left && int64_t(b.right) + 1 > a.left &&
+               int64_t(a.bottom) + 1 > b.top && int64_t(b.bottom) + 1 > a.top;
+    }
     static RBox box_of(const CInstance& i) {
         return {std::min(i.m_bbox_left, i.m_bbox_right), std::min(i.m_bbox_top, i.m_bbox_bottom),
                 std::max(i.m_bbox_left, i.m_bbox_right), std::max(i.m_bbox_top, i.m_bbox_bottom)};
@@ -469,6 +527,9 @@ class CCandidateGrid {
     std::vector<uint32_t> m_big;
     std::vector<uint32_t> m_stamp; // per entry: the last query that returned it
     uint32_t m_query = 0;
+    uint64_t m_rebuilds = 0; // the count of list rebuilds the entries were made under
+    // Instance -> entry, filled when a logged change first needs it.
+    std::unordered_map<const CInstance*, uint32_t> m_positions;
 };
 
 const std::vector<CInstance*>& list_of(int object) {
@@ -546,6 +607,7 @@ void collide_pair_by_grid(int object, int other) {
             }
         }
     }
+    CCandidateGrid::finish();
 }
 
 } // namespace

@@ -213,6 +213,7 @@ void room_end(bool game_ending) {
         state->active = std::move(instance_lists().active);
         state->inactive = std::move(instance_lists().inactive);
         instance_lists() = CInstanceLists();
+        ++runtime_state().list_rebuilds;
     } else {
         instance_lists_clear();
         state.reset();

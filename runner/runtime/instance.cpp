@@ -2,6 +2,7 @@
 
 #include "runner/resources/object.h"
 #include "runner/resources/sprite_list.h"
+#include "runner/runtime/runtime_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,7 @@ void CInstance::copy_from(const CInstance& other) {
 }
 
 void CInstance::compute_bbox() {
+    if (g_runtime_state.box_changes.watching) g_runtime_state.box_changes.changed.push_back(this);
     const CSprite* spr = sprite_get(collision_sprite());
     if (!spr) {
         m_bbox_left = m_bbox_top = m_bbox_right = m_bbox_bottom = -100000;

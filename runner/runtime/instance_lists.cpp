@@ -51,6 +51,7 @@ CInstance* instance_lists_append(int id, double x, double y, int object_index) {
 
 void instance_lists_rebuild() {
     CInstanceLists& lists = instance_lists();
+    ++runtime_state().list_rebuilds;
     size_t n = static_cast<size_t>(std::max(0, tree_object_count()));
     lists.per_object.assign(n, {});
     lists.family.assign(n, {});
@@ -76,6 +77,7 @@ void instance_lists_clear() {
     for (CInstance* i : lists.inactive)
         delete i;
     lists = CInstanceLists();
+    ++runtime_state().list_rebuilds;
 }
 
 // ---------------------------------------------------------------------------------------------

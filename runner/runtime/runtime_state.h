@@ -23,6 +23,13 @@ class CInstance;
 // is not -1 no event is performed and a running action list stops before its next action.
 constexpr int32_t kNoPendingCommand = -1;
 
+// While the collision stage runs events, the instances whose bounding box was recomputed, so
+// that its candidate grid re-enters only those after an event instead of its whole list.
+struct RBoxChangeLog {
+    bool watching = false;
+    std::vector<const CInstance*> changed;
+};
+
 struct RuntimeState {
     RGameState game;
     RRunState run;
@@ -38,6 +45,10 @@ struct RuntimeState {
     // Initialisation code of the action libraries, run at every game start.
     std::vector<std::string> library_init_code;
     RMotionPlanningState motion_planning;
+    RBoxChangeLog box_changes;
+    // Counts the rebuilds of the per-object lists: between two rebuilds a list only grows at
+    // its end, so a position in it keeps naming the same instance.
+    uint64_t list_rebuilds = 0;
 
     void reset();
 };

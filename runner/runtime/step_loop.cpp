@@ -9,6 +9,7 @@
 #include "runner/resources/event_kinds.h"
 #include "runner/resources/sprite_list.h"
 #include "runner/resources/time_line.h"
+#include "runner/runtime/frame_times.h"
 #include "runner/runtime/game_control.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
@@ -227,7 +228,9 @@ void step() {
     if (command_pending()) return;
     call(h.update_particles);
     purge_destroyed();
+    frame_times_mark(FramePart::logic);
     if (render_state().automatic_draw) draw_room();
+    frame_times_mark(FramePart::draw);
     scroll_backgrounds();
     animation();
     ++run.cursor_counter;
@@ -301,7 +304,12 @@ void run_game_loop() {
                 second_mark = frame_start;
             }
             ++frames;
-            if (!command_pending() && render_state().automatic_draw) show_frame();
+            if (!command_pending() && render_state().automatic_draw) {
+                frame_times_mark(FramePart::logic);
+                show_frame();
+                frame_times_mark(FramePart::present);
+                frame_times_frame_end(g_step_limit >= 0 && run.steps + 1 >= g_step_limit);
+            }
             if (!execute_pending_command()) break;
             process_messages();
         } catch (...) {

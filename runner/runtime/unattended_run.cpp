@@ -4,6 +4,7 @@
 #include "runner/loading/program.h"
 #include "runner/loading/whole_file.h"
 #include "runner/platform/ui.h"
+#include "runner/runtime/frame_times.h"
 #include "runner/runtime/input.h"
 #include "runner/runtime/instance_lists.h"
 #include "runner/runtime/step_loop.h"
@@ -288,5 +289,6 @@ bool install_run_options(std::unique_ptr<platform::UI>& ui) {
     if (headless()) set_input_wait_hook(deliver_while_waiting);
     set_step_limit(o.frames);
     if (!o.screenshot.empty()) set_last_frame_hook(take_screenshot);
+    if (o.frame_times) frame_times_enable();
     return true;
 }

@@ -75,8 +75,8 @@ void player_play(const RSoundSample& s, bool loop) {
 
 void sound_device_start(platform::AudioOutput output) {
     sound_device_stop();
-    state().audio = platform::open_audio(output);
-    sound_global_volume(1);
+    state().output = output;
+    state().output_chosen = true;
 }
 
 void sound_device_stop() {
@@ -86,11 +86,22 @@ void sound_device_stop() {
     state().music = -1;
     state().tempo = 1;
     state().audio.reset();
+    state().output_chosen = false;
 }
 
 platform::Audio& sound_audio() {
-    if (!state().audio) state().audio = platform::make_null_audio();
+    if (state().audio) return *state().audio;
+    if (!state().output_chosen) {
+        state().audio = platform::make_null_audio();
+        return *state().audio;
+    }
+    state().audio = platform::open_audio(state().output);
+    sound_global_volume(1);
     return *state().audio;
+}
+
+bool sound_audio_open() {
+    return state().audio != nullptr;
 }
 
 int sample_load_memory(std::span<const uint8_t> bytes, int kind) {

@@ -29,13 +29,16 @@ constexpr int kEffectEnvironmental = 256;
 // The player refuses file names this long or longer.
 constexpr size_t kPlayerMaxName = 127;
 
-// Empties the sample list and opens the audio service on the output (the null service when no
-// device opens). Called before the sounds are prepared.
+// Empties the sample list and chooses the output the audio service opens on at its first use
+// (the null service when no device opens). Called before the sounds are prepared.
 void sound_device_start(platform::AudioOutput output);
 // Frees every sample and closes the service.
 void sound_device_stop();
-// The service in use (the null service before the start).
+// The service in use, opened here on first use: the output sound_device_start chose, or the
+// null service before the start.
 platform::Audio& sound_audio();
+// Whether the service has been opened (nothing plays before it is).
+bool sound_audio_open();
 
 // A sample of the kind made from a sound file in memory; -1 when it cannot be decoded or the
 // kind is the player's.

@@ -24,7 +24,12 @@ struct RSoundPlayer {
 };
 
 struct SoundState {
-    std::unique_ptr<platform::Audio> audio; // opened by sound_device_start or on first need
+    // Opened on first need: the output sound_device_start chose, else a silent one. A game
+    // that never makes a sound never starts the audio device, which takes a good part of a
+    // second.
+    std::unique_ptr<platform::Audio> audio;
+    bool output_chosen = false;
+    platform::AudioOutput output = platform::AudioOutput::device;
     std::vector<RSoundSample> samples;
     int music = -1; // the sample that plays as background music
     double tempo = 1;

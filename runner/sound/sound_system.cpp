@@ -29,6 +29,8 @@ void sound_prepare() {
 }
 
 void sound_step(int64_t microseconds) {
+    // Until a sound is made the device stays closed, and there is nothing to move on.
+    if (!sound_audio_open()) return;
     platform::Audio& audio = sound_audio();
     if (!sound_state().loopback || microseconds <= 0) {
         audio.update();

@@ -93,7 +93,9 @@ TEST_F(runtime_collision_events, TheGridGivesTheEventsOfThePlainOrder) {
     on(c, ev_collision, c,
        "log(id); x = other.x + 40; if ((id mod 7) == 0) instance_create(x, y + 2, " +
            std::to_string(c) + ")");
-    on(a, ev_collision, c, "log(-id); other.y += 11; solid = !solid");
+    // A box that grows or shrinks without moving must be followed too.
+    on(a, ev_collision, c,
+       "log(-id); other.y += 11; solid = !solid; other.image_xscale = 5 - other.image_xscale;");
     auto run_room = [&](unsigned seed, bool grid) {
         instance_lists_clear();
         last_instance_id() = kFirstInstanceId;

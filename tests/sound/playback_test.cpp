@@ -1,3 +1,4 @@
+#include "runner/sound/sample_list.h"
 #include "runner/sound/sound_system.h"
 #include "tests/sound/audio_fixture.h"
 
@@ -257,10 +258,13 @@ TEST(sound_null_backend, LoadsFailAndNothingBreaks) {
 
 namespace {
 
-// A headless run hears nothing, but its sounds still end when their time has passed.
+// A headless run hears nothing, but its sounds still end when their time has passed. The
+// device opens with the first sound, not at the start: steps before it have nothing to move.
 TEST(sound_main, HeadlessStepsMoveSoundsOn) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     sound_start(true);
+    sound_step(300000);
+    EXPECT_FALSE(sound_audio_open());
     const int sample = sample_load_memory(sine_wav(440, 0.5), kSoundNormal);
     ASSERT_GE(sample, 0);
     sample_play(sample, false);
@@ -268,7 +272,9 @@ TEST(sound_main, HeadlessStepsMoveSoundsOn) {
     EXPECT_TRUE(sample_is_playing(sample));
     sound_step(300000);
     EXPECT_FALSE(sample_is_playing(sample));
+    EXPECT_TRUE(sound_audio_open());
     sound_end();
+    EXPECT_FALSE(sound_audio_open());
 }
 
 } // namespace
