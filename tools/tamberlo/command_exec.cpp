@@ -17,6 +17,7 @@
 #include "runner/script/error_reporting.h"
 #include "runner/script/instance.h"
 #include "tools/tamberlo/project_kinds.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
 #include <cstdio>
@@ -54,8 +55,7 @@ void print_error(const std::string& message) {
 bool load_project(const std::string& folder) {
     RGameProject project;
     std::string error;
-    install_resource_loaders();
-    if (!read_project(folder, project, error) || !read_project_resources(folder, error)) {
+    if (!read_checked_project(folder, project, error)) {
         std::fprintf(stderr, "tamberlo exec: %s\n", error.c_str());
         return false;
     }
