@@ -9,7 +9,10 @@
 #include "runner/runtime/step_loop.h"
 #include "runner/script/builtins_language.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -122,6 +125,88 @@ void take_screenshot() {
 
 } // namespace
 
+namespace {
+
+// What is wrong with a line of an input script, naming the word.
+struct ScriptProblem {
+    std::string text;
+};
+
+// One line of an input script cut into words.
+class ScriptLine {
+  public:
+    explicit ScriptLine(const std::string& line) {
+        std::istringstream in(line);
+        for (std::string w; in >> w;)
+            m_words.push_back(w);
+    }
+    bool blank() const { return m_words.empty(); }
+    bool done() const { return m_next == m_words.size(); }
+
+    // The next word, which `what` describes when it is missing.
+    std::string word(const std::string& what) {
+        if (done()) throw ScriptProblem{"missing " + what};
+        return m_words[m_next++];
+    }
+    int64_t number(const std::string& what, int64_t low,
+                   int64_t high = std::numeric_limits<int64_t>::max()) {
+        const std::string w = word(what);
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(w.c_str(), &end, 10);
+        if (end == w.c_str() || *end != 0 || errno != 0 || n < low || n > high)
+            throw ScriptProblem{"\"" + w + "\" is not " + what};
+        return n;
+    }
+    void finish() {
+        if (!done()) throw ScriptProblem{"\"" + m_words[m_next] + "\" is one word too many"};
+    }
+
+  private:
+    std::vector<std::string> m_words;
+    size_t m_next = 0;
+};
+
+platform::Event read_event(ScriptLine& words, const std::string& what) {
+    using platform::EventKind;
+    platform::Event e;
+    auto number = [&](const char* name) {
+        return int(
+            words.number(name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    if (what == "press" || what == "down" || what == "up") {
+        const std::string name = words.word("a key");
+        if ((e.key = key_code(name)) <= 0) throw ScriptProblem{"\"" + name + "\" is not a key"};
+        e.kind = what == "up" ? EventKind::key_up : EventKind::key_down;
+    } else if (what == "click" || what == "mouse_down" || what == "mouse_up") {
+        const std::string name = words.word("a mouse button");
+        if ((e.button = button_code(name)) <= 0)
+            throw ScriptProblem{"\"" + name + "\" is not a mouse button (left, right, middle)"};
+        e.x = number("an x position");
+        e.y = number("a y position");
+        e.kind = what == "mouse_up" ? EventKind::mouse_up : EventKind::mouse_down;
+    } else if (what == "move") {
+        e.x = number("an x position");
+        e.y = number("a y position");
+        e.kind = EventKind::mouse_move;
+    } else if (what == "wheel") {
+        e.wheel = number("a number of notches");
+        e.kind = EventKind::wheel;
+    } else if (what == "close" || what == "focus_lost" || what == "focus_gained") {
+        e.kind = what == "close"        ? EventKind::close
+                 : what == "focus_lost" ? EventKind::focus_lost
+                                        : EventKind::focus_gained;
+    } else {
+        throw ScriptProblem{"\"" + what +
+                            "\" is not an event (down, up, press, mouse_down, mouse_up, "
+                            "click, move, wheel, close, focus_lost, focus_gained)"};
+    }
+    words.finish();
+    return e;
+}
+
+} // namespace
+
 bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& events,
                         std::string& error) {
     std::istringstream lines(text);
@@ -130,49 +215,24 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
     while (std::getline(lines, line)) {
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string what;
-        int64_t step = 0;
-        if (!(words >> step)) {
-            if (words.eof() && line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            error = "line " + std::to_string(number) + ": expected a step number";
+        ScriptLine words(line);
+        if (words.blank()) continue;
+        try {
+            const int64_t step = words.number("a step number (a whole number from 1)", 1);
+            const std::string what = words.word("an event");
+            platform::Event e = read_event(words, what);
+            events.push_back({step, e});
+            // press and click are a down at the step and an up at the next one.
+            if (what == "press") {
+                e.kind = platform::EventKind::key_up;
+                events.push_back({step + 1, e});
+            } else if (what == "click") {
+                e.kind = platform::EventKind::mouse_up;
+                events.push_back({step + 1, e});
+            }
+        } catch (const ScriptProblem& problem) {
+            error = "line " + std::to_string(number) + ": " + problem.text;
             return false;
-        }
-        std::string name;
-        platform::Event e;
-        e.kind = platform::EventKind::key_down;
-        bool ok = step >= 1 && bool(words >> what);
-        if (ok && (what == "press" || what == "down" || what == "up")) {
-            ok = bool(words >> name) && (e.key = key_code(name)) > 0;
-            e.kind = what == "up" ? platform::EventKind::key_up : platform::EventKind::key_down;
-        } else if (ok && (what == "click" || what == "mouse_down" || what == "mouse_up")) {
-            ok = bool(words >> name >> e.x >> e.y) && (e.button = button_code(name)) > 0;
-            e.kind = what == "mouse_up" ? platform::EventKind::mouse_up
-                                        : platform::EventKind::mouse_down;
-        } else if (ok && what == "move") {
-            ok = bool(words >> e.x >> e.y);
-            e.kind = platform::EventKind::mouse_move;
-        } else if (ok && what == "wheel") {
-            ok = bool(words >> e.wheel);
-            e.kind = platform::EventKind::wheel;
-        } else if (ok && what == "close") {
-            e.kind = platform::EventKind::close;
-        } else {
-            ok = false;
-        }
-        std::string extra;
-        if (!ok || (words >> extra)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
-            return false;
-        }
-        events.push_back({step, e});
-        // press and click are a down at the step and an up at the next one.
-        if (what == "press") {
-            e.kind = platform::EventKind::key_up;
-            events.push_back({step + 1, e});
-        } else if (what == "click") {
-            e.kind = platform::EventKind::mouse_up;
-            events.push_back({step + 1, e});
         }
     }
     std::stable_sort(
