@@ -5,8 +5,7 @@
 #include <string_view>
 
 // Fills the action hooks for messages, questions, the high-score table, the game information,
-// videos, web pages and effects. Called by register_builtins(); the particle-system actions
-// stay without a hook (they do nothing) until their subsystem offers them.
+// videos, web pages, effects and the particle actions. Called by register_builtins().
 void install_action_hooks();
 
 // The addresses action_webpage opens: http, https and file addresses (the scheme in any case)

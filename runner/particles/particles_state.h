@@ -129,6 +129,18 @@ struct REffectsState {
     std::vector<int> types; // empty until the first effect
 };
 
+// The particle system of the particle actions with the types and emitters they address by
+// number (0 to 15); an id is -1 until its first use.
+constexpr int kActionParticleSlots = 16;
+struct RActionParticles {
+    int system = -1;
+    std::array<int, kActionParticleSlots> types, emitters;
+    RActionParticles() {
+        types.fill(-1);
+        emitters.fill(-1);
+    }
+};
+
 struct RParticlesState {
     std::vector<RParticleType> types;
     std::vector<RParticleSystem> systems;
@@ -136,6 +148,7 @@ struct RParticlesState {
     std::array<int, kBuiltinShapeCount> shape_textures{};
     bool shapes_made = false;
     REffectsState effects;
+    RActionParticles actions;
 
     RParticlesState();
     // Removes every type and system and frees the shape textures: the state at start-up.

@@ -10,19 +10,21 @@ class HeadlessUI final : public UI {
   public:
     explicit HeadlessUI(ErrorChoice answer) : m_answer(answer) {}
 
-    void message(std::string_view text) override {
-        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
-        std::fflush(stderr);
-    }
+    void message(std::string_view text) override { print(text); }
 
     ErrorChoice error_form(std::string_view text, bool fatal) override {
-        std::fprintf(stderr, "%s\n%.*s\n", fatal ? "FATAL ERROR" : "ERROR", int(text.size()),
-                     text.data());
-        std::fflush(stderr);
+        std::fputs(fatal ? "FATAL ERROR\n" : "ERROR\n", stderr);
+        print(text);
         return fatal ? ErrorChoice::abort : m_answer;
     }
 
   private:
+    // Written whole: a NUL byte in a game's text does not end it.
+    static void print(std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
     ErrorChoice m_answer;
 };
 

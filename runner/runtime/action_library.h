@@ -29,7 +29,8 @@ struct ActionHooks {
     FunctionHandler partsyst_create = nullptr;
     FunctionHandler partsyst_destroy = nullptr;
     FunctionHandler partsyst_clear = nullptr;
-    FunctionHandler parttype_create = nullptr;
+    FunctionHandler parttype_create = nullptr;     // (n, shape, sprite, size min, max, increment)
+    FunctionHandler parttype_create_old = nullptr; // (n, shape, size min, max, colour 1, 2)
     FunctionHandler parttype_color = nullptr;
     FunctionHandler parttype_life = nullptr;
     FunctionHandler parttype_speed = nullptr;

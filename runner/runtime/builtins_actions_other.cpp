@@ -67,7 +67,7 @@ const RFunctionEntry kOtherActions[] = {
     ACTION_HOOK("action_partsyst_create", partsyst_create, kAnyArgumentCount),
     ACTION_HOOK("action_partsyst_destroy", partsyst_destroy, kAnyArgumentCount),
     ACTION_HOOK("action_partsyst_clear", partsyst_clear, kAnyArgumentCount),
-    ACTION_HOOK("action_parttype_create_old", parttype_create, kAnyArgumentCount),
+    ACTION_HOOK("action_parttype_create_old", parttype_create_old, kAnyArgumentCount),
     ACTION_HOOK("action_parttype_create", parttype_create, kAnyArgumentCount),
     ACTION_HOOK("action_parttype_color", parttype_color, kAnyArgumentCount),
     ACTION_HOOK("action_parttype_life", parttype_life, kAnyArgumentCount),

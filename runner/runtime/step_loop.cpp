@@ -170,6 +170,8 @@ void deliver_window_event(const platform::Event& event) {
     if (step_hooks().input_event) step_hooks().input_event(event);
     // The system asks the program to end (a signal): the game ends as by game_end().
     if (event.kind == platform::EventKind::quit) pending_command() = kCommandEnd;
+    if (event.kind == platform::EventKind::focus_lost) run_state().inactive = true;
+    if (event.kind == platform::EventKind::focus_gained) run_state().inactive = false;
 }
 
 void set_last_frame_hook(void (*hook)()) {
@@ -196,7 +198,6 @@ void step() {
     if (h.step_suspended && h.step_suspended()) return;
     RRunState& run = run_state();
     ++run.steps;
-    if (g_before_step_hook) g_before_step_hook(run.steps);
     call(h.service_network);
 
     function_keys();
@@ -281,9 +282,14 @@ void run_game_loop() {
     process_messages();
     while (run.running && !run.paused) {
         try {
-            step();
+            ++run.frames;
+            if (g_before_step_hook) g_before_step_hook(run.frames);
+            // A game that freezes when inactive neither steps nor draws while the window has
+            // no focus; the loop goes on waiting and taking messages until the focus is back.
+            const bool frozen = settings().freeze_when_inactive && run.inactive;
+            if (!frozen) step();
             watchdog.step_done();
-            if (g_step_limit >= 0 && run.steps >= g_step_limit && !command_pending()) {
+            if (g_step_limit >= 0 && run.frames >= g_step_limit && !command_pending()) {
                 if (g_last_frame_hook) g_last_frame_hook();
                 pending_command() = kCommandEnd;
             }
@@ -304,7 +310,7 @@ void run_game_loop() {
                 second_mark = frame_start;
             }
             ++frames;
-            if (!command_pending() && render_state().automatic_draw) {
+            if (!frozen && !command_pending() && render_state().automatic_draw) {
                 frame_times_mark(FramePart::logic);
                 show_frame();
                 frame_times_mark(FramePart::present);

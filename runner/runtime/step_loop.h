@@ -64,9 +64,10 @@ bool execute_pending_command();
 
 // Called after the last step of a headless run, before the game ends (the screenshot).
 void set_last_frame_hook(void (*hook)());
-// Called before each step with its number (from 1): scripted input of headless runs.
+// Called before each turn of the loop with its number (from 1): scripted input of headless
+// runs. A turn runs one step, unless the game is frozen while its window has no focus.
 void set_before_step_hook(void (*hook)(int64_t step));
-// Headless runs: the game ends after this many steps (-1: never).
+// Headless runs: the game ends after this many turns of the loop (-1: never).
 void set_step_limit(int64_t steps);
 
 // sleep() of the scripting language (builtins_step_loop.cpp).

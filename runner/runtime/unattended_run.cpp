@@ -10,7 +10,11 @@
 #include "runner/runtime/step_loop.h"
 #include "runner/script/builtins_language.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -111,16 +115,6 @@ void deliver_scripted(int64_t step) {
         deliver(g_events[g_next_event++]);
 }
 
-// "debug NAME TEXT": the rest of the line after the name, one blank taken off, is the text.
-bool read_debugger_command(std::istringstream& words, RScriptedEvent& line) {
-    if (!(words >> line.command)) return false;
-    std::getline(words, line.argument);
-    if (!line.argument.empty() && line.argument.front() == ' ') line.argument.erase(0, 1);
-    while (!line.argument.empty() && line.argument.back() == '\r')
-        line.argument.pop_back();
-    return g_debugger_hooks.accepts && g_debugger_hooks.accepts(line.command, line.argument);
-}
-
 // keyboard_wait or mouse_wait in an unattended run: the next scripted event comes now, whatever
 // step it was meant for; with none left no input can ever come, so the game ends rather than
 // wait for ever.
@@ -149,6 +143,122 @@ bool take_scripted_event(platform::Event* event) {
     return true;
 }
 
+namespace {
+
+// What is wrong with a line of an input script, naming the word.
+struct ScriptProblem {
+    std::string text;
+};
+
+// One line of an input script cut into words.
+class ScriptLine {
+  public:
+    explicit ScriptLine(const std::string& line) : m_line(line) {
+        const auto blank = [&](size_t i) { return std::isspace((unsigned char)line[i]) != 0; };
+        for (size_t i = 0; i < line.size();) {
+            if (blank(i)) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < line.size() && !blank(i))
+                ++i;
+            m_words.push_back(line.substr(start, i - start));
+            m_ends.push_back(i);
+        }
+    }
+    bool blank() const { return m_words.empty(); }
+    bool done() const { return m_next == m_words.size(); }
+
+    // The next word, which `what` describes when it is missing.
+    std::string word(const std::string& what) {
+        if (done()) throw ScriptProblem{"missing " + what};
+        return m_words[m_next++];
+    }
+    int64_t number(const std::string& what, int64_t low,
+                   int64_t high = std::numeric_limits<int64_t>::max()) {
+        const std::string w = word(what);
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(w.c_str(), &end, 10);
+        if (end == w.c_str() || *end != 0 || errno != 0 || n < low || n > high)
+            throw ScriptProblem{"\"" + w + "\" is not " + what};
+        return n;
+    }
+    void finish() {
+        if (!done()) throw ScriptProblem{"\"" + m_words[m_next] + "\" is one word too many"};
+    }
+    // The rest of the line as it stands after the one blank that ends the last word read, less
+    // blanks at its end: typed text and debugger arguments keep their inner and leading spaces.
+    std::string rest() {
+        const size_t from = m_next == 0 ? 0 : m_ends[m_next - 1] + 1;
+        std::string text = from < m_line.size() ? m_line.substr(from) : std::string();
+        while (!text.empty() && std::isspace((unsigned char)text.back()))
+            text.pop_back();
+        m_next = m_words.size();
+        return text;
+    }
+
+  private:
+    std::string m_line;
+    std::vector<std::string> m_words;
+    std::vector<size_t> m_ends; // where each word ends in the line
+    size_t m_next = 0;
+};
+
+// "STEP debug NAME TEXT": a command the debugger window checks and carries out.
+RScriptedEvent read_debugger_command(ScriptLine& words, int64_t step) {
+    RScriptedEvent line{step, {}, words.word("a debugger command"), {}};
+    line.argument = words.rest();
+    if (!g_debugger_hooks.accepts || !g_debugger_hooks.accepts(line.command, line.argument))
+        throw ScriptProblem{"not a debugger command \"" + line.command + "\""};
+    return line;
+}
+
+platform::Event read_event(ScriptLine& words, const std::string& what) {
+    using platform::EventKind;
+    platform::Event e;
+    auto number = [&](const char* name) {
+        return int(
+            words.number(name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    if (what == "press" || what == "down" || what == "up") {
+        const std::string name = words.word("a key");
+        if ((e.key = key_code(name)) <= 0) throw ScriptProblem{"\"" + name + "\" is not a key"};
+        e.kind = what == "up" ? EventKind::key_up : EventKind::key_down;
+    } else if (what == "click" || what == "mouse_down" || what == "mouse_up") {
+        const std::string name = words.word("a mouse button");
+        if ((e.button = button_code(name)) <= 0)
+            throw ScriptProblem{"\"" + name + "\" is not a mouse button (left, right, middle)"};
+        e.x = number("an x position");
+        e.y = number("a y position");
+        e.kind = what == "mouse_up" ? EventKind::mouse_up : EventKind::mouse_down;
+    } else if (what == "move") {
+        e.x = number("an x position");
+        e.y = number("a y position");
+        e.kind = EventKind::mouse_move;
+    } else if (what == "wheel") {
+        e.wheel = number("a number of notches");
+        e.kind = EventKind::wheel;
+    } else if (what == "type") {
+        e.text = words.rest();
+        if (e.text.empty()) throw ScriptProblem{"missing the text to type"};
+        e.kind = EventKind::text;
+    } else if (what == "close" || what == "focus_lost" || what == "focus_gained") {
+        e.kind = what == "close"        ? EventKind::close
+                 : what == "focus_lost" ? EventKind::focus_lost
+                                        : EventKind::focus_gained;
+    } else {
+        throw ScriptProblem{"\"" + what +
+                            "\" is not an event (down, up, press, mouse_down, mouse_up, "
+                            "click, move, wheel, type, close, focus_lost, focus_gained, debug)"};
+    }
+    words.finish();
+    return e;
+}
+
+} // namespace
+
 bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& events,
                         std::string& error) {
     std::istringstream lines(text);
@@ -157,68 +267,28 @@ bool parse_input_script(const std::string& text, std::vector<RScriptedEvent>& ev
     while (std::getline(lines, line)) {
         ++number;
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string what;
-        int64_t step = 0;
-        if (!(words >> step)) {
-            if (words.eof() && line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            error = "line " + std::to_string(number) + ": expected a step number";
-            return false;
-        }
-        std::string name;
-        platform::Event e;
-        e.kind = platform::EventKind::key_down;
-        bool ok = step >= 1 && bool(words >> what);
-        if (ok && what == "debug") {
-            RScriptedEvent command{step, e, {}, {}};
-            if (!read_debugger_command(words, command)) {
-                error =
-                    "line " + std::to_string(number) + ": not a debugger command \"" + line + "\"";
-                return false;
+        ScriptLine words(line);
+        if (words.blank()) continue;
+        try {
+            const int64_t step = words.number("a step number (a whole number from 1)", 1);
+            const std::string what = words.word("an event");
+            if (what == "debug") {
+                events.push_back(read_debugger_command(words, step));
+                continue;
             }
-            events.push_back(std::move(command));
-            continue;
-        }
-        if (ok && (what == "press" || what == "down" || what == "up")) {
-            ok = bool(words >> name) && (e.key = key_code(name)) > 0;
-            e.kind = what == "up" ? platform::EventKind::key_up : platform::EventKind::key_down;
-        } else if (ok && (what == "click" || what == "mouse_down" || what == "mouse_up")) {
-            ok = bool(words >> name >> e.x >> e.y) && (e.button = button_code(name)) > 0;
-            e.kind = what == "mouse_up" ? platform::EventKind::mouse_up
-                                        : platform::EventKind::mouse_down;
-        } else if (ok && what == "move") {
-            ok = bool(words >> e.x >> e.y);
-            e.kind = platform::EventKind::mouse_move;
-        } else if (ok && what == "wheel") {
-            ok = bool(words >> e.wheel);
-            e.kind = platform::EventKind::wheel;
-        } else if (ok && what == "close") {
-            e.kind = platform::EventKind::close;
-        } else if (ok && what == "type") {
-            // The rest of the line after one blank, as typed text.
-            std::getline(words, e.text);
-            if (!e.text.empty() && (e.text.front() == ' ' || e.text.front() == '\t'))
-                e.text.erase(0, 1);
-            while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' '))
-                e.text.pop_back();
-            ok = !e.text.empty();
-            e.kind = platform::EventKind::text;
-        } else {
-            ok = false;
-        }
-        std::string extra;
-        if (!ok || (words >> extra)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            platform::Event e = read_event(words, what);
+            events.push_back({step, e});
+            // press and click are a down at the step and an up at the next one.
+            if (what == "press") {
+                e.kind = platform::EventKind::key_up;
+                events.push_back({step + 1, e});
+            } else if (what == "click") {
+                e.kind = platform::EventKind::mouse_up;
+                events.push_back({step + 1, e});
+            }
+        } catch (const ScriptProblem& problem) {
+            error = "line " + std::to_string(number) + ": " + problem.text;
             return false;
-        }
-        events.push_back({step, e, {}, {}});
-        // press and click are a down at the step and an up at the next one.
-        if (what == "press") {
-            e.kind = platform::EventKind::key_up;
-            events.push_back({step + 1, e, {}, {}});
-        } else if (what == "click") {
-            e.kind = platform::EventKind::mouse_up;
-            events.push_back({step + 1, e, {}, {}});
         }
     }
     std::stable_sort(

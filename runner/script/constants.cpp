@@ -354,13 +354,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_identifier(std::string_view s) {
-    if (s.empty() || !is_letter(s[0])) return false;
-    for (char c : s)
-        if (!is_letter(c) && !is_digit(c)) return false;
-    return true;
-}
-
 // Spaces and control characters are trimmed from game constant names.
 std::string_view trim_blanks(std::string_view s) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -373,6 +366,13 @@ std::string_view trim_blanks(std::string_view s) {
 
 } // namespace
 
+bool is_identifier(std::string_view s) {
+    if (s.empty() || !is_letter(s[0])) return false;
+    for (char c : s)
+        if (!is_letter(c) && !is_digit(c)) return false;
+    return true;
+}
+
 void define_constant(std::string_view name, const RValue& value) {
     ConstantTable& t = table();
     t.entries.push_back({std::string(name), value});
@@ -382,6 +382,10 @@ void define_constant(std::string_view name, const RValue& value) {
 void register_builtin_constants() {
     for (const RBuiltinConstant& c : kBuiltinConstants)
         define_constant(c.name, RValue(c.value));
+}
+
+bool is_game_constant_name(std::string_view name_text) {
+    return is_identifier(trim_blanks(name_text));
 }
 
 bool define_game_constant(std::string_view name_text, std::string_view value_text) {

@@ -4,6 +4,10 @@
 
 #include <string_view>
 
+// A letter or underscore, then letters, digits and underscores: the shape of a name.
+bool is_identifier(std::string_view s);
+// The rule for game constant names: an identifier once blanks around it are trimmed.
+bool is_game_constant_name(std::string_view name_text);
 // Appends a built-in constant.
 void define_constant(std::string_view name, const RValue& value);
 // Fills the table with every built-in constant, in the fixed order. Called once at start-up.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kLogFileName = "game_errors.log";
 constexpr size_t kSeparatorLength = 43; // the line of underscores between reports in the form
+constexpr int kShownCallLines = 20;     // lines of a call chain shown before the rest is counted
 
 // Wiring installed at start-up by the higher layers; no game state, so outside the reset.
 struct ErrorHooks {
@@ -73,6 +74,17 @@ void append_to_form(std::string& text, std::string_view message) {
     }
 }
 
+// Code quoted in a message: a NUL byte is written as \0, since forms, logs and terminals take
+// the message as a C string and would end it there.
+void append_code(std::string& message, std::string_view code) {
+    for (char c : code) {
+        if (c == '\0')
+            message += "\\0";
+        else
+            message += c;
+    }
+}
+
 void write_log(std::string_view message) {
     ErrorState& s = state();
     FILE* f = std::fopen(kLogFileName, s.log_fresh ? "wb" : "ab");
@@ -89,6 +101,7 @@ void clear_compile_error() {
     ErrorState& s = state();
     s.compile_error = false;
     s.compile_message.clear();
+    s.call_lines = s.calls_not_shown = 0;
 }
 
 bool compile_error_set() {
@@ -99,9 +112,39 @@ const std::string& compile_error_message() {
     return state().compile_message;
 }
 
+namespace {
+
+// 5200 as "5,200".
+std::string grouped(int n) {
+    std::string digits = std::to_string(n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(size_t(i), ",");
+    return digits;
+}
+
+} // namespace
+
 void prefix_compile_error(std::string_view prefix) {
     ErrorState& s = state();
-    if (s.compile_error) s.compile_message.insert(0, prefix);
+    if (!s.compile_error) return;
+    std::string& m = s.compile_message;
+    if (s.call_lines < kShownCallLines) {
+        m.insert(0, prefix);
+        ++s.call_lines;
+        return;
+    }
+    // A deep recursion would bury the reason under thousands of lines: past the limit the reason
+    // comes first, then the calls nearest to it, and the others are only counted.
+    if (s.calls_not_shown == 0) {
+        size_t end = 0;
+        for (int i = 0; i < s.call_lines; ++i)
+            end = m.find('\r', end) + 1;
+        m = m.substr(end) + "\r" + m.substr(0, end);
+    } else {
+        m.erase(m.rfind("\u2026 "));
+    }
+    ++s.calls_not_shown;
+    m += "\u2026 " + grouped(s.calls_not_shown) + " more";
 }
 
 void compile_error(std::string_view source, bool expression, int position,
@@ -109,6 +152,7 @@ void compile_error(std::string_view source, bool expression, int position,
     ErrorState& s = state();
     if (s.compile_error) return; // only the first error of a compilation or execution counts
     s.compile_error = true;
+    s.call_lines = s.calls_not_shown = 0;
 
     // Clamp to 1 .. length; an empty text therefore gives 0.
     size_t p = position < 1 ? 1 : static_cast<size_t>(position);
@@ -129,11 +173,11 @@ void compile_error(std::string_view source, bool expression, int position,
     std::string& m = s.compile_message;
     if (expression) {
         m = "Error in expression:";
-        m += source;
+        append_code(m, source);
         m += "\r position ";
     } else {
         m = "Error in code at line " + std::to_string(line) + ":\r   ";
-        m += source.substr(line_start, line_end - line_start);
+        append_code(m, source.substr(line_start, line_end - line_start));
         m += "\r\rat position ";
     }
     m += std::to_string(column);

@@ -46,7 +46,8 @@ RErrorSettings& error_settings();
 struct ErrorState {
     bool compile_error = false; // a compile-error message is recorded
     std::string compile_message;
-    bool occurred = false; // the error variables games read
+    int call_lines = 0, calls_not_shown = 0; // lines of the call chain put before the message
+    bool occurred = false;                   // the error variables games read
     std::string last;
     bool aborted = false;  // a fatal error ended the game: later errors are not reported
     bool log_fresh = true; // the first logged error of a run replaces an old log

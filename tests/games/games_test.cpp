@@ -168,3 +168,28 @@ TEST(games, SecureModeAndRegistryValuesAcrossRuns) {
     EXPECT_EQ(read_text(dir.path / "runs.txt"), "2\n");
     unsetenv("XDG_DATA_HOME");
 }
+
+TEST(games, ParticleActionsShareOneSystemWithNumberedTypesAndEmitters) {
+    // obj_fx (at 100, 50) bursts 30 particles of type 0 (life 4, two of type 1 at its death)
+    // from emitter 0, whose region is relative to it; a destroyer over the unmoved region would
+    // remove them. The step event logs the count before each update, which adds a stream of 3.
+    // Emitter 0 before its creation, the destroyed emitter 1 and number 16 are refused.
+    TempDir dir;
+    const GameRun r = run_game(dir, "particle_actions", "--frames 7");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string refused = "The particle emitter must first be created.\n";
+    const std::string expected[] = {
+        "before any emitter\n", "action number 2\n", refused, "after the burst: 30, system 1\n",
+        "destroyed emitter and numbers out of range:\n", "action number 13\n", refused,
+        "action number 14\n", refused,
+        // Type 0 exists, type 1 was made by the secondary action, type 16 never.
+        "types: 110\n", "step 30\nstep 33\nstep 36\nstep 39\n",
+        // The 30 of the burst die at their fourth update and leave 60 of type 1.
+        "step 72\nstep 78\nstep 84\n"};
+    size_t at = 0;
+    for (const std::string& text : expected) {
+        const size_t found = r.log.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing in order: " << text << r.log;
+        at = found + text.size();
+    }
+}

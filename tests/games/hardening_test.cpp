@@ -10,10 +10,11 @@ using namespace game_run;
 
 namespace {
 
-// A one-room project whose only object runs `create` in its create event and `step` in its
-// step event, with these extra settings (JSON members).
+// A one-room project whose only object runs `create` in its create event, `step` in its step
+// event and `draw` in a draw event when given, with these extra settings (JSON members).
 std::string one_object_game(const TempDir& dir, const std::string& create,
-                            const std::string& step = "", const std::string& settings = "") {
+                            const std::string& step = "", const std::string& settings = "",
+                            const std::string& draw = "") {
     const fs::path project = dir.path / "project";
     fs::create_directories(project / "objects");
     fs::create_directories(project / "rooms");
@@ -24,7 +25,8 @@ std::string one_object_game(const TempDir& dir, const std::string& create,
                "\"}]}";
     };
     std::ofstream(project / "objects/obj_probe.json")
-        << R"({"events": [)" << event("create", create) << ", " << event("step", step) << "]}";
+        << R"({"events": [)" << event("create", create) << ", " << event("step", step)
+        << (draw.empty() ? "" : ", " + event("draw", draw)) << "]}";
     std::ofstream(project / "rooms/r0.json")
         << R"({"index": 0, "instances": [{"object": "obj_probe", "x": 0, "y": 0}]})";
     return project.string();
@@ -96,6 +98,31 @@ TEST(game_settings, UninitialisedVariablesAreZeroWhenAsked) {
                                         "", c.settings),
                         "--frames 3");
         EXPECT_NE(r.log.find(c.log), std::string::npos) << r.log << r.output;
+    }
+}
+
+// The window loses the focus before turn 3 and gets it back before turn 6 (of 8): a game that
+// freezes when inactive runs no step and draws nothing in between.
+TEST(game_settings, FreezeWhenInactiveStopsStepsAndDrawingWithoutFocus) {
+    struct Case {
+        const char* settings;
+        int steps;
+    };
+    const Case cases[] = {{R"(, "freeze_when_inactive": true)", 5}, {"", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempDir dir;
+        std::ofstream(dir.path / "input.txt") << "3 focus_lost\n6 focus_gained\n";
+        const std::string project =
+            one_object_game(dir, "n = 0;", "n += 1; show_debug_message(\\\"step \\\" + string(n));",
+                            c.settings, "show_debug_message(\\\"draw \\\" + string(n));");
+        const GameRun r = run_project(
+            dir, project, "--frames 8 --input " + quoted((dir.path / "input.txt").string()));
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::string expected = "draw 0\n";
+        for (int i = 1; i <= c.steps; ++i)
+            expected += "step " + std::to_string(i) + "\ndraw " + std::to_string(i) + "\n";
+        EXPECT_EQ(r.log, expected);
     }
 }
 

@@ -147,9 +147,8 @@ TEST_F(resources_script, ErrorsInsideScriptsNameTheScript) {
 
     // Recursion without end stops with a clear error instead of overflowing the stack.
     EXPECT_FALSE(run("x = scr_forever(0)"));
-    EXPECT_EQ(error.rfind("In script scr_forever:\r", 0), 0u);
-    EXPECT_NE(error.find("Calls nested too deeply."), std::string::npos)
-        << error.substr(error.size() - 200);
+    EXPECT_NE(error.find("Calls nested too deeply.\rIn script scr_forever:\r"), std::string::npos)
+        << error.substr(0, 200);
 
     // script_execute reports through the action error routine and goes on.
     EXPECT_EQ(str("script_execute(scr_bad)"), "ERROR");

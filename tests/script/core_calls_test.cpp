@@ -90,8 +90,18 @@ TEST_F(script_core_calls, FailuresNameEveryScriptOutermostFirst) {
 TEST_F(script_core_calls, EndlessRecursionFailsCleanly) {
     RunResult r = run("x = scr_forever()");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(message_of(r.error), "Calls nested too deeply.");
-    EXPECT_EQ(r.error.rfind("In script scr_forever:", 0), 0u);
+    // The reason first, then 20 lines of the thousands of calls, the others only counted.
+    EXPECT_EQ(r.error.rfind("Error in code at line 1:", 0), 0u) << r.error.substr(0, 200);
+    std::string chain;
+    for (int i = 0; i < 20; ++i)
+        chain += "In script scr_forever:\r";
+    const size_t reason = r.error.find("Calls nested too deeply.\r");
+    ASSERT_NE(reason, std::string::npos);
+    const std::string rest = r.error.substr(reason + 25);
+    ASSERT_EQ(rest.rfind(chain + "\u2026 ", 0), 0u) << rest.substr(0, 600);
+    const std::string more = rest.substr(chain.size() + 4);
+    EXPECT_TRUE(more.ends_with(" more")) << more;
+    EXPECT_NE(more.find(','), std::string::npos) << "thousands are grouped: " << more;
 }
 
 TEST_F(script_core_calls, ScriptExecute) {

@@ -358,6 +358,9 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     write_text(dir / "notes.txt", "not a program");
     fs::create_directory(dir / "project");
     write_text(dir / "project/game.json", "{}");
+    const char nul_code[] = "x = \"a\0b\"; y = undefined_q;";
+    write_text(dir / "nul.tbs", std::string(nul_code, sizeof nul_code - 1));
+    write_text(dir / "bad_call.tbs", "ds_list_add(99, 1);");
     const std::string game = dir / "game";
     ASSERT_EQ(run(kTamberlo + " build '" + (dir / "project") + "' -o '" + game + "'", dir).status,
               0);
@@ -368,6 +371,9 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     };
     const Case cases[] = {
         {kTamberlo + " exec '" + (dir / "folder") + "'", 1, "folder is a directory"},
+        // The line of code is quoted whole, a NUL byte shown as \0.
+        {kTamberlo + " exec '" + (dir / "nul.tbs") + "'", 1, "x = \"a\\0b\"; y = undefined_q;"},
+        {kTamberlo + " exec '" + (dir / "bad_call.tbs") + "'", 1, "for object (exec):"},
         {kTamberlo + " --help", 0, "usage: tamberlo COMMAND"},
         {kTamberlo + " biuld x", 2, "unknown command 'biuld'"},
         {kTamberlo + " build '" + (dir / "project") + "' -o '" + (dir / "g2") + "' --seed 12x", 2,

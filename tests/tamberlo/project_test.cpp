@@ -3,6 +3,7 @@
 #include "runner/loading/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,7 @@ TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField) {
         {"rooms/rm_end.json", R"({"instances": [{"object": "obj_nobody"}]})",
          "rm_end.json: instances[0].object: no object is named obj_nobody"},
         {"rooms/rm_end.json", R"({"views": [{}, {}, {}, {}, {}, {}, {}, {}, {}]})",
-         "rm_end.json: views[8].: a room has at most 8 views"},
+         "rm_end.json: views[8]: a room has at most 8 views"},
         {"rooms/rm_end.json", R"({"tiles": [{"id": -4}]})",
          "rm_end.json: tiles[0].id: must be above 0"},
         {"rooms/rm_end.json", R"([1, 2])", "rm_end.json: is not a JSON object"},
@@ -111,6 +112,87 @@ TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField) {
         EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
         fs::remove_all(project);
     }
+}
+
+// What the runner would refuse or misread at start-up, refused at build time: names code cannot
+// reach (a sprite named x reads the instance's x), names used twice, instance ids used twice,
+// constants the runner rejects and rooms of the room order that do not exist.
+TEST_F(tamberlo_project, NamesIdsConstantsAndRoomOrderAreCheckedAsTheRunnerChecksThem) {
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* message; // expected in the output
+    };
+    const std::string game = R"({"game_id": 1201, "settings": {"show_loading_bar": false}, )";
+    auto constant = [&](const char* name, const char* value) {
+        return game + R"("constants": [{"name": "ball_speed", "value": "4"}, {"name": ")" + name +
+               R"(", "value": ")" + value + R"("}]})";
+    };
+    const Case cases[] = {
+        {"sprites/spr_wall.json", R"({"name": "x"})",
+         "spr_wall.json: name: x is the name of a built-in variable"},
+        {"sprites/spr_wall.json", R"({"name": "sin"})",
+         "spr_wall.json: name: sin is the name of a built-in function"},
+        {"sprites/spr_wall.json", R"({"name": "c_red"})",
+         "spr_wall.json: name: c_red is the name of a built-in constant"},
+        {"sprites/spr_wall.json", R"({"name": "while"})",
+         "spr_wall.json: name: while is a word of the language"},
+        {"sprites/spr_wall.json", R"({"name": "2fast"})",
+         "spr_wall.json: name: 2fast is not a name"},
+        {"sprites/spr_wall.json", R"({"name": "spr ball"})",
+         "spr_wall.json: name: spr ball is not a name"},
+        {"sprites/spr_wall.json", R"({"name": "spr_ball"})",
+         "spr_wall.json: name: spr_ball is already the name of another resource"},
+        {"objects/obj_wall.json", R"({"name": "bg_floor"})",
+         "obj_wall.json: name: bg_floor is already the name of another resource"},
+        {"scripts/spr_ball.tbs", "return 1;",
+         "spr_ball.tbs: name: spr_ball is already the name of another resource"},
+        {"scripts/scr_clamp.json", R"({"name": "spr_wall"})",
+         "scr_clamp.json: name: spr_wall is already the name of another resource"},
+        {"rooms/rm_end.json",
+         R"({"index": 1, "instances": [{"object": "obj_ball", "id": 100100},
+                                       {"object": "obj_ball", "id": 100100}]})",
+         "rm_end.json: instances[1].id: 100100 is already the id of another instance"},
+        {"game.json", constant("2x", "1"), "game.json: constants[1].name: 2x is not a name"},
+        {"game.json", constant("speed_twice", "ball_speed *"),
+         "game.json: constants[1].value: cannot be evaluated"},
+        {"game.json", constant("speed_twice", "no_such_thing"),
+         "game.json: constants[1].value: cannot be evaluated"},
+        {"game.json", constant("speed_twice", "sin(ball_speed"),
+         "game.json: constants[1].value: is not a valid expression"},
+        {"game.json", game + R"("room_order": ["rm_start", "rm_nowhere"]})",
+         "game.json: room_order[1]: no room is named rm_nowhere"},
+        {"game.json", game + R"("room_order": [0, -1]})",
+         "game.json: room_order[1]: must be a room slot from 0 or a room's name"},
+        {"game.json", game + R"("room_order": [0, true]})",
+         "game.json: room_order[1]: must be an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string project = sample_with(c.file, c.text);
+        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
+        EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
+        fs::remove_all(project);
+    }
+}
+
+// Constants may use resources and the constants before them, and may call functions (which the
+// build compiles but does not run); the room order may name rooms.
+TEST_F(tamberlo_project, ConstantsUseEarlierNamesAndTheRoomOrderTakesNames) {
+    const std::string project =
+        sample_with("game.json",
+                    R"json({"game_id": 1201, "settings": {"show_loading_bar": false}, "constants": [
+              {"name": "ball_speed", "value": "4"}, {"name": "twice", "value": "ball_speed * 2"},
+              {"name": " floor_plus ", "value": "bg_floor + twice"},
+              {"name": "rolled", "value": "random(twice)"},
+              {"name": "after", "value": "rolled + 1"}],
+            "room_order": ["rm_end", 0]})json");
+    ASSERT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 0) << m_output;
+    ASSERT_EQ(tamberlo("dump '" + path("game") + "' '" + path("dumped") + "'"), 0) << m_output;
+    const auto bytes = read_file(path("dumped/game.json"));
+    ASSERT_TRUE(bytes);
+    const auto dumped = nlohmann::json::parse(bytes->begin(), bytes->end());
+    EXPECT_EQ(dumped["room_order"], nlohmann::json::array({1, 0}));
 }
 
 TEST_F(tamberlo_project, ExecWithAProjectNamesResourcesAndCallsScripts) {

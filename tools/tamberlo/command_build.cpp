@@ -2,6 +2,7 @@
 
 #include "tools/tamberlo/game_writer.h"
 #include "tools/tamberlo/project_kinds.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
 #include "runner/builtins.h"
@@ -103,8 +104,7 @@ int command_build(CommandArgs args) {
     // Actions name their functions and code names resources: the registry must be complete.
     register_builtins();
     RGameProject project;
-    if (!read_project(project_folder, project, error) ||
-        !read_project_resources(project_folder, error) ||
+    if (!read_checked_project(project_folder, project, error) ||
         !write_game(runner_image, output, project, seed, error)) {
         std::fprintf(stderr, "tamberlo build: %s\n", error.c_str());
         return 1;

@@ -10,13 +10,17 @@
 #include "runner/builtins.h"
 #include "runner/loading/whole_file.h"
 #include "runner/platform/ui.h"
+#include "runner/resources/event_kinds.h"
+#include "runner/resources/object.h"
 #include "runner/resources/resource_kinds.h"
 #include "runner/resources/script_resource.h"
+#include "runner/resources/time_line.h"
 #include "runner/script/compiled_code.h"
 #include "runner/script/constants.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/instance.h"
 #include "tools/tamberlo/project_kinds.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
 #include <cstdio>
@@ -47,15 +51,24 @@ void print_error(const std::string& message) {
         else
             text[i] = '\n';
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// The code run by exec belongs to no object: reports name it "(exec)". Events of the project's
+// objects that it sets off keep their own names.
+void name_exec_code() {
+    set_error_names(RErrorNames{
+        event_name,
+        [](int index) { return index < 0 ? std::string("(exec)") : object_name(index); },
+        timeline_name});
 }
 
 // The project's resources, its constants and its compiled scripts.
 bool load_project(const std::string& folder) {
     RGameProject project;
     std::string error;
-    install_resource_loaders();
-    if (!read_project(folder, project, error) || !read_project_resources(folder, error)) {
+    if (!read_checked_project(folder, project, error)) {
         std::fprintf(stderr, "tamberlo exec: %s\n", error.c_str());
         return false;
     }
@@ -84,6 +97,7 @@ int command_exec(CommandArgs args) {
     }
     register_builtins();
     if (!project.empty() && !load_project(project)) return 1;
+    name_exec_code();
     platform::set_ui(platform::make_headless_ui(platform::ErrorChoice::ignore));
     CCode code(text, false);
     if (!code.compile()) {

@@ -2,6 +2,7 @@
 
 #include "tools/tamberlo/game_writer.h"
 #include "tools/tamberlo/project_kinds.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
 #include "runner/builtins.h"
@@ -65,8 +66,7 @@ int command_run(CommandArgs args) {
     register_builtins();
     RGameProject project;
     std::string error;
-    if (!read_project(project_folder, project, error) ||
-        !read_project_resources(project_folder, error)) {
+    if (!read_checked_project(project_folder, project, error)) {
         std::fprintf(stderr, "tamberlo run: %s\n", error.c_str());
         return 1;
     }

@@ -20,6 +20,9 @@ struct RGameProject {
     int32_t game_id = 0;
     std::array<uint8_t, kGameIdentifierSize> identifier{};
     std::vector<int32_t> room_order = {0};
+    // Entries of game.json's room order given by name (empty for a slot), until they are
+    // resolved to slots once the rooms are read.
+    std::vector<std::string> room_order_names;
 };
 
 // Writes the game data (header, settings, graphics library block, scrambled resource data).

@@ -1,6 +1,7 @@
 #include "tools/tamberlo/project_background.h"
 
 #include "runner/resources/background_list.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_sprite.h"
 #include "tools/tamberlo/resource_files.h"
 
@@ -14,7 +15,7 @@ namespace {
 std::unique_ptr<CBackground> background_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
     auto b = std::make_unique<CBackground>();
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     b->m_transparent = f.take_bool("transparent", false);
     b->m_smooth = f.take_bool("smooth", false);
     b->m_preload = f.take_bool("preload", false);

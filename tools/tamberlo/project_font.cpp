@@ -1,6 +1,7 @@
 #include "tools/tamberlo/project_font.h"
 
 #include "runner/resources/font.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_sprite.h"
 #include "tools/tamberlo/resource_files.h"
 
@@ -47,7 +48,7 @@ void read_sheet(const fs::path& file, CFont& font) {
 std::unique_ptr<CFont> font_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
     auto font = std::make_unique<CFont>();
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     font->m_name = f.take_string("font", font->m_name);
     font->m_size = f.take_int("size", font->m_size);
     font->m_bold = f.take_bool("bold", font->m_bold);

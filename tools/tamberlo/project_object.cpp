@@ -4,6 +4,7 @@
 #include "runner/resources/background_list.h"
 #include "runner/resources/object.h"
 #include "runner/resources/sprite_list.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/resource_files.h"
 
 #include <iterator>
@@ -256,7 +257,7 @@ bool read_objects(const fs::path& project, std::string& error) {
                                [](const ResourceFile& file) {
                                    Fields f(file.fields);
                                    object_set(file.index, std::make_unique<CObject>(),
-                                              f.take_string("name", file.stem));
+                                              take_resource_name(f, file.stem));
                                }) &&
            read_resource_files(files, error, [](const ResourceFile& file) {
                read_object(file, *object_get(file.index));

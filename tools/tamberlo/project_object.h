@@ -51,7 +51,8 @@ void take_array(project_files::Fields& fields, const char* field, Each each) {
             each(element, i);
             element.finish();
         } catch (const project_files::FieldError& e) {
-            throw project_files::FieldError{place + "." + e.field, e.reason};
+            throw project_files::FieldError{e.field.empty() ? place : place + "." + e.field,
+                                            e.reason};
         }
     }
 }

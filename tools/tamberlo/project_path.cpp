@@ -1,6 +1,7 @@
 #include "tools/tamberlo/project_path.h"
 
 #include "runner/resources/path.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/resource_files.h"
 
 using nlohmann::json;
@@ -20,7 +21,7 @@ double point_number(const json& v) {
 std::unique_ptr<CPath> path_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
     auto p = std::make_unique<CPath>();
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     const int kind = f.take_int("kind", kPathStraight);
     if (kind != kPathStraight && kind != kPathSmooth)
         throw FieldError{"kind", "must be 0 (straight) or 1 (smooth)"};

@@ -201,8 +201,13 @@ void read_game_json(const json& root, const std::string& folder, RGameProject& p
             read_constants(value, project.settings);
         else if (key == "room_order") {
             project.room_order.clear();
-            for (const json& room : as_array(value, key))
-                project.room_order.push_back(as_int(room, key));
+            for (const json& room : as_array(value, key)) {
+                const std::string field =
+                    key + "[" + std::to_string(project.room_order.size()) + "]";
+                const bool named = room.is_string();
+                project.room_order_names.push_back(named ? room.get<std::string>() : "");
+                project.room_order.push_back(named ? -1 : as_int(room, field));
+            }
             if (project.room_order.empty()) throw ProjectError{key, "needs at least one room"};
         } else
             throw ProjectError{key, "is not a field"};

@@ -1,6 +1,7 @@
 #include "tools/tamberlo/project_room.h"
 
 #include "runner/resources/room_list.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_object.h"
 #include "tools/tamberlo/resource_files.h"
 
@@ -75,6 +76,18 @@ json leading_json(const std::array<T, N>& items, ToJson to_json) {
 }
 
 // Ids not given in the project: 0 until every room is read.
+// Instance ids are unique in the whole game: the rooms read so far and this one.
+bool instance_id_taken(const CRoom& room, int id) {
+    auto in_room = [id](const CRoom& r) {
+        return std::any_of(r.m_instances.begin(), r.m_instances.end(),
+                           [id](const auto& in) { return in->m_id == id; });
+    };
+    if (in_room(room)) return true;
+    for (int i = 0; i < room_count(); ++i)
+        if (const CRoom* r = room_get(i); r && in_room(*r)) return true;
+    return false;
+}
+
 void read_room(const ResourceFile& file, CRoom& r) {
     Fields f(file.fields);
     f.take("name"); // taken when the slot was filled
@@ -102,6 +115,8 @@ void read_room(const ResourceFile& file, CRoom& r) {
         const bool given = in.has("id");
         const int id = in.take_int("id", 0);
         if (given && id <= 0) throw FieldError{"id", "must be above 0"};
+        if (given && instance_id_taken(r, id))
+            throw FieldError{"id", std::to_string(id) + " is already the id of another instance"};
         auto& instance = r.m_instances.emplace_back(std::make_unique<CInstance>(id, x, y, object));
         instance->m_creation_code = take_code(in, file.path);
     });
@@ -193,7 +208,7 @@ bool read_rooms(const fs::path& project, std::string& error) {
             auto room = std::make_unique<CRoom>();
             read_room(file, *room);
             Fields names(file.fields);
-            room_set(file.index, std::move(room), names.take_string("name", file.stem));
+            room_set(file.index, std::move(room), take_resource_name(names, file.stem));
         });
     if (!read) return false;
     assign_ids();

@@ -1,12 +1,14 @@
 #include "tools/tamberlo/project_script.h"
 
 #include "runner/resources/script_resource.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/resource_files.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -46,6 +48,7 @@ void read_sidecar(const fs::path& file, ScriptFile& script) {
 void list_scripts(const fs::path& folder, std::vector<ScriptFile>& scripts, int& slot_count) {
     std::error_code ec;
     std::map<int, fs::path> taken;
+    std::set<std::string> names;
     for (const fs::path& code : files_with_extension(folder, ".tbs")) {
         ScriptFile script{code, code.stem().string(), -1};
         const fs::path sidecar = fs::path(code).replace_extension(".json");
@@ -57,6 +60,13 @@ void list_scripts(const fs::path& folder, std::vector<ScriptFile>& scripts, int&
                                  e.reason};
             }
         }
+        // The scripts are set only once all are listed, so their own names are compared here.
+        std::string problem = resource_name_problem(script.name);
+        if (problem.empty() && !names.insert(script.name).second)
+            problem = script.name + " is already the name of another resource";
+        if (!problem.empty())
+            throw FieldError{(fs::exists(sidecar, ec) ? sidecar : code).string() + ": name",
+                             problem};
         if (script.index >= 0) {
             if (auto [it, fresh] = taken.emplace(script.index, sidecar); !fresh)
                 throw FieldError{sidecar.string() + ": index",

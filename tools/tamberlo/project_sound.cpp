@@ -2,6 +2,7 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/sound_resource.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/resource_files.h"
 
 #include <fstream>
@@ -38,7 +39,7 @@ std::vector<uint8_t> read_bytes(const fs::path& path) {
 
 std::unique_ptr<CSound> sound_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     auto s = std::make_unique<CSound>();
     const std::string data_file = f.take_string("file", "");
     if (!data_file.empty()) {

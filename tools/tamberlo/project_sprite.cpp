@@ -2,6 +2,7 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/sprite_list.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/resource_files.h"
 
 #include <stb_image_write.h>
@@ -68,7 +69,7 @@ std::vector<CBitmap32> read_sprite_images(const ResourceFile& file, Fields& f, b
 std::unique_ptr<CSprite> sprite_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
     auto s = std::make_unique<CSprite>();
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     s->m_transparent = f.take_bool("transparent", s->m_transparent);
     s->m_smooth = f.take_bool("smooth", s->m_smooth);
     s->m_preload = f.take_bool("preload", s->m_preload);

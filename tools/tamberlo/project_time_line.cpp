@@ -2,6 +2,7 @@
 
 #include "runner/loading/stream.h"
 #include "runner/resources/time_line.h"
+#include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_object.h"
 #include "tools/tamberlo/resource_files.h"
 
@@ -15,7 +16,7 @@ namespace {
 std::unique_ptr<CTimeLine> timeline_from_file(const ResourceFile& file, std::string& name) {
     Fields f(file.fields);
     auto t = std::make_unique<CTimeLine>();
-    name = f.take_string("name", file.stem);
+    name = take_resource_name(f, file.stem);
     take_array(f, "moments", [&](Fields& moment, size_t) {
         const int step = moment.take_int("step", 0);
         if (t->position_of_step(step) >= 0) throw FieldError{"step", "the moment is given twice"};
