@@ -32,9 +32,10 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
-const char* const kPrograms[] = {"arithmetic",  "grid",      "sieve",        "collatz",
-                                 "strings",     "math",      "instance",     "sieve_instance",
-                                 "string_scan", "while_mod", "script_calls", "fibonacci"};
+const char* const kPrograms[] = {"arithmetic",   "grid",      "sieve",        "collatz",
+                                 "strings",      "math",      "instance",     "sieve_instance",
+                                 "string_scan",  "while_mod", "script_calls", "fibonacci",
+                                 "builtin_calls"};
 
 std::string g_printed;
 
@@ -154,7 +155,8 @@ double run_lua(const std::string& path, std::string& printed) {
 
 } // namespace
 
-int main() {
+// Arguments, when given, name the programs to run (all by default).
+int main(int argc, char** argv) {
     register_builtins();
     install_script_hooks();
     set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
@@ -162,7 +164,9 @@ int main() {
     std::printf("%-15s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "median ratio");
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
-    for (const char* name : kPrograms) {
+    std::vector<std::string> chosen(kPrograms, kPrograms + std::size(kPrograms));
+    if (argc > 1) chosen.assign(argv + 1, argv + argc);
+    for (const std::string& name : chosen) {
         std::string text = read_file(dir + "script/" + name + ".tbs");
         std::string lua = dir + "lua/" + name + ".lua";
         double ours = 1e9, theirs = 1e9;
@@ -172,7 +176,7 @@ int main() {
             double a = run_ours(text, our_out);
             double b = run_lua(lua, lua_out);
             if (a < 0 || b <= 0) {
-                std::printf("%-15s failed to run\n", name);
+                std::printf("%-15s failed to run\n", name.c_str());
                 return 1;
             }
             ours = std::min(ours, a);
@@ -182,7 +186,7 @@ int main() {
         std::nth_element(ratios.begin(), ratios.begin() + kRuns / 2, ratios.end());
         bool agree = our_out == lua_out;
         all_ok = all_ok && agree;
-        std::printf("%-15s %12.3f %12.3f %7.2fx%s\n", name, ours, theirs, ratios[kRuns / 2],
+        std::printf("%-15s %12.3f %12.3f %7.2fx%s\n", name.c_str(), ours, theirs, ratios[kRuns / 2],
                     agree ? "" : "  (results differ!)");
     }
     return all_ok ? 0 : 1;
