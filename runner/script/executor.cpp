@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,21 +61,34 @@ struct Context {
     std::unique_ptr<CVariableList> extra_locals; // locals reached through a computed target
 };
 
-// Locals of one execution: a few on the stack, more on the heap.
-class LocalFrame {
+// An array of n items for one execution (locals, registers, `with` states): up to N inside
+// the object, so that a call allocates nothing, more on the heap. Only n items are built.
+template <class T, size_t N> class FrameArray {
   public:
-    explicit LocalFrame(size_t n) {
-        m_slots = n <= kInline ? m_inline : (m_heap = std::make_unique<RVariable[]>(n)).get();
-        for (size_t i = 0; i < n; ++i)
-            m_slots[i].id = -1;
+    explicit FrameArray(size_t n) : m_count(n) {
+        if (n <= N) {
+            m_items = reinterpret_cast<T*>(m_inline);
+            for (size_t i = 0; i < n; ++i)
+                new (&m_items[i]) T();
+        } else {
+            m_heap = std::make_unique<T[]>(n);
+            m_items = m_heap.get();
+        }
     }
-    RVariable* slots() { return m_slots; }
+    ~FrameArray() {
+        if (!m_heap)
+            for (size_t i = 0; i < m_count; ++i)
+                m_items[i].~T();
+    }
+    FrameArray(const FrameArray&) = delete;
+    FrameArray& operator=(const FrameArray&) = delete;
+    T* data() { return m_items; }
 
   private:
-    static constexpr size_t kInline = 4;
-    RVariable m_inline[kInline];
-    std::unique_ptr<RVariable[]> m_heap;
-    RVariable* m_slots;
+    alignas(T) unsigned char m_inline[N * sizeof(T)];
+    std::unique_ptr<T[]> m_heap;
+    T* m_items;
+    size_t m_count;
 };
 
 bool fail(Context& c, int position, std::string_view message) {
@@ -303,17 +317,24 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // Calls
 
 // Runs code with these values as argument0..: saves and restores the caller's arguments.
+// The caller's sixteen values are moved aside as bytes: a value is a real and a counted
+// pointer, so its bytes carry its ownership, and a value of all zero bytes is the real 0
+// without text. That costs a few block copies instead of sixteen moves each way.
 bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, RValue* args,
                int count) {
-    RValue* arguments = script_arguments();
-    RValue saved[kScriptArgumentCount];
-    for (int i = 0; i < kScriptArgumentCount; ++i) {
-        std::swap(saved[i], arguments[i]); // leaves the real 0 behind
-        if (i < count) arguments[i] = std::move(args[i]);
-    }
+    static_assert(sizeof(RValue) == 16);
+    constexpr size_t kBytes = sizeof(RValue) * kScriptArgumentCount;
+    void* const arguments = script_arguments();
+    alignas(RValue) unsigned char saved[kBytes];
+    std::memcpy(saved, arguments, kBytes);
+    std::memset(arguments, 0, kBytes);
+    RValue* values = script_arguments();
+    for (int i = 0; i < count; ++i)
+        values[i] = std::move(args[i]);
     bool ok = execute_code(self, other, code, result);
     for (int i = 0; i < kScriptArgumentCount; ++i)
-        arguments[i] = std::move(saved[i]);
+        values[i].reset_real(0); // gives up the callee's texts; the bytes are zeros again
+    std::memcpy(arguments, saved, kBytes);
     return ok;
 }
 
@@ -400,36 +421,6 @@ bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
 // ---------------------------------------------------------------------------------------------
 // The register frame and the executor loop
 
-// Registers of one execution: a few on the stack, more on the heap.
-class RegisterFile {
-  public:
-    explicit RegisterFile(int n) : m_count(n) {
-        if (n <= kInline) {
-            m_regs = reinterpret_cast<RValue*>(m_inline);
-            for (int i = 0; i < n; ++i)
-                new (&m_regs[i]) RValue();
-        } else {
-            m_heap = std::make_unique<RValue[]>(static_cast<size_t>(n));
-            m_regs = m_heap.get();
-        }
-    }
-    ~RegisterFile() {
-        if (!m_heap)
-            for (int i = 0; i < m_count; ++i)
-                m_regs[i].~RValue();
-    }
-    RegisterFile(const RegisterFile&) = delete;
-    RegisterFile& operator=(const RegisterFile&) = delete;
-    RValue* regs() { return m_regs; }
-
-  private:
-    static constexpr int kInline = 12;
-    alignas(RValue) unsigned char m_inline[kInline * sizeof(RValue)];
-    std::unique_ptr<RValue[]> m_heap;
-    RValue* m_regs;
-    int m_count;
-};
-
 // One running `with` statement: the self and other to return to and where the visit is.
 struct WithState {
     CInstance* self = nullptr;
@@ -438,21 +429,6 @@ struct WithState {
     bool single = false;
     size_t next = 0;
     size_t count = 0;
-};
-
-class WithFrame {
-  public:
-    explicit WithFrame(int n) {
-        m_states = n <= kInline ? m_inline
-                                : (m_heap = std::make_unique<WithState[]>(size_t(n))).get();
-    }
-    WithState* states() { return m_states; }
-
-  private:
-    static constexpr int kInline = 2;
-    WithState m_inline[kInline];
-    std::unique_ptr<WithState[]> m_heap;
-    WithState* m_states;
 };
 
 // The instances a `with` statement visits for target t, looked up afresh on every turn
@@ -613,11 +589,117 @@ struct Machine {
 
 // The target of a variable node: fixed, or computed into the register before its indexes.
 [[gnu::always_inline]] inline int node_target(const RToken* n, const RValue* regs, int32_t first,
-                                               int32_t& index_first) {
+                                              int32_t& index_first) {
     index_first = first;
     if (n->access != VA_DYNAMIC) return n->target;
     ++index_first;
     return static_cast<int>(regs[first].real());
+}
+
+// An assignment's value operand, read the general way when it is a local not yet written.
+const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tmp) {
+    return fetch_or_read(m, i.b, i.node->child(1), tmp);
+}
+
+[[gnu::noinline]] bool index_slow(const Machine& m, int32_t x, const RToken* e, int& out) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, x, e, tmp);
+    if (!v) return false;
+    if (!v->is_real()) return fail(m.c, e->position, "Wrong type of array index");
+    out = round_to_int(v->real());
+    if (out < 0) return fail(m.c, e->position, "Negative array index");
+    if (out >= kArrayDimension) return fail(m.c, e->position, "Array index >= 32000");
+    return true;
+}
+
+// An index operand e; a real in range is rounded inline (no clamping needed there).
+[[gnu::always_inline]] inline bool index_operand(const Machine& m, int32_t x, const RToken* e,
+                                                 int& out) {
+    const RValue* v = fetch(m, x);
+    if (v && v->is_real()) {
+        const double d = v->real();
+        if (d >= 0 && d < kArrayDimension - 0.5) {
+            out = static_cast<int>(round_half_even_below_2_51(d));
+            return true;
+        }
+    }
+    return index_slow(m, x, e, out);
+}
+
+// The combined index of an element instruction: one or two index operands of variable n.
+[[gnu::always_inline]] inline bool element_index(const Machine& m, int32_t x, int32_t y,
+                                                 const RToken* n, int& index) {
+    if (!index_operand(m, x, n->child(1), index)) return false;
+    if (n->index_count == 1) return true;
+    int j;
+    if (!index_operand(m, y, n->child(2), j)) return false;
+    index = index * kArrayDimension + j;
+    return true;
+}
+
+// OP_GET_ELEMENT: an element of an array at a fixed target.
+bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* n = i.node;
+    int index;
+    if (!element_index(m, i.b, i.c, n, index)) return false;
+    RValue tmp;
+    const RValue* v = read_variable_at(n, m.c, n->target, index, tmp);
+    if (!v) return false;
+    out = v == &tmp ? std::move(tmp) : *v;
+    return true;
+}
+
+// The stored element an assignment can change in place: an existing element of a written
+// local, or of a plain instance or global variable; null otherwise.
+[[gnu::always_inline]] inline RValue* stored_element(const Machine& m, const RToken* n, int index,
+                                                     bool create) {
+    RVariable* v;
+    if (n->access == VA_LOCAL) {
+        v = &m.c.locals[n->slot];
+        if (v->id < 0) return nullptr;
+    } else {
+        CVariableList* list = plain_list(m.c, n->target, n->code);
+        if (!list || !(v = list->find(n->code, n->hint))) return nullptr;
+    }
+    if (create) return &v->element_for_write(index);
+    return const_cast<RValue*>(v->element(index));
+}
+
+// A real into a stored value in place (false leaves the store to assign_at).
+[[gnu::always_inline]] inline bool store_real(const Machine& m, const RInstruction& i, RValue* dst,
+                                              const RValue& value) {
+    if (!dst || !value.is_real()) return false;
+    if (i.aux == 0) {
+        *dst = value;
+    } else {
+        double d;
+        if (!dst->is_real() || !binary_reals(i.aux, dst->real(), value.real(), d)) return false;
+        dst->set_real(d);
+    }
+    if (i.flags & kWritesResult) *m.c.result = *dst;
+    return true;
+}
+
+// OP_SET_ELEMENT: the indexes are checked, then the value read and stored.
+bool set_element(const Machine& m, const RInstruction& i) {
+    const RToken* n = i.node->child(0);
+    int index;
+    if (!element_index(m, i.b, i.c, n, index)) return false;
+    RValue tmp;
+    const RValue* value = fetch_or_read(m, i.a, i.node->child(1), tmp);
+    if (!value) return false;
+    if (store_real(m, i, stored_element(m, n, index, i.aux == 0), *value)) return true;
+    return assign_at(i.node, m.c, i.aux, n->target, index, *value, i.flags & kWritesResult);
+}
+
+// OP_SET_PLAIN: an instance or global user variable without index.
+bool set_plain(const Machine& m, const RInstruction& i) {
+    const RToken* n = i.node->child(0);
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    if (store_real(m, i, stored_element(m, n, 0, false), *value)) return true;
+    return assign_at(i.node, m.c, i.aux, n->target, 0, *value, i.flags & kWritesResult);
 }
 
 // Reads any variable (OP_GET_VAR) into out.
@@ -634,8 +716,7 @@ struct Machine {
 }
 
 // An instance or global user variable without index at a fixed target (OP_GET_PLAIN).
-[[gnu::always_inline]] inline bool get_plain(const Machine& m, const RInstruction& i,
-                                             RValue& out) {
+[[gnu::always_inline]] inline bool get_plain(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
     CVariableList* list = plain_list(m.c, n->target, n->code);
     if (const RVariable* v = list->find(n->code, n->hint)) {
@@ -668,11 +749,6 @@ struct Machine {
     return true;
 }
 
-// An assignment's value operand, read the general way when it is a local not yet written.
-const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tmp) {
-    return fetch_or_read(m, i.b, i.node->child(1), tmp);
-}
-
 // OP_SET_LOCAL: a local scalar; a real into a written local is done in place.
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
     RVariable& v = m.c.locals[i.a];
@@ -682,8 +758,7 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
         if (i.aux == 0) {
             v.value.reset_real(d);
         } else if (!v.value.is_real() || !binary_reals(i.aux, v.value.real(), d, d)) {
-            return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value,
-                             i.flags & kWritesResult);
+            return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
         } else {
             v.value.set_real(d);
         }
@@ -753,7 +828,7 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
 }
 
 // A real operator with its operator fixed: the guarded case inline, the rest general.
-#define REAL_OPERATOR(OPCODE, TOKEN)                                                              \
+#define REAL_OPERATOR(OPCODE, TOKEN)                                                               \
     case OPCODE: {                                                                                 \
         const RValue* l = fetch(m, i.b);                                                           \
         const RValue* r = fetch(m, i.c);                                                           \
@@ -796,6 +871,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         case OP_GET_PLAIN:
             if (!get_plain(m, i, regs[i.a])) return false;
             break;
+        case OP_GET_ELEMENT:
+            if (!get_element(m, i, regs[i.a])) return false;
+            break;
         case OP_GET_VAR:
             if (!get_variable(m, i, regs[i.a])) return false;
             break;
@@ -829,6 +907,12 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             break;
         case OP_SET_LOCAL:
             if (!set_local(m, i)) return false;
+            break;
+        case OP_SET_PLAIN:
+            if (!set_plain(m, i)) return false;
+            break;
+        case OP_SET_ELEMENT:
+            if (!set_element(m, i)) return false;
             break;
         case OP_SET_ARGUMENT:
             if (!set_argument(m, i)) return false;
@@ -941,11 +1025,13 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
         return false;
     }
     const RRegisterCode& program = code.register_code();
-    LocalFrame frame(code.local_slots().size());
-    RegisterFile registers(program.registers);
-    WithFrame withs(program.with_depth);
-    Context c{self, other, &code, &result, frame.slots(), nullptr};
-    return run_register_code(c, program, registers.regs(), withs.states());
+    FrameArray<RVariable, 6> locals(code.local_slots().size());
+    for (size_t i = 0; i < code.local_slots().size(); ++i)
+        locals.data()[i].id = -1; // not yet written
+    FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
+    FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
+    Context c{self, other, &code, &result, locals.data(), nullptr};
+    return run_register_code(c, program, registers.data(), withs.data());
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,

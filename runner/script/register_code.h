@@ -15,11 +15,12 @@ enum Opcode : uint8_t {
     OP_LOAD,      // a = operand b
     OP_GET_LOCAL, // a = local slot b (node: the variable)
     OP_GET_ARGUMENT,
-    OP_GET_PLAIN, // an instance or global user variable without index, fixed target
-    OP_GET_VAR,   // any variable: target in register b (or fixed when b < 0), indexes from c
-    OP_TARGET,    // register a, a variable's computed target, checked and rounded
-    OP_INDEX,     // register a, an array index, checked and rounded
-    OP_UNARY,     // a = op b
+    OP_GET_PLAIN,   // an instance or global user variable without index, fixed target
+    OP_GET_ELEMENT, // an array element at a fixed target, indexes in operands b and c
+    OP_GET_VAR,     // any variable: its computed target and its indexes in registers from c
+    OP_TARGET,      // register a, a variable's computed target, checked and rounded
+    OP_INDEX,       // register a, an array index, checked and rounded
+    OP_UNARY,       // a = op b
     // a = operand b op operand c, a guarded real case with the general operator behind it.
     OP_ADD,
     OP_SUB,
@@ -39,23 +40,25 @@ enum Opcode : uint8_t {
     // Assignments: value operand b into the variable of the node (op: 0 or the operator of a
     // compound assignment); c: the first target/index register for OP_SET_VAR.
     OP_SET_LOCAL,
+    OP_SET_PLAIN,   // an instance or global user variable without index, fixed target
+    OP_SET_ELEMENT, // value operand a into an element at a fixed target, indexes b and c
     OP_SET_ARGUMENT,
     OP_SET_VAR,
     // Control.
-    OP_JUMP,          // to c
-    OP_JUMP_UNLESS,   // to c unless operand b counts as true (see the condition flags)
-    OP_COMPARE_JUMP,  // to c unless operand a <aux> operand b (a comparison operator)
-    OP_LOOP_TURN,     // a loop turn: stops when the game stops or the step budget is spent
-    OP_REPEAT_BEGIN,  // register a = the count of operand b
-    OP_REPEAT_NEXT,   // to c unless register a, counted down, is still above 0
-    OP_WITH_BEGIN,    // with state a, target in operand b; to c when nothing is visited
-    OP_WITH_NEXT,     // with state a: to c (the body) with the next instance, else on
-    OP_WITH_END,      // with state a: back to the outer self and other
-    OP_CASE_JUMP,     // to c when operand b (a case value) matches register a
-    OP_GLOBALVAR,     // declares the names of the node
-    OP_RETURN,        // the code's result slot = operand b; ends
-    OP_END,           // ends
-    OP_FAIL,          // reports the node's message (misplaced or unknown statements)
+    OP_JUMP,         // to c
+    OP_JUMP_UNLESS,  // to c unless operand b counts as true (see the condition flags)
+    OP_COMPARE_JUMP, // to c unless operand a <aux> operand b (a comparison operator)
+    OP_LOOP_TURN,    // a loop turn: stops when the game stops or the step budget is spent
+    OP_REPEAT_BEGIN, // register a = the count of operand b
+    OP_REPEAT_NEXT,  // to c unless register a, counted down, is still above 0
+    OP_WITH_BEGIN,   // with state a, target in operand b; to c when nothing is visited
+    OP_WITH_NEXT,    // with state a: to c (the body) with the next instance, else on
+    OP_WITH_END,     // with state a: back to the outer self and other
+    OP_CASE_JUMP,    // to c when operand b (a case value) matches register a
+    OP_GLOBALVAR,    // declares the names of the node
+    OP_RETURN,       // the code's result slot = operand b; ends
+    OP_END,          // ends
+    OP_FAIL,         // reports the node's message (misplaced or unknown statements)
 };
 
 // Flags of the conditional jumps: loops want at least a half for true, an `if` more than a

@@ -73,6 +73,21 @@ bool is_local_scalar(const RToken* n) {
     return is_variable(n) && n->access == VA_LOCAL && n->index_count == 0;
 }
 
+// An instance or global user variable without index whose target is fixed.
+bool is_plain_scalar(const RToken* n) {
+    return n->access >= VA_UNQUALIFIED && n->access <= VA_GLOBAL && n->index_count == 0 &&
+           n->code >= kUserVariableBase;
+}
+
+bool has_call(const RToken* n);
+
+// An array element at a fixed target whose indexes can be read as operands: they are checked
+// together once both are known, so a second index must not run a call in between.
+bool is_fixed_element(const RToken* n) {
+    return n->access != VA_DYNAMIC && n->access != VA_ARGUMENT && n->index_count > 0 &&
+           (n->index_count == 1 || !has_call(n->child(2)));
+}
+
 bool has_call(const RToken* n) {
     if (n->kind == NK_CALL) return true;
     for (const auto& c : n->children)
@@ -165,14 +180,21 @@ class Compiler {
             break;
         case NK_UNARY:
             into(n->child(0), r);
-            emit({.op = OP_UNARY, .aux = static_cast<int16_t>(n->code), .a = r,
-                  .b = make_operand(kOperandRegister, r), .node = n});
+            emit({.op = OP_UNARY,
+                  .aux = static_cast<int16_t>(n->code),
+                  .a = r,
+                  .b = make_operand(kOperandRegister, r),
+                  .node = n});
             break;
         case NK_BINARY: {
             const int32_t x = left_operand(n->child(0), n->child(1));
             const int32_t y = operand(n->child(1));
-            emit({.op = arithmetic_opcode(n->code), .aux = static_cast<int16_t>(n->code), .a = r,
-                  .b = x, .c = y, .node = n});
+            emit({.op = arithmetic_opcode(n->code),
+                  .aux = static_cast<int16_t>(n->code),
+                  .a = r,
+                  .b = x,
+                  .c = y,
+                  .node = n});
             break;
         }
         default:
@@ -205,9 +227,12 @@ class Compiler {
             emit({.op = OP_GET_LOCAL, .a = r, .b = n->slot, .node = n});
         } else if (n->access == VA_ARGUMENT) {
             emit({.op = OP_GET_ARGUMENT, .a = r, .b = n->slot, .node = n});
-        } else if (n->access >= VA_UNQUALIFIED && n->access <= VA_GLOBAL && n->index_count == 0 &&
-                   n->code >= kUserVariableBase) {
+        } else if (is_plain_scalar(n)) {
             emit({.op = OP_GET_PLAIN, .a = r, .node = n});
+        } else if (is_fixed_element(n)) {
+            const int32_t x = operand(n->child(1));
+            const int32_t y = n->index_count == 2 ? operand(n->child(2)) : 0;
+            emit({.op = OP_GET_ELEMENT, .a = r, .b = x, .c = y, .node = n});
         } else {
             const int32_t first = target_and_indexes(n);
             emit({.op = OP_GET_VAR, .a = r, .c = first, .node = n});
@@ -238,15 +263,45 @@ class Compiler {
         const int32_t saved = m_top;
         const auto op = static_cast<int16_t>(compound_operator(a->code));
         if (n->access == VA_ARGUMENT) {
-            emit({.op = OP_SET_ARGUMENT, .flags = result_flags(), .aux = op, .a = n->slot,
-                  .b = operand(a->child(1)), .node = a});
+            emit({.op = OP_SET_ARGUMENT,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .a = n->slot,
+                  .b = operand(a->child(1)),
+                  .node = a});
         } else if (is_local_scalar(n)) {
-            emit({.op = OP_SET_LOCAL, .flags = result_flags(), .aux = op, .a = n->slot,
-                  .b = operand(a->child(1)), .node = a});
+            emit({.op = OP_SET_LOCAL,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .a = n->slot,
+                  .b = operand(a->child(1)),
+                  .node = a});
+        } else if (is_plain_scalar(n)) {
+            emit({.op = OP_SET_PLAIN,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .b = operand(a->child(1)),
+                  .node = a});
+        } else if (is_fixed_element(n) && !has_call(a->child(1))) {
+            // The indexes are checked before the value is read; with no call in the value
+            // nothing can tell that it was computed first.
+            const int32_t x = operand(n->child(1));
+            const int32_t y = n->index_count == 2 ? operand(n->child(2)) : 0;
+            emit({.op = OP_SET_ELEMENT,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .a = operand(a->child(1)),
+                  .b = x,
+                  .c = y,
+                  .node = a});
         } else {
             const int32_t first = target_and_indexes(n);
             const int32_t value = operand(a->child(1));
-            emit({.op = OP_SET_VAR, .flags = result_flags(), .aux = op, .b = value, .c = first,
+            emit({.op = OP_SET_VAR,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .b = value,
+                  .c = first,
                   .node = a});
         }
         m_top = saved;
@@ -259,8 +314,12 @@ class Compiler {
         if (e->kind == NK_BINARY && is_comparison(e->code)) {
             const int32_t x = left_operand(e->child(0), e->child(1));
             const int32_t y = operand(e->child(1));
-            at = emit({.op = OP_COMPARE_JUMP, .flags = flags, .aux = static_cast<int16_t>(e->code),
-                       .a = x, .b = y, .node = e});
+            at = emit({.op = OP_COMPARE_JUMP,
+                       .flags = flags,
+                       .aux = static_cast<int16_t>(e->code),
+                       .a = x,
+                       .b = y,
+                       .node = e});
         } else {
             at = emit({.op = OP_JUMP_UNLESS, .flags = flags, .b = operand(e), .node = e});
         }
@@ -433,7 +492,8 @@ class Compiler {
         const int32_t level = m_with_level++;
         m_out.with_depth = std::max(m_out.with_depth, m_with_level);
         const int32_t saved = m_top;
-        size_t begin = emit({.op = OP_WITH_BEGIN, .a = level, .b = operand(n->child(0)), .node = n});
+        size_t begin =
+            emit({.op = OP_WITH_BEGIN, .a = level, .b = operand(n->child(0)), .node = n});
         m_top = saved;
         const int32_t body = here();
         int32_t next;
@@ -465,8 +525,8 @@ class Compiler {
             if (s->kind != NK_CASE) continue;
             const int32_t inner = m_top;
             const int32_t x = operand(s->child(0));
-            dispatch.push_back({emit({.op = OP_CASE_JUMP, .a = value, .b = x, .node = s->child(0)}),
-                                i});
+            dispatch.push_back(
+                {emit({.op = OP_CASE_JUMP, .a = value, .b = x, .node = s->child(0)}), i});
             m_top = inner;
         }
         std::vector<size_t> breaks = {emit({.op = OP_JUMP})};
