@@ -637,20 +637,8 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return true;
 }
 
-// OP_GET_ELEMENT: an element of an array at a fixed target.
-bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
-    const RToken* n = i.node;
-    int index;
-    if (!element_index(m, i.b, i.c, n, index)) return false;
-    RValue tmp;
-    const RValue* v = read_variable_at(n, m.c, n->target, index, tmp);
-    if (!v) return false;
-    out = v == &tmp ? std::move(tmp) : *v;
-    return true;
-}
-
-// The stored element an assignment can change in place: an existing element of a written
-// local, or of a plain instance or global variable; null otherwise.
+// The stored element of a written local or of a plain instance or global variable, made to
+// exist when `create` is set (the variable must exist); null otherwise.
 [[gnu::always_inline]] inline RValue* stored_element(const Machine& m, const RToken* n, int index,
                                                      bool create) {
     RVariable* v;
@@ -661,8 +649,24 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
         CVariableList* list = plain_list(m.c, n->target, n->code);
         if (!list || !(v = list->find(n->code, n->hint))) return nullptr;
     }
-    if (create) return &v->element_for_write(index);
-    return const_cast<RValue*>(v->element(index));
+    RValue* e = v->existing_element(index);
+    return e || !create ? e : &v->element_for_write(index);
+}
+
+// OP_GET_ELEMENT: an element of an array at a fixed target.
+bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* n = i.node;
+    int index;
+    if (!element_index(m, i.b, i.c, n, index)) return false;
+    if (const RValue* e = stored_element(m, n, index, false)) {
+        out = *e;
+        return true;
+    }
+    RValue tmp;
+    const RValue* v = read_variable_at(n, m.c, n->target, index, tmp);
+    if (!v) return false;
+    out = v == &tmp ? std::move(tmp) : *v;
+    return true;
 }
 
 // A real into a stored value in place (false leaves the store to assign_at).
