@@ -1,7 +1,9 @@
 // Map and list workloads (n inserts, n lookups, n deletes) written in the game language and run
-// by its compiler and executor, against the same workloads in Lua 5.4 tables (the lua5.4
-// program, run from here). A third column calls the structures straight from C++: the floor
-// that the interpreter's own cost sits on.
+// by its compiler and executor, each against a peer measured in the same run. The map keeps its
+// keys ordered (equal keys in the order they came), so its peer is the ordered container of the
+// C++ library, std::multimap, driven from C++; Lua's tables are not ordered and are no peer for
+// it. The list's peer is a Lua 5.4 table (the lua5.4 program, run from here). A column calls our
+// structures straight from C++: the floor that the interpreter's own cost sits on.
 //
 //   bench_ds_vs_lua [n]        (n defaults to 100000)
 #include "runner/builtins.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <time.h>
 
@@ -100,6 +103,22 @@ double direct_map(int n, double& check) {
         check);
 }
 
+double multimap_peer(int n, double& check) {
+    return best_of_runs(
+        [n] {
+            std::multimap<double, double> m;
+            for (int i = 0; i < n; ++i)
+                m.emplace(double(int64_t(i) * 7919 % n), double(i));
+            double s = 0;
+            for (int i = 0; i < n; ++i)
+                s += m.find(double(i))->second;
+            for (int i = 0; i < n; ++i)
+                m.erase(m.find(double(i)));
+            return s;
+        },
+        check);
+}
+
 double direct_list(int n, double& check) {
     return best_of_runs(
         [n] {
@@ -116,8 +135,8 @@ double direct_list(int n, double& check) {
         check);
 }
 
-// Runs the Lua script; fills the times of the "map" and "list" lines.
-bool run_lua(int n, double& map_time, double& list_time) {
+// Runs the Lua script; fills the time of its "list" line.
+bool run_lua(int n, double& list_time) {
     const std::string command = "lua5.4 " BENCH_SOURCE_DIR "/bench/lua/ds_map_list.lua " +
                                 std::to_string(n) + " " + std::to_string(kRuns);
     FILE* pipe = popen(command.c_str(), "r");
@@ -125,11 +144,9 @@ bool run_lua(int n, double& map_time, double& list_time) {
     char name[16];
     double seconds, check;
     int found = 0;
-    while (std::fscanf(pipe, "%15s %lf %lf", name, &seconds, &check) == 3) {
-        if (std::string(name) == "map") map_time = seconds, ++found;
+    while (std::fscanf(pipe, "%15s %lf %lf", name, &seconds, &check) == 3)
         if (std::string(name) == "list") list_time = seconds, ++found;
-    }
-    return pclose(pipe) == 0 && found == 2;
+    return pclose(pipe) == 0 && found == 1;
 }
 
 } // namespace
@@ -139,8 +156,8 @@ int main(int argc, char** argv) {
     register_builtins();
     error_settings().show_errors = false;
 
-    double lua_map = 0, lua_list = 0;
-    if (!run_lua(n, lua_map, lua_list)) {
+    double lua_list = 0;
+    if (!run_lua(n, lua_list)) {
         std::fprintf(stderr, "cannot run lua5.4 (install the lua5.4 package)\n");
         return 1;
     }
@@ -148,23 +165,26 @@ int main(int argc, char** argv) {
     const double expected = double(n) * double(n - 1) / 2;
     std::printf("n = %d; best of %d; processor seconds for n inserts + n lookups + n deletes\n", n,
                 kRuns);
-    std::printf("%-6s %12s %12s %12s %14s\n", "", "language", "Lua 5.4", "C++ direct",
-                "language/Lua");
+    std::printf("%-6s %10s %10s %15s %10s %14s %12s\n", "", "language", "C++ direct", "peer",
+                "peer time", "language/peer", "direct/peer");
+    double check_peer = expected;
+    const double multimap = multimap_peer(n, check_peer);
     struct Row {
         const char* name;
         std::string program;
-        double lua;
+        const char* peer_name;
+        double peer;
         double (*direct)(int, double&);
     };
-    const Row rows[] = {{"map", map_program(n), lua_map, direct_map},
-                        {"list", list_program(n), lua_list, direct_list}};
-    bool ok = true;
+    const Row rows[] = {{"map", map_program(n), "std::multimap", multimap, direct_map},
+                        {"list", list_program(n), "Lua 5.4 table", lua_list, direct_list}};
+    bool ok = check_peer == expected;
     for (const Row& r : rows) {
         const double ours = run_program(r.program, check_script);
         const double direct = r.direct(n, check_direct);
         ok = ok && check_script == expected && check_direct == expected;
-        std::printf("%-6s %12.4f %12.4f %12.4f %13.2fx\n", r.name, ours, r.lua, direct,
-                    ours / r.lua);
+        std::printf("%-6s %10.4f %10.4f %15s %10.4f %13.2fx %11.2fx\n", r.name, ours, direct,
+                    r.peer_name, r.peer, ours / r.peer, direct / r.peer);
     }
     if (!ok) std::fprintf(stderr, "a workload computed a wrong sum\n");
     return ok ? 0 : 1;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
-const char* const kPrograms[] = {"arithmetic", "grid", "sieve",   "collatz",
-                                 "strings",    "math", "instance"};
+const char* const kPrograms[] = {"arithmetic",   "grid",      "sieve",        "collatz",
+                                 "strings",      "math",      "instance",     "sieve_instance",
+                                 "string_scan",  "while_mod", "script_calls", "fibonacci",
+                                 "builtin_calls"};
 
 std::string g_printed;
 
@@ -53,9 +56,60 @@ double seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
+// The scripts of the program being run, reached through the script hooks.
+struct BenchScript {
+    std::string name;
+    std::unique_ptr<CCode> code;
+};
+std::vector<BenchScript> g_scripts;
+
+void install_script_hooks() {
+    RScriptHooks hooks;
+    hooks.find = [](std::string_view name) {
+        for (size_t i = 0; i < g_scripts.size(); ++i)
+            if (g_scripts[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    hooks.code = [](int index) {
+        return index >= 0 && static_cast<size_t>(index) < g_scripts.size()
+                   ? g_scripts[static_cast<size_t>(index)].code.get()
+                   : nullptr;
+    };
+    hooks.name = [](int index) { return g_scripts[static_cast<size_t>(index)].name; };
+    set_script_hooks(hooks);
+}
+
+// Splits off the scripts that follow the program (names first, so that they can call each
+// other) and compiles them; returns the program's own text.
+bool load_scripts(const std::string& text, std::string& program) {
+    const std::string marker = "\n#define ";
+    std::vector<std::string> bodies;
+    g_scripts.clear();
+    size_t at = text.find(marker);
+    program = text.substr(0, at);
+    while (at != std::string::npos) {
+        size_t name_end = text.find('\n', at + marker.size());
+        size_t next = text.find(marker, at + 1);
+        g_scripts.push_back({text.substr(at + marker.size(), name_end - at - marker.size()), {}});
+        bodies.push_back(name_end == std::string::npos ? ""
+                                                       : text.substr(name_end, next - name_end));
+        at = next;
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        g_scripts[i].code = std::make_unique<CCode>(bodies[i], false);
+        if (!g_scripts[i].code->compile()) return false;
+    }
+    return true;
+}
+
 // Compiles and runs the program once; the time includes the compilation, as Lua's does.
-double run_ours(const std::string& text, std::string& printed) {
+double run_ours(const std::string& source, std::string& printed) {
     double start = cpu_seconds();
+    std::string text;
+    if (!load_scripts(source, text)) {
+        std::fprintf(stderr, "%s\n", compile_error_message().c_str());
+        return -1;
+    }
     CCode code(text, false);
     CInstance self;
     RValue result;
@@ -101,14 +155,18 @@ double run_lua(const std::string& path, std::string& printed) {
 
 } // namespace
 
-int main() {
+// Arguments, when given, name the programs to run (all by default).
+int main(int argc, char** argv) {
     register_builtins();
+    install_script_hooks();
     set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
     std::printf("sizeof(RValue) = %zu bytes\n", sizeof(RValue));
-    std::printf("%-12s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "median ratio");
+    std::printf("%-15s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "median ratio");
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
-    for (const char* name : kPrograms) {
+    std::vector<std::string> chosen(kPrograms, kPrograms + std::size(kPrograms));
+    if (argc > 1) chosen.assign(argv + 1, argv + argc);
+    for (const std::string& name : chosen) {
         std::string text = read_file(dir + "script/" + name + ".tbs");
         std::string lua = dir + "lua/" + name + ".lua";
         double ours = 1e9, theirs = 1e9;
@@ -118,7 +176,7 @@ int main() {
             double a = run_ours(text, our_out);
             double b = run_lua(lua, lua_out);
             if (a < 0 || b <= 0) {
-                std::printf("%-12s failed to run\n", name);
+                std::printf("%-15s failed to run\n", name.c_str());
                 return 1;
             }
             ours = std::min(ours, a);
@@ -128,7 +186,7 @@ int main() {
         std::nth_element(ratios.begin(), ratios.begin() + kRuns / 2, ratios.end());
         bool agree = our_out == lua_out;
         all_ok = all_ok && agree;
-        std::printf("%-12s %12.3f %12.3f %7.2fx%s\n", name, ours, theirs, ratios[kRuns / 2],
+        std::printf("%-15s %12.3f %12.3f %7.2fx%s\n", name.c_str(), ours, theirs, ratios[kRuns / 2],
                     agree ? "" : "  (results differ!)");
     }
     return all_ok ? 0 : 1;

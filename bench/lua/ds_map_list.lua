@@ -1,16 +1,7 @@
--- The map and list workloads of bench_ds_vs_lua in plain Lua tables. Prints the best of
--- `runs` times of each workload in seconds: "map <s> <check>" and "list <s> <check>".
+-- The list workload of bench_ds_vs_lua in a plain Lua table. Prints the best of `runs` times
+-- of the workload in seconds: "list <s> <check>".
 local n = tonumber(arg[1]) or 100000
 local runs = tonumber(arg[2]) or 3
-
-local function map_work()
-  local t = {}
-  for i = 0, n - 1 do t[(i * 7919) % n] = i end
-  local s = 0
-  for i = 0, n - 1 do s = s + t[i] end
-  for i = 0, n - 1 do t[i] = nil end
-  return s
-end
 
 local function list_work()
   local t = {}
@@ -31,5 +22,4 @@ local function best(f)
   return fastest, check
 end
 
-print(string.format("map %.6f %d", best(map_work)))
 print(string.format("list %.6f %d", best(list_work)))

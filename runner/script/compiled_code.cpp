@@ -79,6 +79,8 @@ bool CCode::compile() {
     if (m_kind == kExpression && root->kind == NK_CONSTANT) {
         m_constant = root->value;
         m_kind = kConstant;
+    } else {
+        compile_register_code(root.get(), m_kind == kExpression, m_register_code);
     }
     m_root = std::move(root);
     m_compiled = true;

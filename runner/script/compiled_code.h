@@ -1,6 +1,7 @@
 #pragma once
 // Compiled code objects: source text compiled once and executed with a self and an other.
 #include "runner/script/parser.h"
+#include "runner/script/register_code.h"
 #include "runner/script/value.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ class CCode {
     bool is_expression() const { return m_kind != kProgram; }
     const RToken* root() const { return m_root.get(); }
     const RValue& constant() const { return m_constant; }
+    // What the executor runs (empty for a constant).
+    const RRegisterCode& register_code() const { return m_register_code; }
 
     // Reports a compile or run-time error of this code object at a 1-based position.
     void error(int position, std::string_view message) const;
@@ -41,7 +44,8 @@ class CCode {
     Kind m_kind;
     bool m_compiled = false;
     std::string m_scrambled;
-    std::unique_ptr<RToken> m_root;
+    std::unique_ptr<RToken> m_root; // the instructions point into it
+    RRegisterCode m_register_code;
     RValue m_constant;
     std::vector<int32_t> m_local_names;
     std::vector<int32_t> m_local_slots;

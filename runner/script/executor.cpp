@@ -5,6 +5,7 @@
 #include "runner/script/function_registry.h"
 #include "runner/script/instance_lists.h"
 #include "runner/script/operators.h"
+#include "runner/script/register_code.h"
 #include "runner/script/script_state.h"
 #include "runner/script/variables.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,21 +61,34 @@ struct Context {
     std::unique_ptr<CVariableList> extra_locals; // locals reached through a computed target
 };
 
-// Locals of one execution: a few on the stack, more on the heap.
-class LocalFrame {
+// An array of n items for one execution (locals, registers, `with` states): up to N inside
+// the object, so that a call allocates nothing, more on the heap. Only n items are built.
+template <class T, size_t N> class FrameArray {
   public:
-    explicit LocalFrame(size_t n) {
-        m_slots = n <= kInline ? m_inline : (m_heap = std::make_unique<RVariable[]>(n)).get();
-        for (size_t i = 0; i < n; ++i)
-            m_slots[i].id = -1;
+    explicit FrameArray(size_t n) : m_count(n) {
+        if (n <= N) {
+            m_items = reinterpret_cast<T*>(m_inline);
+            for (size_t i = 0; i < n; ++i)
+                new (&m_items[i]) T();
+        } else {
+            m_heap = std::make_unique<T[]>(n);
+            m_items = m_heap.get();
+        }
     }
-    RVariable* slots() { return m_slots; }
+    ~FrameArray() {
+        if (!m_heap)
+            for (size_t i = 0; i < m_count; ++i)
+                m_items[i].~T();
+    }
+    FrameArray(const FrameArray&) = delete;
+    FrameArray& operator=(const FrameArray&) = delete;
+    T* data() { return m_items; }
 
   private:
-    static constexpr size_t kInline = 4;
-    RVariable m_inline[kInline];
-    std::unique_ptr<RVariable[]> m_heap;
-    RVariable* m_slots;
+    alignas(T) unsigned char m_inline[N * sizeof(T)];
+    std::unique_ptr<T[]> m_heap;
+    T* m_items;
+    size_t m_count;
 };
 
 bool fail(Context& c, int position, std::string_view message) {
@@ -107,35 +122,14 @@ bool out_of_steps(Context& c, int position) {
     return needs_attention(c, position);
 }
 
-bool eval(const RToken* n, Context& c, RValue& out);
-const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp);
-int exec(const RToken* n, Context& c);
-int exec_assign(const RToken* n, Context& c);
-int eval_real(const RToken* n, Context& c, double& out);
-
-// Runs a statement; the commonest kind is called straight from the statements that hold others.
-[[gnu::always_inline]] inline int run(const RToken* s, Context& c) {
-    return s->kind == NK_ASSIGN ? exec_assign(s, c) : exec(s, c);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Variables
 
-RVariable* other_local_variable(Context& c, const RToken* n, bool create);
-
 // The execution's local with this id; created when `create` is set. A node with a fixed
-// local target names its slot; the rest goes out of line.
-inline RVariable* local_variable(Context& c, const RToken* n, bool create) {
-    if (n->access == VA_LOCAL) {
-        RVariable& v = c.locals[n->slot];
-        if (v.id >= 0) return &v;
-    }
-    return other_local_variable(c, n, create);
-}
-
-RVariable* other_local_variable(Context& c, const RToken* n, bool create) {
-    int id = n->code;
-    int slot = n->access == VA_LOCAL ? n->slot : c.code->local_slot_of(id);
+// local target names its slot; a computed target reaching the locals looks the id up.
+RVariable* local_variable(Context& c, const RToken* n, bool create) {
+    const int id = n->code;
+    const int slot = n->access == VA_LOCAL ? n->slot : c.code->local_slot_of(id);
     if (slot >= 0) {
         RVariable& v = c.locals[slot];
         if (v.id < 0) {
@@ -151,18 +145,9 @@ RVariable* other_local_variable(Context& c, const RToken* n, bool create) {
     return create ? &c.extra_locals->ensure(id) : c.extra_locals->find(id);
 }
 
-// An element to write: the scalar and existing elements of the first row inline, the rest
-// (growing the rows) through the variable's own accessor.
-inline RValue& element_for_write(RVariable& v, int index) {
-    if (index > 0 && index < kArrayDimension && !v.rows.empty() &&
-        static_cast<size_t>(index) < v.rows[0].size())
-        return v.rows[0][static_cast<size_t>(index)];
-    return v.element_for_write(index);
-}
-
 // The list behind a target whose variables are plain storage (not a built-in handler and not
 // a target of several instances); null otherwise.
-inline CVariableList* plain_list(Context& c, int target, int id) {
+CVariableList* plain_list(Context& c, int target, int id) {
     if (id < kUserVariableBase && target != kTargetGlobal) return nullptr;
     switch (target) {
     case kTargetUnqualified:
@@ -177,189 +162,6 @@ inline CVariableList* plain_list(Context& c, int target, int id) {
     default:
         return nullptr;
     }
-}
-
-// The stored scalar of an instance or global variable with a fixed target (unqualified, self,
-// other or global; VA_UNQUALIFIED to VA_GLOBAL), or null for any other node and for a variable
-// that does not exist yet.
-inline const RValue* plain_scalar(const RToken* n, Context& c) {
-    if (n->index_count != 0 || n->access < VA_UNQUALIFIED || n->access > VA_GLOBAL) return nullptr;
-    CVariableList* list = plain_list(c, n->target, n->code);
-    RVariable* v = list ? list->find(n->code, n->hint) : nullptr;
-    return v ? &v->value : nullptr;
-}
-
-// The instance whose built-in variable id a fixed target names (self or other), or null.
-inline CInstance* builtin_owner(Context& c, int target, int id) {
-    if (id < 0 || id >= builtin_variable_count()) return nullptr;
-    if (target == kTargetSelf || target == kTargetUnqualified) return c.self;
-    return target == kTargetOther ? c.other : nullptr;
-}
-
-// A built-in variable of self or other without index, read through its handler into tmp; null
-// for any other node and when the handler refuses (the general way then reports it).
-inline const RValue* builtin_scalar(const RToken* n, Context& c, RValue& tmp) {
-    if (n->index_count != 0 || n->access < VA_UNQUALIFIED || n->access > VA_OTHER) return nullptr;
-    CInstance* inst = builtin_owner(c, n->target, n->code);
-    return inst && builtin_variable(n->code).read(inst, 0, tmp) ? &tmp : nullptr;
-}
-
-bool dynamic_target(const RToken* n, Context& c, int& target);
-
-inline bool variable_target(const RToken* n, Context& c, int& target) {
-    if (n->access != VA_DYNAMIC) {
-        target = n->target;
-        return true;
-    }
-    return dynamic_target(n, c, target);
-}
-
-bool dynamic_target(const RToken* n, Context& c, int& target) {
-    RValue tmp;
-    const RToken* t = n->child(0);
-    const RValue* v = eval_ref(t, c, tmp);
-    if (!v) return false;
-    if (!v->is_real()) return fail(c, t->position, "Wrong type of variable index");
-    target = round_to_int(v->real());
-    return true;
-}
-
-// An existing local scalar (a LEAF_LOCAL node), or null.
-[[gnu::always_inline]] inline const RValue* local_scalar(const RToken* n, Context& c) {
-    const RVariable& v = c.locals[n->slot];
-    return v.id >= 0 ? &v.value : nullptr;
-}
-
-[[gnu::always_inline]] inline bool local_real(const RToken* n, Context& c, double& out) {
-    const RVariable& v = c.locals[n->slot];
-    if (v.id < 0 || !v.value.is_real()) return false;
-    out = v.value.real();
-    return true;
-}
-
-// A real constant or an existing local holding a real (a scalar leaf), read without a call;
-// false leaves the node to eval_real.
-[[gnu::always_inline]] inline bool scalar_real(const RToken* n, Context& c, double& out) {
-    if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
-    if (n->leaf != LEAF_REAL) return false;
-    out = n->value.real();
-    return true;
-}
-
-// A scalar leaf holding a real that rounds into 0 .. kArrayDimension - 1 (NaN fails too).
-// In that range rounding needs no clamping.
-[[gnu::always_inline]] inline bool small_index(const RToken* e, Context& c, int& i) {
-    double d;
-    if (!scalar_real(e, c, d) || !(d >= 0 && d < kArrayDimension - 0.5)) return false;
-    i = static_cast<int>(round_half_even_below_2_51(d));
-    return true;
-}
-
-bool general_array_index(const RToken* n, Context& c, int& index);
-
-// The combined index of one or two index expressions that are constants or locals holding a
-// real in range, read inline; false when any is something else (nothing is reported).
-[[gnu::always_inline]] inline bool leaf_index(const RToken* n, Context& c, int& index) {
-    if (n->index_count == 1) return small_index(n->second, c, index);
-    int i, j;
-    if (n->index_count != 2 || !small_index(n->second, c, i) || !small_index(n->child(2), c, j))
-        return false;
-    index = i * kArrayDimension + j;
-    return true;
-}
-
-// The combined index of a variable node's index expressions. Leaf indexes are read inline;
-// anything else (including every error) goes the general way, which may read them again.
-[[gnu::always_inline]] inline bool array_index(const RToken* n, Context& c, int& index) {
-    return leaf_index(n, c, index) || general_array_index(n, c, index);
-}
-
-// An existing element of an existing local array (a LEAF_ELEMENT node) when its indexes are
-// in range; null otherwise.
-[[gnu::always_inline]] inline RValue* local_element(const RToken* n, Context& c) {
-    RVariable& v = c.locals[n->slot];
-    int index;
-    if (v.id < 0 || !leaf_index(n, c, index)) return nullptr;
-    if (index < kArrayDimension) { // the first row, the common case
-        if (index == 0) return &v.value;
-        if (v.rows.empty() || static_cast<size_t>(index) >= v.rows[0].size()) return nullptr;
-        return &v.rows[0][static_cast<size_t>(index)];
-    }
-    return const_cast<RValue*>(v.element(index));
-}
-
-// An instance or global variable (a LEAF_PLAIN node) holding a real; out of line, as its way
-// to the list is longer than the other leaves'. The leaf kind has checked the node's shape.
-[[gnu::noinline]] bool plain_real(const RToken* n, Context& c, double& out) {
-    CVariableList* list;
-    switch (n->access) {
-    case VA_UNQUALIFIED:
-        list = is_declared_global(n->code) ? &global_variables() : &c.self->m_variables;
-        break;
-    case VA_SELF:
-        list = &c.self->m_variables;
-        break;
-    case VA_OTHER:
-        list = &c.other->m_variables;
-        break;
-    default:
-        list = &global_variables();
-        break;
-    }
-    const RVariable* v = list->find(n->code, n->hint);
-    if (!v || !v->value.is_real()) return false;
-    out = v->value.real();
-    return true;
-}
-
-// A built-in variable (a LEAF_BUILTIN node) holding a real, read through its handler; out of
-// line like plain_real.
-[[gnu::noinline]] bool builtin_real(const RToken* n, Context& c, double& out) {
-    RValue tmp;
-    const RValue* v = builtin_scalar(n, c, tmp);
-    if (!v || !v->is_real()) return false;
-    out = v->real();
-    return true;
-}
-
-// Any leaf holding a real: a scalar leaf or an existing element of a local array with scalar
-// leaves as indexes (a[i], g[i, j]); false leaves the node to eval_real.
-[[gnu::always_inline]] inline bool leaf_real(const RToken* n, Context& c, double& out) {
-    if (n->leaf == LEAF_NONE) return false; // operators and calls leave at once
-    if (n->leaf == LEAF_LOCAL) return local_real(n, c, out);
-    if (n->leaf == LEAF_REAL) {
-        out = n->value.real();
-        return true;
-    }
-    if (n->leaf == LEAF_ELEMENT) {
-        const RValue* e = local_element(n, c);
-        if (!e || !e->is_real()) return false;
-        out = e->real();
-        return true;
-    }
-    return n->leaf == LEAF_PLAIN ? plain_real(n, c, out) : builtin_real(n, c, out);
-}
-
-bool general_array_index(const RToken* n, Context& c, int& index) {
-    index = 0;
-    for (int k = 1; k <= n->index_count; ++k) {
-        const RToken* e = n->child(static_cast<size_t>(k));
-        double d;
-        int fast = scalar_real(e, c, d) ? 1 : e->pure ? eval_real(e, c, d) : 0;
-        if (fast < 0) return false;
-        if (fast == 0) {
-            RValue tmp;
-            const RValue* v = eval_ref(e, c, tmp);
-            if (!v) return false;
-            if (!v->is_real()) return fail(c, e->position, "Wrong type of array index");
-            d = v->real();
-        }
-        int i = round_to_int(d);
-        if (i < 0) return fail(c, e->position, "Negative array index");
-        if (i >= kArrayDimension) return fail(c, e->position, "Array index >= 32000");
-        index = k == 1 ? i : index * kArrayDimension + i;
-    }
-    return true;
 }
 
 const RValue* instance_read(CInstance* inst, int id, int index, RValue& tmp) {
@@ -408,20 +210,14 @@ const RValue* read_missing(Context& c, const RToken* n, int index, int position,
     return nullptr;
 }
 
-// Reads a variable node: a pointer to the stored value when it is plain storage (valid until
-// something writes a variable), else tmp.
-const RValue* read_variable(const RToken* n, Context& c, RValue& tmp) {
-    if (n->access == VA_LOCAL && n->index_count == 0) { // the hot case: a plain local
-        const RVariable& v = c.locals[n->slot];
-        if (v.id >= 0) return &v.value;
-    } else if (n->access == VA_ARGUMENT) {
-        return &script_arguments()[n->slot];
-    }
-    int target, index = 0;
-    if (!variable_target(n, c, target)) return nullptr;
-    if (n->index_count && !array_index(n, c, index)) return nullptr;
+// Reads a variable at a known target and index: a pointer to the stored value when it is
+// plain storage (valid until something writes a variable), else tmp.
+const RValue* read_variable_at(const RToken* n, Context& c, int target, int index, RValue& tmp) {
     const RValue* v;
-    if (CVariableList* list = plain_list(c, target, n->code)) {
+    if (target == kTargetLocal) {
+        const RVariable* local = local_variable(c, n, false);
+        v = local ? local->element(index) : nullptr;
+    } else if (CVariableList* list = plain_list(c, target, n->code)) {
         const RVariable* found = list->find(n->code, n->hint);
         v = found ? found->element(index) : nullptr;
     } else {
@@ -456,27 +252,6 @@ bool store_at(const RToken* n, Context& c, int target, int index, const RValue& 
     }
 }
 
-int compound_operator(int assignment) {
-    switch (assignment) {
-    case TK_PLUS_ASSIGN:
-        return TK_PLUS;
-    case TK_MINUS_ASSIGN:
-        return TK_MINUS;
-    case TK_TIMES_ASSIGN:
-        return TK_TIMES;
-    case TK_DIVIDE_ASSIGN:
-        return TK_DIVIDE;
-    case TK_OR_ASSIGN:
-        return TK_BIT_OR;
-    case TK_AND_ASSIGN:
-        return TK_BIT_AND;
-    case TK_XOR_ASSIGN:
-        return TK_BIT_XOR;
-    default:
-        return 0;
-    }
-}
-
 // Applies a compound operator to the stored value in place (unchanged on failure).
 bool apply_compound(Context& c, int position, int op, RValue& current, const RValue& value) {
     double d;
@@ -487,179 +262,41 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
     return binary_operation(*c.code, position, op, current, value);
 }
 
-// The hot case of an assignment: a real computed from a pure expression into a local. False
-// (0) when the general path must do it (a string, a zero divisor, a compound operator on a
-// missing element); pure values may be evaluated again there. 1 when done, -1 on an error.
-int assign_local_real(const RToken* a, Context& c, int op, int index) {
-    const RToken* n = a->first;
-    double d;
-    if (!leaf_real(a->second, c, d)) {
-        int k = eval_real(a->second, c, d);
-        if (k != 1) return k;
-    }
-    RVariable* local = local_variable(c, n, !op);
-    if (!local) return 0;
-    RValue* dst =
-        op ? const_cast<RValue*>(local->element(index)) : &element_for_write(*local, index);
-    if (!dst) return 0;
-    if (!op) {
-        *dst = RValue(d); // a fresh real carries no text
-    } else {
-        double result;
-        if (!dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
-        dst->set_real(result);
-    }
-    *c.result = *dst;
-    return 1;
-}
-
-// The hottest statement: an existing local scalar, or an existing element at leaf indexes,
-// gets a leaf holding a real (i = j, a[i] = 0, g[i, j] += k). False leaves the statement to
-// assign, unchanged: leaves have no side effects, so it reads them again.
-[[gnu::always_inline]] inline bool assign_leaf(const RToken* a, Context& c) {
-    const RToken* n = a->first;
-    RValue* dst;
-    if (n->leaf == LEAF_LOCAL) {
-        RVariable& v = c.locals[n->slot];
-        if (v.id < 0) return false;
-        dst = &v.value;
-    } else if (n->leaf != LEAF_ELEMENT || !(dst = local_element(n, c))) {
-        return false;
-    }
-    double d; // constants and locals are the usual values: asked for first
-    if (!scalar_real(a->second, c, d) && !leaf_real(a->second, c, d)) return false;
-    if (a->code == TK_ASSIGN) {
-        dst->reset_real(d);
-    } else {
-        double r;
-        if (!dst->is_real() || !binary_reals(compound_operator(a->code), dst->real(), d, r))
-            return false;
-        dst->set_real(r);
-    }
-    *c.result = *dst;
-    return true;
-}
-
-// The same for instance and global variables: a real computed from a pure value into plain
-// storage (same results as assign_local_real).
-// The list is chosen first: evaluating a pure value cannot change which it is.
-int assign_plain_real(const RToken* a, Context& c, int target, int op, int index) {
-    const int id = a->first->code;
-    CVariableList* list = plain_list(c, target, id);
-    if (!list) return 0;
-    double d;
-    if (!leaf_real(a->second, c, d)) {
-        int k = eval_real(a->second, c, d);
-        if (k != 1) return k;
-    }
-    RVariable* v = list->find(id, a->first->hint);
-    if (!op) {
-        RValue& dst = (v ? *v : list->ensure(id)).element_for_write(index);
-        dst.reset_real(d);
-        *c.result = dst;
-        return 1;
-    }
-    RValue* dst = v ? const_cast<RValue*>(v->element(index)) : nullptr;
-    double result;
-    if (!dst || !dst->is_real() || !binary_reals(op, dst->real(), d, result)) return 0;
-    dst->set_real(result);
-    *c.result = *dst;
-    return 1;
-}
-
-// The same for a built-in variable of self or other (x += 1, speed = 4), through its handlers.
-int assign_builtin_real(const RToken* a, Context& c, int target, int op, int index) {
-    const int id = a->first->code;
-    CInstance* inst = builtin_owner(c, target, id);
-    if (!inst) return 0;
-    const RBuiltInVariable& var = builtin_variable(id);
-    if (!var.writable || !var.write) return 0;
-    double d;
-    if (!leaf_real(a->second, c, d)) {
-        int k = eval_real(a->second, c, d);
-        if (k != 1) return k;
-    }
-    if (op) {
-        RValue current;
-        if (!var.read || !var.read(inst, index, current) || !current.is_real() ||
-            !binary_reals(op, current.real(), d, d))
-            return 0;
-    }
-    RValue value(d);
-    if (!var.write(inst, index, value)) return 0; // the general path reports it
-    *c.result = std::move(value);
-    return 1;
-}
-
-// argumentN through self, other or unqualified.
-[[gnu::noinline]] bool assign_argument(const RToken* a, Context& c, int op) {
-    RValue value;
-    if (!eval(a->second, c, value)) return false;
-    RValue& arg = script_arguments()[a->first->slot];
-    if (op && !apply_compound(c, a->position, op, arg, value)) return false;
-    if (!op) arg = std::move(value);
-    *c.result = arg;
-    return true;
-}
-
-bool assign_general(const RToken* a, Context& c, int op, int target, int index);
-
-// assignment -> variable op value: target and index first, then the value, then the store.
-// Reals from pure values take the short paths; the rest is assign_general.
-[[gnu::noinline]] bool assign(const RToken* a, Context& c) {
-    const RToken* n = a->first;
-    const int op = compound_operator(a->code);
-    if (n->access == VA_ARGUMENT) return assign_argument(a, c, op);
-    int target, index = 0;
-    if (!variable_target(n, c, target)) return false;
-    if (n->index_count && !array_index(n, c, index)) return false;
-    if (a->second->pure) {
-        int done = target == kTargetLocal ? assign_local_real(a, c, op, index)
-                   : n->code < kUserVariableBase && target != kTargetGlobal
-                       ? assign_builtin_real(a, c, target, op, index)
-                       : assign_plain_real(a, c, target, op, index);
-        if (done != 0) return done == 1;
-    }
-    return assign_general(a, c, op, target, index);
-}
-
-[[gnu::noinline]] bool assign_general(const RToken* a, Context& c, int op, int target, int index) {
-    const RToken* n = a->first;
-    RValue value;
-    if (!eval(a->second, c, value)) return false;
-
+// The store of an assignment whose target, index and value are known: plain storage is
+// written in place; a compound operator reads the current value first (a miss reads 0 when
+// uninitialised variables are 0). The code's result slot gets the value when asked.
+[[gnu::noinline]] bool assign_at(const RToken* a, Context& c, int op, int target, int index,
+                                 RValue value, bool write_result) {
+    const RToken* n = a->child(0);
     RVariable* local = nullptr;
     CVariableList* list = nullptr;
     if (target == kTargetLocal)
         local = local_variable(c, n, op == 0);
     else
         list = plain_list(c, target, n->code);
-    if (local || list) { // plain storage: write in place
-        if (!op) {
-            RVariable& v = local ? *local : list->ensure(n->code);
-            RValue& dst = v.element_for_write(index);
-            dst = std::move(value);
-            *c.result = dst;
-            return true;
-        }
-        RVariable* v = local ? local : list->find(n->code);
-        const RValue* found = v ? v->element(index) : nullptr;
-        if (!found) {
-            if (!uninitialised_variables_are_zero())
-                return unknown_variable(c, n, index, a->position);
-            if (!v) v = local ? local_variable(c, n, true) : &list->ensure(n->code);
+    if (local || list) {
+        RVariable* v = local ? local : op ? list->find(n->code) : &list->ensure(n->code);
+        if (op) {
+            const RValue* found = v ? v->element(index) : nullptr;
+            if (!found) {
+                if (!uninitialised_variables_are_zero())
+                    return unknown_variable(c, n, index, a->position);
+                if (!v) v = &list->ensure(n->code);
+            }
         }
         RValue& dst = v->element_for_write(index);
-        if (!apply_compound(c, a->position, op, dst, value)) return false;
-        *c.result = dst;
+        if (!op)
+            dst = std::move(value);
+        else if (!apply_compound(c, a->position, op, dst, value))
+            return false;
+        if (write_result) *c.result = dst;
         return true;
     }
     if (target == kTargetLocal) { // compound on a local never written
         if (!uninitialised_variables_are_zero()) return unknown_variable(c, n, index, a->position);
-        local = local_variable(c, n, true);
-        RValue& dst = local->element_for_write(index);
+        RValue& dst = local_variable(c, n, true)->element_for_write(index);
         if (!apply_compound(c, a->position, op, dst, value)) return false;
-        *c.result = dst;
+        if (write_result) *c.result = dst;
         return true;
     }
     if (op) {
@@ -672,25 +309,32 @@ bool assign_general(const RToken* a, Context& c, int op, int target, int index);
     }
     if (!store_at(n, c, target, index, value))
         return fail(c, a->position, "Cannot assign to the variable");
-    *c.result = std::move(value);
+    if (write_result) *c.result = std::move(value);
     return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Calls
 
-bool call_code(CCode& code, const std::string& prefix, CInstance* self, CInstance* other,
-               RValue& result, RValue* args, int count) {
-    RValue* arguments = script_arguments();
-    RValue saved[kScriptArgumentCount];
-    for (int i = 0; i < kScriptArgumentCount; ++i) {
-        std::swap(saved[i], arguments[i]); // leaves the real 0 behind
-        if (i < count) arguments[i] = std::move(args[i]);
-    }
+// Runs code with these values as argument0..: saves and restores the caller's arguments.
+// The caller's sixteen values are moved aside as bytes: a value is a real and a counted
+// pointer, so its bytes carry its ownership, and a value of all zero bytes is the real 0
+// without text. That costs a few block copies instead of sixteen moves each way.
+bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, RValue* args,
+               int count) {
+    static_assert(sizeof(RValue) == 16);
+    constexpr size_t kBytes = sizeof(RValue) * kScriptArgumentCount;
+    void* const arguments = script_arguments();
+    alignas(RValue) unsigned char saved[kBytes];
+    std::memcpy(saved, arguments, kBytes);
+    std::memset(arguments, 0, kBytes);
+    RValue* values = script_arguments();
+    for (int i = 0; i < count; ++i)
+        values[i] = std::move(args[i]);
     bool ok = execute_code(self, other, code, result);
-    if (!ok) prefix_compile_error(prefix);
     for (int i = 0; i < kScriptArgumentCount; ++i)
-        arguments[i] = std::move(saved[i]);
+        values[i].reset_real(0); // gives up the callee's texts; the bytes are zeros again
+    std::memcpy(arguments, saved, kBytes);
     return ok;
 }
 
@@ -699,10 +343,10 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
     int index = n->code - kExtensionFunctionBase;
     if (h.secure_mode && h.secure_mode())
         return fail(c, n->position, "In secure mode you cannot use extension packages.");
-    CCode* code = h.code ? h.code(index) : nullptr;
-    if (code) {
-        std::string prefix = "In extension function " + (h.name ? h.name(index) : "") + ":\r";
-        return call_code(*code, prefix, c.self, c.other, out, args, argc);
+    if (CCode* code = h.code ? h.code(index) : nullptr) {
+        if (call_code(*code, c.self, c.other, out, args, argc)) return true;
+        prefix_compile_error("In extension function " + (h.name ? h.name(index) : "") + ":\r");
+        return false;
     }
     if (h.call_external) h.call_external(index, argc, args, out);
     return true;
@@ -737,258 +381,55 @@ class ArgumentFrame {
     int m_used;
 };
 
-// call -> function(arguments); a script called as a statement writes the code's own result
-// slot, so a script that writes nothing leaves it as it was.
-[[gnu::noinline]] bool call_code_function(const RToken* n, Context& c, RValue& out, bool statement,
-                                          RValue* args, int argc) {
-    if (!statement) out = RValue();
-    const int f = n->code;
-    if (f < kExtensionFunctionBase)
-        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, argc);
-    return call_extension(n, c, out, args, argc);
-}
-
-bool call(const RToken* n, Context& c, RValue& out, bool statement) {
+// Every call costs a step and checks the stack before it runs.
+bool call_allowed(Context& c, const RToken* n) {
     if (out_of_steps(c, n->position)) return false;
     if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
-    const int argc = n->count();
-    ArgumentFrame frame(argc);
+    return true;
+}
+
+// A built-in function: the handler the compiler looked up, the arguments moved from their
+// registers into a fresh block.
+bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
+    if (!call_allowed(c, i.node)) return false;
+    ArgumentFrame frame(i.aux);
     RValue* args = frame.args();
-    for (int i = 0; i < argc; ++i) {
-        const RToken* e = n->child(static_cast<size_t>(i));
-        const RValue* local = e->leaf == LEAF_LOCAL ? local_scalar(e, c) : nullptr;
-        if (local)
-            args[i] = *local;
-        else if (!eval(e, c, args[i]))
-            return false;
-    }
-    if (n->code >= kScriptFunctionBase) return call_code_function(n, c, out, statement, args, argc);
+    for (int k = 0; k < i.aux; ++k)
+        args[k] = std::move(regs[i.b + k]);
+    RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
     out = RValue();
-    n->handler(c.self, c.other, argc, out, args); // the compiler looked it up
+    i.handler(c.self, c.other, i.aux, out, args);
     return true;
+}
+
+// A script or an extension function. Called as a statement it writes the code's own result
+// slot, so a script that writes nothing leaves that as it was.
+[[gnu::noinline]] bool call_code_function(const RInstruction& i, Context& c, RValue* regs) {
+    if (!call_allowed(c, i.node)) return false;
+    ArgumentFrame frame(i.aux);
+    RValue* args = frame.args();
+    for (int k = 0; k < i.aux; ++k)
+        args[k] = std::move(regs[i.b + k]);
+    RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
+    if (i.a != kResultSlot) out = RValue();
+    const int f = i.node->code;
+    if (f < kExtensionFunctionBase)
+        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, i.aux);
+    return call_extension(i.node, c, out, args, i.aux);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Expressions
+// The register frame and the executor loop
 
-// A variable node as a real (see eval_real): locals and plain scalars read in place, anything
-// else through read_variable.
-[[gnu::noinline]] int eval_real_read(const RToken* n, Context& c, double& out) {
-    RValue tmp;
-    const RValue* v = builtin_scalar(n, c, tmp);
-    if (!v) v = read_variable(n, c, tmp);
-    if (!v) return -1;
-    if (!v->is_real()) return 0;
-    out = v->real();
-    return 1;
-}
-
-[[gnu::noinline]] int eval_real_variable(const RToken* n, Context& c, double& out) {
-    const RValue* v;
-    if (n->access == VA_LOCAL) {
-        int index = 0;
-        if (n->index_count && !array_index(n, c, index)) return -1;
-        const RVariable& local = c.locals[n->slot];
-        v = local.id >= 0 ? local.element(index) : nullptr;
-    } else {
-        v = plain_scalar(n, c);
-    }
-    if (!v) return eval_real_read(n, c, out);
-    if (!v->is_real()) return 0;
-    out = v->real();
-    return 1;
-}
-
-[[gnu::noinline]] int eval_real_unary(const RToken* n, Context& c, double& out) {
-    int r = eval_real(n->first, c, out);
-    if (r != 1) return r;
-    switch (n->code) {
-    case TK_NOT:
-        out = out < 0.5 ? 1.0 : 0.0;
-        break;
-    case TK_MINUS:
-        out = -out;
-        break;
-    case TK_BIT_NOT:
-        out = static_cast<double>(~round_to_int64(out));
-        break;
-    default:
-        break;
-    }
-    return 1;
-}
-
-// Evaluates a pure subtree as long as every value in it is a real: 1 with the result, 0 when
-// a string (or a zero divisor) turns up and the general path must redo it, -1 on an error.
-// Pure subtrees have no side effects, so redoing them is safe.
-// The kinds are sparse numbers: the common ones are tested first rather than searched for.
-int eval_real(const RToken* n, Context& c, double& out) {
-    if (n->kind == NK_BINARY) {
-        double l, r;
-        if (!leaf_real(n->first, c, l)) {
-            int k = eval_real(n->first, c, l);
-            if (k != 1) return k;
-        }
-        if (!leaf_real(n->second, c, r)) {
-            int k = eval_real(n->second, c, r);
-            if (k != 1) return k;
-        }
-        return binary_reals(n->code, l, r, out) ? 1 : 0;
-    }
-    if (n->kind == NK_VARIABLE || n->kind == NK_FIXED_VARIABLE)
-        return eval_real_variable(n, c, out);
-    if (n->kind == NK_CONSTANT) {
-        if (!n->value.is_real()) return 0;
-        out = n->value.real();
-        return 1;
-    }
-    return n->kind == NK_UNARY ? eval_real_unary(n, c, out) : 0;
-}
-
-const RValue* eval_ref(const RToken* n, Context& c, RValue& tmp) {
-    if (n->leaf == LEAF_LOCAL)
-        if (const RValue* v = local_scalar(n, c)) return v;
-    switch (n->kind) {
-    case NK_CONSTANT:
-        return &n->value;
-    case NK_VARIABLE:
-    case NK_FIXED_VARIABLE:
-        return read_variable(n, c, tmp);
-    default:
-        return eval(n, c, tmp) ? &tmp : nullptr;
-    }
-}
-
-[[gnu::noinline]] bool eval_variable(const RToken* n, Context& c, RValue& out) {
-    const RValue* v = read_variable(n, c, out);
-    if (!v) return false;
-    if (v != &out) out = *v;
-    return true;
-}
-
-[[gnu::noinline]] bool eval_unary(const RToken* n, Context& c, RValue& out) {
-    const RToken* e = n->first;
-    if (!eval(e, c, out)) return false;
-    return unary_operation(*c.code, e->position, n->code, out);
-}
-
-[[gnu::noinline]] bool eval_binary(const RToken* n, Context& c, RValue& out) {
-    if (n->pure) {
-        double d;
-        int k = eval_real(n, c, d);
-        if (k == 1) {
-            out.set_real(d);
-            return true;
-        }
-        if (k < 0) return false;
-    }
-    const RToken* left = n->first;
-    const RToken* right = n->second;
-    RValue tl, tr;
-    const RValue* l = eval_ref(left, c, tl);
-    if (!l) return false;
-    // A call on the right may write the variable that l points into: copy it first.
-    if (!right->pure && l != &tl) {
-        tl = *l;
-        l = &tl;
-    }
-    const RValue* r = eval_ref(right, c, tr);
-    if (!r) return false;
-    double d;
-    if (l->is_real() && r->is_real() && binary_reals(n->code, l->real(), r->real(), d)) {
-        out.set_real(d);
-        return true;
-    }
-    if (l == &tl)
-        out = std::move(tl);
-    else
-        out = *l;
-    return binary_operation(*c.code, right->position, n->code, out, *r);
-}
-
-// Dispatch, with the leaves inline; every other kind has its own routine so that evaluating
-// a leaf or a call costs no saved registers.
-bool eval(const RToken* n, Context& c, RValue& out) {
-    if (n->leaf == LEAF_LOCAL) {
-        if (const RValue* v = local_scalar(n, c)) {
-            out = *v;
-            return true;
-        }
-    }
-    switch (n->kind) {
-    case NK_CONSTANT:
-        out = n->value;
-        return true;
-    case NK_VARIABLE:
-    case NK_FIXED_VARIABLE:
-        return eval_variable(n, c, out);
-    case NK_CALL:
-        return call(n, c, out, false);
-    case NK_UNARY:
-        return eval_unary(n, c, out);
-    case NK_BINARY:
-        return eval_binary(n, c, out);
-    default:
-        return fail(c, n->position, "(Sub-)expression expected.");
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Statements
-
-bool general_condition(const RToken* e, Context& c, const char* message, double& value);
-
-// Evaluates a condition; false (after reporting `message`) when it is a string. A leaf, or
-// two leaves and an operator, are decided inline.
-[[gnu::always_inline]] inline bool condition(const RToken* e, Context& c, const char* message,
-                                             double& value) {
-    double l, r;
-    if (e->kind == NK_BINARY) {
-        if (leaf_real(e->first, c, l) && leaf_real(e->second, c, r) &&
-            binary_reals(e->code, l, r, value))
-            return true;
-    } else if (leaf_real(e, c, value)) {
-        return true;
-    }
-    return general_condition(e, c, message, value);
-}
-
-bool general_condition(const RToken* e, Context& c, const char* message, double& value) {
-    if (e->pure) {
-        int k = eval_real(e, c, value);
-        if (k != 0) return k == 1;
-    }
-    RValue tmp;
-    const RValue* v = eval_ref(e, c, tmp);
-    if (!v) return false;
-    if (!v->is_real()) return fail(c, e->position, message);
-    value = v->real();
-    return true;
-}
-
-// Runs a statement with a temporary result slot (the initial and step statements of `for`).
-int exec_with_slot(const RToken* s, Context& c, RValue& slot) {
-    RValue* saved = c.result;
-    c.result = &slot;
-    int r = exec(s, c);
-    c.result = saved;
-    return r;
-}
-
-// The usual step of a `for` loop, a local scalar holding a real moved by a leaf (i += 1,
-// j -= k), done inline; false leaves it to exec_with_slot. Nothing reads the result slot of
-// a step, so it is not written.
-inline bool simple_step(const RToken* s, Context& c) {
-    if (s->kind != NK_ASSIGN) return false;
-    if (s->code != TK_PLUS_ASSIGN && s->code != TK_MINUS_ASSIGN) return false;
-    const RToken* n = s->first;
-    double d;
-    if (n->leaf != LEAF_LOCAL || !leaf_real(s->second, c, d)) return false;
-    RVariable& v = c.locals[n->slot];
-    if (v.id < 0 || !v.value.is_real()) return false;
-    v.value.set_real(s->code == TK_PLUS_ASSIGN ? v.value.real() + d : v.value.real() - d);
-    return true;
-}
+// One running `with` statement: the self and other to return to and where the visit is.
+struct WithState {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    int target = 0;
+    bool single = false;
+    size_t next = 0;
+    size_t count = 0;
+};
 
 // The instances a `with` statement visits for target t, looked up afresh on every turn
 // because the body may change the lists.
@@ -997,25 +438,31 @@ const std::vector<CInstance*>& with_list(int t) {
     return t == kTargetAll ? lists.active : lists.family_of(t);
 }
 
-int with_body(const RToken* body, Context& c, CInstance* self, CInstance* other) {
-    CInstance* saved_self = c.self;
-    CInstance* saved_other = c.other;
-    c.self = self;
-    c.other = other;
-    int r = run(body, c);
-    c.self = saved_self;
-    c.other = saved_other;
-    return r;
+enum class Visit { kNext, kDone, kError };
+
+// Moves a `with` over a list on to its next live instance.
+Visit with_advance(Context& c, WithState& w, const RToken* n) {
+    while (w.next < w.count) {
+        const std::vector<CInstance*>& list = with_list(w.target);
+        if (w.next >= list.size()) break;
+        CInstance* inst = list[w.next++];
+        if (inst->m_destroyed) continue;
+        if (out_of_steps(c, n->position)) return Visit::kError;
+        c.self = inst;
+        c.other = w.self;
+        return Visit::kNext;
+    }
+    return Visit::kDone;
 }
 
-[[gnu::noinline]] int exec_with(const RToken* n, Context& c) {
-    RValue tmp;
+// Starts a `with` statement on the target value v.
+Visit with_begin(Context& c, WithState& w, const RToken* n, const RValue& v) {
     const RToken* e = n->child(0);
-    const RValue* v = eval_ref(e, c, tmp);
-    if (!v) return kStatementError;
-    if (!v->is_real()) return fail(c, e->position, "Object id expected"), kStatementError;
-    const int t = round_to_int(v->real());
-    const RToken* body = n->child(1);
+    w.self = c.self;
+    w.other = c.other;
+    w.single = true;
+    if (!v.is_real()) return fail(c, e->position, "Object id expected"), Visit::kError;
+    const int t = round_to_int(v.real());
     CInstance* single = nullptr;
     switch (t) {
     case kTargetSelf:
@@ -1026,282 +473,544 @@ int with_body(const RToken* body, Context& c, CInstance* self, CInstance* other)
         single = c.other;
         break;
     case kTargetNoone:
-        return kStatementNormal;
+        return Visit::kDone;
     case kTargetGlobal:
-        return fail(c, e->position, "Cannot use global in with statement."), kStatementError;
+        return fail(c, e->position, "Cannot use global in with statement."), Visit::kError;
     case kTargetLocal:
-        return fail(c, e->position, "Cannot use local in with statement."), kStatementError;
+        return fail(c, e->position, "Cannot use local in with statement."), Visit::kError;
     default:
         if (t >= kFirstInstanceId) {
             single = find_instance(t, true);
-            if (!single) return kStatementNormal;
+            if (!single) return Visit::kDone;
         }
     }
     if (single) {
-        int r = with_body(body, c, single, c.self);
-        return r == kStatementBreak || r == kStatementContinue ? kStatementNormal : r;
+        c.self = single;
+        c.other = w.self;
+        return Visit::kNext;
     }
-    const size_t count = with_list(t).size();
-    for (size_t i = 0; i < count; ++i) {
-        const std::vector<CInstance*>& list = with_list(t);
-        if (i >= list.size()) break;
-        CInstance* inst = list[i];
-        if (inst->m_destroyed) continue;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        int r = with_body(body, c, inst, c.self);
-        if (r == kStatementBreak) return kStatementNormal;
-        if (r == kStatementError || r == kStatementExit) return r;
-    }
-    return kStatementNormal;
+    w.single = false;
+    w.target = t;
+    w.next = 0;
+    w.count = with_list(t).size();
+    return with_advance(c, w, n);
 }
 
-[[gnu::noinline]] int exec_switch(const RToken* n, Context& c) {
-    RValue value;
-    if (!eval(n->child(0), c, value)) return kStatementError;
-    const int count = n->count();
-    int selected = -1;
-    for (int i = 1; i < count && selected < 0; ++i) {
-        const RToken* s = n->child(static_cast<size_t>(i));
-        if (s->kind == NK_DEFAULT) {
-            selected = i;
-        } else if (s->kind == NK_CASE) {
-            RValue tmp;
-            const RValue* v = eval_ref(s->child(0), c, tmp);
-            if (!v) return kStatementError;
-            bool match = v->is_real() ? value.is_real() && v->real() == value.real()
-                                      : value.is_string() && v->str() == value.str();
-            if (match) selected = i;
-        }
+// Everything one executor loop needs at hand.
+struct Machine {
+    Context& c;
+    RValue* regs;
+    const RValue* constants;
+    WithState* withs;
+};
+
+// An operand without a call: a register, a constant or a local that has been written; null
+// for a local not yet written.
+[[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
+    const int32_t index = x >> 2;
+    switch (x & 3) {
+    case kOperandRegister:
+        return &m.regs[index];
+    case kOperandConstant:
+        return &m.constants[index];
+    default: {
+        const RVariable& v = m.c.locals[index];
+        return v.id >= 0 ? &v.value : nullptr;
     }
-    if (selected < 0) return kStatementNormal;
-    for (int i = selected + 1; i < count; ++i) {
-        const RToken* s = n->child(static_cast<size_t>(i));
-        if (s->kind == NK_CASE || s->kind == NK_DEFAULT) continue;
-        int r = exec(s, c);
-        if (r == kStatementBreak) return kStatementNormal;
-        if (r != kStatementNormal) return r;
     }
-    return kStatementNormal;
 }
 
-// Loop control shared by every loop: 0 and continue go on, break ends the loop normally,
-// error and exit end it with their result. Returns true when the loop must stop.
-bool loop_ends(int r, int& result) {
-    if (r == kStatementNormal || r == kStatementContinue) return false;
-    result = r == kStatementBreak ? kStatementNormal : r;
+// An operand with a local not yet written read the general way (an error, or the real 0);
+// n is the operand's node.
+[[gnu::noinline]] const RValue* fetch_slow(const Machine& m, int32_t x, const RToken* n,
+                                           RValue& tmp) {
+    if (const RValue* v = fetch(m, x)) return v;
+    return read_variable_at(n, m.c, kTargetLocal, 0, tmp);
+}
+
+[[gnu::always_inline]] inline const RValue* fetch_or_read(const Machine& m, int32_t x,
+                                                          const RToken* n, RValue& tmp) {
+    const RValue* v = fetch(m, x);
+    return v ? v : fetch_slow(m, x, n, tmp);
+}
+
+// The general binary operator: any kinds, its own messages at the right operand's position.
+[[gnu::noinline]] bool binary_general(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* left = i.node->child(0);
+    const RToken* right = i.node->child(1);
+    RValue tl, tr;
+    const RValue* l = fetch_or_read(m, i.b, left, tl);
+    if (!l) return false;
+    const RValue* r = fetch_or_read(m, i.c, right, tr);
+    if (!r) return false;
+    double d;
+    if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d)) {
+        out.reset_real(d);
+        return true;
+    }
+    RValue value = *l;
+    if (!binary_operation(*m.c.code, right->position, i.aux, value, *r)) return false;
+    out = std::move(value);
     return true;
 }
 
-[[gnu::noinline]] int exec_assign(const RToken* n, Context& c) {
-    return assign_leaf(n, c) || assign(n, c) ? kStatementNormal : kStatementError;
-}
-
-[[gnu::noinline]] int exec_block(const RToken* n, Context& c) {
-    for (const auto& s : n->children) {
-        int r = run(s.get(), c);
-        if (r != kStatementNormal) return r;
-    }
-    return kStatementNormal;
-}
-
-[[gnu::noinline]] int exec_if(const RToken* n, Context& c) {
-    double v;
-    if (!condition(n->first, c, "Expression expected", v)) return kStatementError;
-    if (v > 0.5) return run(n->second, c);
-    return n->count() > 2 ? run(n->child(2), c) : kStatementNormal;
-}
-
-[[gnu::noinline]] int exec_while(const RToken* n, Context& c) {
-    int result;
-    for (;;) {
-        double v;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        if (!condition(n->first, c, "Boolean expression expected", v)) return kStatementError;
-        if (v < 0.5) return kStatementNormal;
-        if (loop_ends(run(n->second, c), result)) return result;
-    }
-}
-
-[[gnu::noinline]] int exec_do(const RToken* n, Context& c) {
-    int result;
-    for (;;) {
-        double v;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        if (loop_ends(run(n->first, c), result)) return result;
-        if (!condition(n->second, c, "Boolean expression expected", v)) return kStatementError;
-        if (v >= 0.5) return kStatementNormal;
-    }
-}
-
-// The counting loop, `for (...; i < limit; i += step)`: a local compared with a scalar leaf,
-// a local moved by a scalar leaf. The shape is checked once per loop, so a turn only checks
-// values; any surprise (a string, a local not yet written, a zero divisor) hands that part of
-// the turn to the general routines, which report what is wrong.
-bool counting_shape(const RToken* test, const RToken* step) {
-    return test->kind == NK_BINARY && test->first->leaf == LEAF_LOCAL &&
-           is_scalar_leaf(test->second) && step->kind == NK_ASSIGN &&
-           (step->code == TK_PLUS_ASSIGN || step->code == TK_MINUS_ASSIGN) &&
-           step->first->leaf == LEAF_LOCAL && is_scalar_leaf(step->second);
-}
-
-// A counting loop whose body cannot change its counter, limit or step (RToken::fixed_count),
-// once they hold reals: only the step writes the counter, so it stays a real, and the limit
-// and step keep the values read at the start.
-template <int Op>
-int exec_fixed_count(const RToken* n, Context& c, RValue& counter, double bound, double by) {
-    const RToken* body = n->child(3);
-    int result;
-    for (;;) {
-        double v;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        binary_reals(Op, counter.real(), bound, v); // a comparison of reals always succeeds
-        if (v < 0.5) return kStatementNormal;
-        if (loop_ends(run(body, c), result)) return result;
-        counter.set_real(counter.real() + by);
-    }
-}
-
-// Op is the test's operator when fixed here (the usual comparisons, which then compile to one
-// instruction), 0 for any operator.
-template <int Op>
-[[gnu::noinline]] int exec_counting_for(const RToken* n, Context& c, RValue& slot) {
-    const RToken* test = n->second;
-    const RToken* step = n->child(2);
-    const RToken* body = n->child(3);
-    const RVariable& counter = c.locals[test->first->slot];
-    RVariable& moved = c.locals[step->first->slot];
-    const RToken* limit = test->second;
-    const RToken* by = step->second;
-    const int op = Op ? Op : test->code;
-    const double sign = step->code == TK_PLUS_ASSIGN ? 1.0 : -1.0; // a - d is a + (-d) exactly
-    if constexpr (Op != 0) {
-        double bound, d;
-        if (n->fixed_count && counter.id >= 0 && counter.value.is_real() &&
-            scalar_real(limit, c, bound) && scalar_real(by, c, d))
-            return exec_fixed_count<Op>(n, c, moved.value, bound, sign * d);
-    }
-    int result;
-    for (;;) {
-        double v, bound, d;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        // Each branch decides on its own, so a fixed comparison needs no value in between.
-        if (counter.id >= 0 && counter.value.is_real() && scalar_real(limit, c, bound) &&
-            binary_reals(op, counter.value.real(), bound, v)) {
-            if (v < 0.5) return kStatementNormal;
-        } else {
-            if (!condition(test, c, "Expression expected", v)) return kStatementError;
-            if (v < 0.5) return kStatementNormal;
-        }
-        if (loop_ends(run(body, c), result)) return result;
-        if (moved.id >= 0 && moved.value.is_real() && scalar_real(by, c, d)) {
-            moved.value.set_real(moved.value.real() + sign * d);
-            continue;
-        }
-        result = exec_with_slot(step, c, slot);
-        if (result != kStatementNormal) return result;
-    }
-}
-
-[[gnu::noinline]] int exec_for(const RToken* n, Context& c) {
-    RValue slot;
-    int result = exec_with_slot(n->first, c, slot);
-    if (result != kStatementNormal) return result;
-    const RToken* test = n->second;
-    const RToken* step = n->child(2);
-    const RToken* body = n->child(3);
-    if (counting_shape(test, step)) {
-        switch (test->code) {
-        case TK_LESS:
-            return exec_counting_for<TK_LESS>(n, c, slot);
-        case TK_LESS_EQUAL:
-            return exec_counting_for<TK_LESS_EQUAL>(n, c, slot);
-        case TK_GREATER:
-            return exec_counting_for<TK_GREATER>(n, c, slot);
-        case TK_GREATER_EQUAL:
-            return exec_counting_for<TK_GREATER_EQUAL>(n, c, slot);
-        default:
-            return exec_counting_for<0>(n, c, slot);
-        }
-    }
-    for (;;) {
-        double v;
-        if (out_of_steps(c, n->position)) return kStatementError;
-        if (!condition(test, c, "Expression expected", v)) return kStatementError;
-        if (v < 0.5) return kStatementNormal;
-        if (loop_ends(run(body, c), result)) return result;
-        if (simple_step(step, c)) continue;
-        result = exec_with_slot(step, c, slot);
-        if (result != kStatementNormal) return result;
-    }
-}
-
-[[gnu::noinline]] int exec_repeat(const RToken* n, Context& c) {
+// A condition's value as a real; a string is refused with the condition's message.
+[[gnu::noinline]] bool condition_general(const Machine& m, const RInstruction& i, double& value) {
     RValue tmp;
-    const RToken* e = n->first;
-    const RValue* v = eval_ref(e, c, tmp);
-    if (!v) return kStatementError;
-    if (!v->is_real())
-        return fail(c, e->position, "Repeat count must be a number"), kStatementError;
-    int result;
-    for (int64_t i = round_to_int64(v->real()); i > 0; --i) {
-        if (out_of_steps(c, n->position)) return kStatementError;
-        if (loop_ends(run(n->second, c), result)) return result;
+    if (i.op == OP_COMPARE_JUMP) {
+        RInstruction as_binary = i;
+        as_binary.b = i.a;
+        as_binary.c = i.b;
+        if (!binary_general(m, as_binary, tmp)) return false;
+    } else {
+        const RValue* v = fetch_or_read(m, i.b, i.node, tmp);
+        if (!v) return false;
+        if (v != &tmp) tmp = *v;
     }
-    return kStatementNormal;
+    if (!tmp.is_real())
+        return fail(m.c, i.node->position,
+                    i.flags & kBooleanMessage ? "Boolean expression expected"
+                                              : "Expression expected");
+    value = tmp.real();
+    return true;
 }
 
-[[gnu::noinline]] int exec_globalvar(const RToken* n) {
-    for (const auto& name : n->children)
-        declare_global(name->code);
-    return kStatementNormal;
+[[gnu::always_inline]] inline bool holds(double v, uint8_t flags) {
+    return flags & kTruthAtLeastHalf ? v >= 0.5 : v > 0.5;
 }
 
-[[gnu::noinline]] int exec_misplaced(const RToken* n, Context& c) {
-    fail(c, n->position,
-         n->kind == NK_CASE      ? "Case statement only allowed inside switch statement."
-         : n->kind == NK_DEFAULT ? "Default statement only allowed inside switch statement."
-                                 : "Statement expected.");
-    return kStatementError;
+// The combined array index of a variable whose index registers start at `first`.
+[[gnu::always_inline]] inline int combined_index(const RValue* regs, int32_t first, int count) {
+    if (count == 0) return 0;
+    int index = static_cast<int>(regs[first].real());
+    if (count == 2) index = index * kArrayDimension + static_cast<int>(regs[first + 1].real());
+    return index;
 }
 
-// Dispatch only: every statement has its own routine, so running one costs no more than the
-// routine it needs (this function saves no registers of its own). The kinds are sparse
-// numbers, so the commonest are tested first rather than left to a search.
-int exec(const RToken* n, Context& c) {
-    if (n->kind == NK_ASSIGN) return exec_assign(n, c);
-    if (n->kind == NK_BLOCK) return exec_block(n, c);
-    if (n->kind == NK_IF) return exec_if(n, c);
-    switch (n->kind) {
-    case NK_FOR:
-        return exec_for(n, c);
-    case NK_WHILE:
-        return exec_while(n, c);
-    case NK_CALL:
-        return call(n, c, *c.result, true) ? kStatementNormal : kStatementError;
-    case NK_DO:
-        return exec_do(n, c);
-    case NK_REPEAT:
-        return exec_repeat(n, c);
-    case NK_WITH:
-        return exec_with(n, c);
-    case NK_SWITCH:
-        return exec_switch(n, c);
-    case NK_EXIT:
-        return kStatementExit;
-    case NK_RETURN:
-        return eval(n->first, c, *c.result) ? kStatementExit : kStatementError;
-    case NK_BREAK:
-        return kStatementBreak;
-    case NK_CONTINUE:
-        return kStatementContinue;
-    case NK_VAR:
-        return kStatementNormal;
-    case NK_GLOBALVAR:
-        return exec_globalvar(n);
-    default:
-        return exec_misplaced(n, c);
+// The target of a variable node: fixed, or computed into the register before its indexes.
+[[gnu::always_inline]] inline int node_target(const RToken* n, const RValue* regs, int32_t first,
+                                              int32_t& index_first) {
+    index_first = first;
+    if (n->access != VA_DYNAMIC) return n->target;
+    ++index_first;
+    return static_cast<int>(regs[first].real());
+}
+
+// An assignment's value operand, read the general way when it is a local not yet written.
+const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tmp) {
+    return fetch_or_read(m, i.b, i.node->child(1), tmp);
+}
+
+[[gnu::noinline]] bool index_slow(const Machine& m, int32_t x, const RToken* e, int& out) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, x, e, tmp);
+    if (!v) return false;
+    if (!v->is_real()) return fail(m.c, e->position, "Wrong type of array index");
+    out = round_to_int(v->real());
+    if (out < 0) return fail(m.c, e->position, "Negative array index");
+    if (out >= kArrayDimension) return fail(m.c, e->position, "Array index >= 32000");
+    return true;
+}
+
+// An index operand e; a real in range is rounded inline (no clamping needed there).
+[[gnu::always_inline]] inline bool index_operand(const Machine& m, int32_t x, const RToken* e,
+                                                 int& out) {
+    const RValue* v = fetch(m, x);
+    if (v && v->is_real()) {
+        const double d = v->real();
+        if (d >= 0 && d < kArrayDimension - 0.5) {
+            out = static_cast<int>(round_half_even_below_2_51(d));
+            return true;
+        }
+    }
+    return index_slow(m, x, e, out);
+}
+
+// The combined index of an element instruction: one or two index operands of variable n.
+[[gnu::always_inline]] inline bool element_index(const Machine& m, int32_t x, int32_t y,
+                                                 const RToken* n, int& index) {
+    if (!index_operand(m, x, n->child(1), index)) return false;
+    if (n->index_count == 1) return true;
+    int j;
+    if (!index_operand(m, y, n->child(2), j)) return false;
+    index = index * kArrayDimension + j;
+    return true;
+}
+
+// The stored element of a written local or of a plain instance or global variable, made to
+// exist when `create` is set (the variable must exist); null otherwise.
+[[gnu::always_inline]] inline RValue* stored_element(const Machine& m, const RToken* n, int index,
+                                                     bool create) {
+    RVariable* v;
+    if (n->access == VA_LOCAL) {
+        v = &m.c.locals[n->slot];
+        if (v->id < 0) return nullptr;
+    } else {
+        CVariableList* list = plain_list(m.c, n->target, n->code);
+        if (!list || !(v = list->find(n->code, n->hint))) return nullptr;
+    }
+    RValue* e = v->existing_element(index);
+    return e || !create ? e : &v->element_for_write(index);
+}
+
+// OP_GET_ELEMENT: an element of an array at a fixed target.
+bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* n = i.node;
+    int index;
+    if (!element_index(m, i.b, i.c, n, index)) return false;
+    if (const RValue* e = stored_element(m, n, index, false)) {
+        out = *e;
+        return true;
+    }
+    RValue tmp;
+    const RValue* v = read_variable_at(n, m.c, n->target, index, tmp);
+    if (!v) return false;
+    out = v == &tmp ? std::move(tmp) : *v;
+    return true;
+}
+
+// A real into a stored value in place (false leaves the store to assign_at).
+[[gnu::always_inline]] inline bool store_real(const Machine& m, const RInstruction& i, RValue* dst,
+                                              const RValue& value) {
+    if (!dst || !value.is_real()) return false;
+    if (i.aux == 0) {
+        *dst = value;
+    } else {
+        double d;
+        if (!dst->is_real() || !binary_reals(i.aux, dst->real(), value.real(), d)) return false;
+        dst->set_real(d);
+    }
+    if (i.flags & kWritesResult) *m.c.result = *dst;
+    return true;
+}
+
+// OP_SET_ELEMENT: the indexes are checked, then the value read and stored.
+bool set_element(const Machine& m, const RInstruction& i) {
+    const RToken* n = i.node->child(0);
+    int index;
+    if (!element_index(m, i.b, i.c, n, index)) return false;
+    RValue tmp;
+    const RValue* value = fetch_or_read(m, i.a, i.node->child(1), tmp);
+    if (!value) return false;
+    if (store_real(m, i, stored_element(m, n, index, i.aux == 0), *value)) return true;
+    return assign_at(i.node, m.c, i.aux, n->target, index, *value, i.flags & kWritesResult);
+}
+
+// OP_SET_PLAIN: an instance or global user variable without index.
+bool set_plain(const Machine& m, const RInstruction& i) {
+    const RToken* n = i.node->child(0);
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    if (store_real(m, i, stored_element(m, n, 0, false), *value)) return true;
+    return assign_at(i.node, m.c, i.aux, n->target, 0, *value, i.flags & kWritesResult);
+}
+
+// Reads any variable (OP_GET_VAR) into out.
+[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* n = i.node;
+    int32_t index_first;
+    const int target = node_target(n, m.regs, i.c, index_first);
+    const int index = combined_index(m.regs, index_first, n->index_count);
+    RValue tmp;
+    const RValue* v = read_variable_at(n, m.c, target, index, tmp);
+    if (!v) return false;
+    out = v == &tmp ? std::move(tmp) : *v;
+    return true;
+}
+
+// An instance or global user variable without index at a fixed target (OP_GET_PLAIN).
+[[gnu::always_inline]] inline bool get_plain(const Machine& m, const RInstruction& i, RValue& out) {
+    const RToken* n = i.node;
+    CVariableList* list = plain_list(m.c, n->target, n->code);
+    if (const RVariable* v = list->find(n->code, n->hint)) {
+        out = v->value;
+        return true;
+    }
+    RValue tmp;
+    const RValue* v = read_missing(m.c, n, 0, n->position, tmp);
+    if (!v) return false;
+    out = std::move(tmp);
+    return true;
+}
+
+// Checks a computed target (OP_TARGET) or array index (OP_INDEX) in its register and leaves
+// the integer there.
+[[gnu::noinline]] bool check_target(const Machine& m, const RInstruction& i) {
+    RValue& v = m.regs[i.a];
+    if (!v.is_real()) return fail(m.c, i.node->position, "Wrong type of variable index");
+    v.reset_real(round_to_int(v.real()));
+    return true;
+}
+
+[[gnu::always_inline]] inline bool check_index(const Machine& m, const RInstruction& i) {
+    RValue& v = m.regs[i.a];
+    if (!v.is_real()) return fail(m.c, i.node->position, "Wrong type of array index");
+    const int index = round_to_int(v.real());
+    if (index < 0) return fail(m.c, i.node->position, "Negative array index");
+    if (index >= kArrayDimension) return fail(m.c, i.node->position, "Array index >= 32000");
+    v.reset_real(index);
+    return true;
+}
+
+// OP_SET_LOCAL: a local scalar; a real into a written local is done in place.
+[[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
+    RVariable& v = m.c.locals[i.a];
+    const RValue* value = fetch(m, i.b);
+    if (value && value->is_real() && v.id >= 0) {
+        double d = value->real();
+        if (i.aux == 0) {
+            v.value.reset_real(d);
+        } else if (!v.value.is_real() || !binary_reals(i.aux, v.value.real(), d, d)) {
+            return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+        } else {
+            v.value.set_real(d);
+        }
+        if (i.flags & kWritesResult) *m.c.result = v.value;
+        return true;
+    }
+    RValue tmp;
+    if (!value && !(value = assigned_value(m, i, tmp))) return false;
+    return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+}
+
+// OP_SET_VAR: any variable, its target and indexes in registers from i.c.
+[[gnu::noinline]] bool set_variable(const Machine& m, const RInstruction& i) {
+    const RToken* n = i.node->child(0);
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    int32_t index_first;
+    const int target = node_target(n, m.regs, i.c, index_first);
+    const int index = combined_index(m.regs, index_first, n->index_count);
+    return assign_at(i.node, m.c, i.aux, target, index, *value, i.flags & kWritesResult);
+}
+
+// OP_SET_ARGUMENT: argumentN through self, other or unqualified.
+[[gnu::noinline]] bool set_argument(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    RValue& arg = script_arguments()[i.a];
+    if (i.aux && !apply_compound(m.c, i.node->position, i.aux, arg, *value)) return false;
+    if (!i.aux) arg = *value;
+    if (i.flags & kWritesResult) *m.c.result = arg;
+    return true;
+}
+
+[[gnu::noinline]] bool unary(const Machine& m, const RInstruction& i) {
+    RValue& v = m.regs[i.a];
+    return unary_operation(*m.c.code, i.node->child(0)->position, i.aux, v);
+}
+
+[[gnu::noinline]] bool repeat_begin(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, i.b, i.node, tmp);
+    if (!v) return false;
+    if (!v->is_real()) return fail(m.c, i.node->position, "Repeat count must be a number");
+    m.regs[i.a].reset_real(static_cast<double>(round_to_int64(v->real())));
+    return true;
+}
+
+// OP_CASE_JUMP: whether a case value matches the switch value (same kind and equal).
+[[gnu::noinline]] int case_matches(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, i.b, i.node, tmp);
+    if (!v) return -1;
+    const RValue& value = m.regs[i.a];
+    return v->is_real() ? value.is_real() && v->real() == value.real()
+                        : value.is_string() && v->str() == value.str();
+}
+
+[[gnu::noinline]] bool misplaced(Context& c, const RInstruction& i) {
+    const RToken* n = i.node;
+    return fail(c, n->position,
+                i.flags & kInExpression ? "(Sub-)expression expected."
+                : n->kind == NK_CASE    ? "Case statement only allowed inside switch statement."
+                : n->kind == NK_DEFAULT ? "Default statement only allowed inside switch statement."
+                                        : "Statement expected.");
+}
+
+// A real operator with its operator fixed: the guarded case inline, the rest general.
+#define REAL_OPERATOR(OPCODE, TOKEN)                                                               \
+    case OPCODE: {                                                                                 \
+        const RValue* l = fetch(m, i.b);                                                           \
+        const RValue* r = fetch(m, i.c);                                                           \
+        double d;                                                                                  \
+        if (l && r && l->is_real() && r->is_real() &&                                              \
+            binary_reals(TOKEN, l->real(), r->real(), d)) [[likely]] {                             \
+            m.regs[i.a].reset_real(d);                                                             \
+            break;                                                                                 \
+        }                                                                                          \
+        if (!binary_general(m, i, m.regs[i.a])) return false;                                      \
+        break;                                                                                     \
+    }
+
+// The executor loop: one instruction after another until the code ends or fails.
+bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
+    const Machine m{c, regs, program.constants.data(), withs};
+    const RInstruction* const code = program.code.data();
+    const RInstruction* pc = code;
+    for (;;) {
+        const RInstruction& i = *pc++;
+        switch (i.op) {
+        case OP_LOAD:
+            regs[i.a] = *fetch(m, i.b);
+            break;
+        case OP_GET_LOCAL: {
+            const RVariable& v = c.locals[i.b];
+            if (v.id >= 0) [[likely]] {
+                regs[i.a] = v.value;
+            } else {
+                RValue tmp;
+                const RValue* read = read_variable_at(i.node, c, kTargetLocal, 0, tmp);
+                if (!read) return false;
+                regs[i.a] = *read;
+            }
+            break;
+        }
+        case OP_GET_ARGUMENT:
+            regs[i.a] = script_arguments()[i.b];
+            break;
+        case OP_GET_PLAIN:
+            if (!get_plain(m, i, regs[i.a])) return false;
+            break;
+        case OP_GET_ELEMENT:
+            if (!get_element(m, i, regs[i.a])) return false;
+            break;
+        case OP_GET_VAR:
+            if (!get_variable(m, i, regs[i.a])) return false;
+            break;
+        case OP_TARGET:
+            if (!check_target(m, i)) return false;
+            break;
+        case OP_INDEX:
+            if (!check_index(m, i)) return false;
+            break;
+        case OP_UNARY:
+            if (!unary(m, i)) return false;
+            break;
+            REAL_OPERATOR(OP_ADD, TK_PLUS)
+            REAL_OPERATOR(OP_SUB, TK_MINUS)
+            REAL_OPERATOR(OP_MUL, TK_TIMES)
+            REAL_OPERATOR(OP_DIV, TK_DIVIDE)
+            REAL_OPERATOR(OP_LESS, TK_LESS)
+            REAL_OPERATOR(OP_LESS_EQUAL, TK_LESS_EQUAL)
+            REAL_OPERATOR(OP_GREATER, TK_GREATER)
+            REAL_OPERATOR(OP_GREATER_EQUAL, TK_GREATER_EQUAL)
+            REAL_OPERATOR(OP_EQUAL, TK_EQUAL)
+            REAL_OPERATOR(OP_NOT_EQUAL, TK_NOT_EQUAL)
+        case OP_BINARY:
+            if (!binary_general(m, i, regs[i.a])) return false;
+            break;
+        case OP_CALL_BUILTIN:
+            if (!call_builtin(i, c, regs)) return false;
+            break;
+        case OP_CALL_CODE:
+            if (!call_code_function(i, c, regs)) return false;
+            break;
+        case OP_SET_LOCAL:
+            if (!set_local(m, i)) return false;
+            break;
+        case OP_SET_PLAIN:
+            if (!set_plain(m, i)) return false;
+            break;
+        case OP_SET_ELEMENT:
+            if (!set_element(m, i)) return false;
+            break;
+        case OP_SET_ARGUMENT:
+            if (!set_argument(m, i)) return false;
+            break;
+        case OP_SET_VAR:
+            if (!set_variable(m, i)) return false;
+            break;
+        case OP_JUMP:
+            pc = code + i.c;
+            break;
+        case OP_JUMP_UNLESS: {
+            const RValue* v = fetch(m, i.b);
+            double d;
+            if (v && v->is_real()) [[likely]] {
+                d = v->real();
+            } else if (!condition_general(m, i, d)) {
+                return false;
+            }
+            if (!holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
+        case OP_COMPARE_JUMP: {
+            const RValue* l = fetch(m, i.a);
+            const RValue* r = fetch(m, i.b);
+            double d;
+            if (!(l && r && l->is_real() && r->is_real() &&
+                  binary_reals(i.aux, l->real(), r->real(), d)) &&
+                !condition_general(m, i, d))
+                return false;
+            if (!holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
+        case OP_LOOP_TURN:
+            if (out_of_steps(c, i.node->position)) return false;
+            break;
+        case OP_REPEAT_BEGIN:
+            if (!repeat_begin(m, i)) return false;
+            break;
+        case OP_REPEAT_NEXT: {
+            RValue& left = regs[i.a];
+            if (left.real() <= 0) {
+                pc = code + i.c;
+                break;
+            }
+            left.set_real(left.real() - 1);
+            break;
+        }
+        case OP_WITH_BEGIN: {
+            RValue tmp;
+            const RValue* v = fetch_or_read(m, i.b, i.node->child(0), tmp);
+            if (!v) return false;
+            const Visit visit = with_begin(c, withs[i.a], i.node, *v);
+            if (visit == Visit::kError) return false;
+            if (visit == Visit::kDone) pc = code + i.c;
+            break;
+        }
+        case OP_WITH_NEXT: {
+            WithState& w = withs[i.a];
+            if (w.single) break;
+            const Visit visit = with_advance(c, w, i.node);
+            if (visit == Visit::kError) return false;
+            if (visit == Visit::kNext) pc = code + i.c;
+            break;
+        }
+        case OP_WITH_END:
+            c.self = withs[i.a].self;
+            c.other = withs[i.a].other;
+            break;
+        case OP_CASE_JUMP: {
+            const int match = case_matches(m, i);
+            if (match < 0) return false;
+            if (match) pc = code + i.c;
+            break;
+        }
+        case OP_GLOBALVAR:
+            for (const auto& name : i.node->children)
+                declare_global(name->code);
+            break;
+        case OP_RETURN: {
+            RValue tmp;
+            const RValue* v = fetch_or_read(m, i.b, i.node, tmp);
+            if (!v) return false;
+            (i.flags & kToScratch ? regs[kScratchRegister] : *c.result) = *v;
+            return true;
+        }
+        case OP_END:
+            return true;
+        default:
+            return misplaced(c, i);
+        }
     }
 }
+
+#undef REAL_OPERATOR
 
 } // namespace
 
@@ -1319,25 +1028,29 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
         code.error(0, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    LocalFrame frame(code.local_slots().size());
-    Context c{self, other, &code, &result, frame.slots(), nullptr};
-    const RToken* root = code.root();
-    if (code.kind() == CCode::kExpression) return eval(root, c, result);
-    if (root->kind == NK_EMPTY_PROGRAM) return true;
-    return exec(root, c) != kStatementError;
+    const RRegisterCode& program = code.register_code();
+    FrameArray<RVariable, 6> locals(code.local_slots().size());
+    for (size_t i = 0; i < code.local_slots().size(); ++i)
+        locals.data()[i].id = -1; // not yet written
+    FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
+    FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
+    Context c{self, other, &code, &result, locals.data(), nullptr};
+    return run_register_code(c, program, registers.data(), withs.data());
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                  int count) {
     const RScriptHooks& h = script_hooks();
     CCode* code = h.code ? h.code(index) : nullptr;
-    std::string name = h.name ? h.name(index) : std::string();
     if (!code) {
         clear_compile_error();
         compile_error("", false, 0, "Trying to execute non-existing script.");
         return false;
     }
-    return call_code(*code, "In script " + name + ":\r", self, other, result, args, count);
+    if (call_code(*code, self, other, result, args, count)) return true;
+    // The name is looked up only now: building it on every call would cost an allocation.
+    prefix_compile_error("In script " + (h.name ? h.name(index) : std::string()) + ":\r");
+    return false;
 }
 
 void set_step_budget(int64_t steps) {

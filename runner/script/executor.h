@@ -1,16 +1,9 @@
 #pragma once
-// The executor: walks the tree of compiled code with a self and an other instance.
+// The executor: runs the register code of compiled code with a self and an other instance.
 #include "runner/script/compiled_code.h"
 
 #include <cstdint>
 #include <string_view>
-
-// Statement results.
-constexpr int kStatementNormal = 0;
-constexpr int kStatementError = -1;
-constexpr int kStatementExit = -2; // also after return
-constexpr int kStatementBreak = -3;
-constexpr int kStatementContinue = -4;
 
 // Calls script `index` (its slot) with these argument values as argument0..: saves and
 // restores the caller's arguments; on failure the error message gets the prefix

@@ -81,32 +81,12 @@ class Finisher {
     bool visit(Ptr& node) {
         for (Ptr& c : node->children)
             if (!visit(c)) return false;
-        if (!finish_node(node)) return false;
-        node->leaf = leaf_kind(*node);
-        return true;
+        return finish_node(node);
     }
 
   private:
-    static LeafKind leaf_kind(const RToken& n) {
-        if (n.kind == NK_CONSTANT) return n.value.is_real() ? LEAF_REAL : LEAF_NONE;
-        if (n.kind != NK_VARIABLE && n.kind != NK_FIXED_VARIABLE) return LEAF_NONE;
-        if (n.access >= VA_UNQUALIFIED && n.access <= VA_GLOBAL && n.index_count == 0 &&
-            n.code >= kUserVariableBase)
-            return LEAF_PLAIN;
-        if (n.access >= VA_UNQUALIFIED && n.access <= VA_OTHER && n.index_count == 0 &&
-            n.code >= 0 && n.code < kUserVariableBase)
-            return LEAF_BUILTIN;
-        if (n.access != VA_LOCAL) return LEAF_NONE;
-        if (n.index_count == 0) return LEAF_LOCAL;
-        for (int k = 1; k <= n.index_count; ++k)
-            if (!is_scalar_leaf(n.child(static_cast<size_t>(k)))) return LEAF_NONE;
-        return LEAF_ELEMENT;
-    }
-
     bool finish_node(Ptr& node) {
         RToken& n = *node;
-        n.first = n.count() > 0 ? n.child(0) : nullptr;
-        n.second = n.count() > 1 ? n.child(1) : nullptr;
         switch (n.kind) {
         case NK_VAR:
             for (const Ptr& c : n.children) {
@@ -126,13 +106,6 @@ class Finisher {
                 Ptr only = std::move(n.children[0]);
                 node = std::move(only);
             }
-            return true;
-        case NK_CALL:
-            if (n.code >= 0 && n.code < function_count())
-                n.handler = function_entry(n.code).handler;
-            return true;
-        case NK_FOR:
-            n.fixed_count = fixed_count(n);
             return true;
         case NK_UNARY:
             if (!is_constant(n.child(0))) return true;
@@ -154,33 +127,6 @@ class Finisher {
         default:
             return true;
         }
-    }
-
-    // Whether an assignment below n names the variable id (through any target: a computed
-    // target can turn out to be the local one).
-    static bool assigns(const RToken& n, int id) {
-        if (n.kind == NK_ASSIGN && n.first->code == id) return true;
-        for (const Ptr& c : n.children)
-            if (assigns(*c, id)) return true;
-        return false;
-    }
-
-    static bool fixed_count(const RToken& n) {
-        const RToken* test = n.child(1);
-        const RToken* step = n.child(2);
-        const RToken* body = n.child(3);
-        if (test->kind != NK_BINARY || test->child(0)->leaf != LEAF_LOCAL ||
-            !is_scalar_leaf(test->child(1)) || step->kind != NK_ASSIGN ||
-            (step->code != TK_PLUS_ASSIGN && step->code != TK_MINUS_ASSIGN) ||
-            step->child(0)->leaf != LEAF_LOCAL || !is_scalar_leaf(step->child(1)))
-            return false;
-        const int counter = test->child(0)->code;
-        if (step->child(0)->code != counter) return false;
-        for (const RToken* bound : {test->child(1), step->child(1)})
-            if (bound->leaf == LEAF_LOCAL &&
-                (bound->code == counter || assigns(*body, bound->code)))
-                return false;
-        return !assigns(*body, counter);
     }
 
     bool variable(RToken& n) {

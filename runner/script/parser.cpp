@@ -92,17 +92,13 @@ class Parser {
         parent->children.push_back(std::move(child));
         return true;
     }
-    // Records the subtree's height and purity; refuses trees deeper than the executor's limit
-    // (long operator chains grow the tree without parser recursion).
+    // Records the subtree's height; refuses trees deeper than the compiler's limit (long
+    // operator chains grow the tree without parser recursion).
     Ptr finish(Ptr n) {
         int depth = 0;
-        bool pure = n->kind != NK_CALL;
-        for (const Ptr& c : n->children) {
+        for (const Ptr& c : n->children)
             depth = std::max(depth, c->depth);
-            pure = pure && c->pure;
-        }
         n->depth = depth + 1;
-        n->pure = pure;
         if (n->depth > kMaxTreeDepth) return fail_at(n->position, "Code is nested too deeply.");
         return n;
     }

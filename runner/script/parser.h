@@ -1,5 +1,5 @@
 #pragma once
-// The parser: recursive descent from resolved tokens into the tree that the executor walks.
+// The parser: recursive descent from resolved tokens into the tree that the compiler reads.
 #include "runner/script/function_registry.h"
 #include "runner/script/resolver.h"
 
@@ -47,16 +47,6 @@ enum VariableAccess : uint8_t {
     VA_TARGET,      // any other fixed target
 };
 
-// Nodes the executor reads as a real without a call (set once the tree is final).
-enum LeafKind : uint8_t {
-    LEAF_NONE,
-    LEAF_REAL,    // a real constant
-    LEAF_LOCAL,   // a local scalar (VA_LOCAL, no index)
-    LEAF_ELEMENT, // an element of a local array whose one or two indexes are leaves
-    LEAF_PLAIN,   // an instance or global user variable without index, fixed target
-    LEAF_BUILTIN, // a built-in variable of self or other (or unqualified) without index
-};
-
 // A node of the tree; it owns its children.
 struct RToken {
     int32_t kind = NK_EMPTY;
@@ -66,32 +56,18 @@ struct RToken {
     RValue value; // constant
     std::vector<std::unique_ptr<RToken>> children;
 
-    // Filled after the last phase for the executor.
+    // Filled after the last phase for the compiler.
     int32_t depth = 1; // height of the subtree
     int32_t slot = 0;  // local slot (VA_LOCAL) or argument number (VA_ARGUMENT)
     uint8_t access = VA_DYNAMIC;
     uint8_t index_count = 0; // variable: number of index expressions
-    uint8_t leaf = LEAF_NONE;
-    bool pure = true; // no call below: evaluating it cannot change any variable
-    // A `for` whose test compares a local with a scalar leaf and whose step moves that local
-    // by a scalar leaf, where no assignment in the body names the counter or a local of the
-    // limit or step: their values can only change through the step.
-    bool fixed_count = false;
-    FunctionHandler handler = nullptr; // a call of a built-in function: its handler
     // A variable in an instance or the global list: where it was found last time (the lists of
     // one object's instances hold their variables in the same order).
     mutable int32_t hint = 0;
-    const RToken* first = nullptr; // children[0] and children[1], for quick access
-    const RToken* second = nullptr;
 
     RToken* child(size_t i) const { return children[i].get(); }
     int count() const { return static_cast<int>(children.size()); }
 };
-
-// A real constant or a local scalar.
-inline bool is_scalar_leaf(const RToken* n) {
-    return n->leaf == LEAF_REAL || n->leaf == LEAF_LOCAL;
-}
 
 // Nesting limits: deeper source is refused with a compile error so that neither the parser
 // nor the executor can run out of stack on hostile input.

@@ -173,6 +173,16 @@ struct RVariable {
         if (row >= rows.size() || col >= rows[row].size()) return nullptr;
         return &rows[row][col];
     }
+    // The same for changing it in place, with the first row (the usual arrays) found without
+    // a division.
+    RValue* existing_element(int index) {
+        if (index < kArrayDimension) {
+            if (index == 0) return &value;
+            if (rows.empty() || static_cast<size_t>(index) >= rows[0].size()) return nullptr;
+            return &rows[0][static_cast<size_t>(index)];
+        }
+        return const_cast<RValue*>(element(index));
+    }
     // The element at a combined index, growing the rows so that it exists.
     RValue& element_for_write(int index) {
         if (index == 0) return value;

@@ -241,6 +241,12 @@ TEST_F(script_core_with, SelectsInstancesByTarget) {
     expect("for (i = 0; i < 2; i += 1) { with (other) break; show_debug_message(i) }", "0|1");
     expect("var t; t = 0; with (all) t += n; show_debug_message(t)", "6");
     expect("with (all) exit; show_debug_message(\"not reached\")", "");
+    // Nested visits: other is the enclosing visit's instance, and each end restores its own.
+    expect("with (1) { with (0) show_debug_message(other.n); show_debug_message(n) } "
+           "show_debug_message(n)",
+           "2|2|2|9");
+    expect("with (self) { continue; show_debug_message(0) } show_debug_message(n)", "9");
+    expect("with (0) { with (1) break; show_debug_message(n) }", "1|3");
 }
 
 TEST_F(script_core_with, ReadsAndWritesThroughTargets) {

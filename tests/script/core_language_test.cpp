@@ -283,6 +283,64 @@ TEST(script_core_language, Statements) {
     });
 }
 
+// break and continue go to the statement of the innermost loop that owns them, across nested
+// loops and switches; continue in a `do` loop still tests its condition.
+TEST(script_core_language, LoopControlReachesItsOwnLoop) {
+    check_all({
+        {"s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { if j == 1 continue; "
+         "if j == 2 break; s += 1 } show_debug_message(s)",
+         OUT, "3"},
+        {"i = 0; s = 0; while (i < 5) { i += 1; if (i mod 2) continue; s += i } "
+         "show_debug_message(s)",
+         OUT, "6"},
+        {"n = 0; repeat (3) { n += 1; continue; n += 10 } show_debug_message(n)", OUT, "3"},
+        {"n = 0; repeat (5) { n += 1; if n == 2 break } show_debug_message(n)", OUT, "2"},
+        {"n = 0; do { n += 1; if (n < 10) continue } until n >= 1; show_debug_message(n)", OUT,
+         "1"},
+        {"n = 0; do { n += 1; if (n == 4) break } until n >= 9; show_debug_message(n)", OUT, "4"},
+        {"s = 0; for (i = 0; i < 3; i += 1) { switch (i) { case 1: break; default: s += 10 } "
+         "s += 1 } show_debug_message(s)",
+         OUT, "23"},
+        {"s = 0; i = 0; while (i < 4) { i += 1; switch (i) { case 2: continue; } s += i } "
+         "show_debug_message(s)",
+         OUT, "8"},
+        {"s = \"\"; switch (2) { case 1: s += \"1\"; default: s += \"d\"; case 2: s += \"2\" } "
+         "show_debug_message(s)",
+         OUT, "d2"},
+        {"for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) if j == 1 exit; "
+         "show_debug_message(\"after\")",
+         OUT, ""},
+        {"var i; for (i = 0; i < 3; i += 1) { if i == 1 return 7; } show_debug_message(i)", OUT,
+         ""},
+        {"switch (1) { case 1: continue; } show_debug_message(\"after\")", OUT, ""},
+    });
+}
+
+// Operands read straight from locals report a local that was never written where it stands.
+TEST(script_core_language, UnwrittenLocalOperands) {
+    check_all({
+        {"var a; b = a + 1", RUN, "Unknown variable a"},
+        {"var a; b = 1 + a", RUN, "Unknown variable a"},
+        {"var a; if (a < 1) b = 1", RUN, "Unknown variable a"},
+        {"var a; while (a) b = 1", RUN, "Unknown variable a"},
+        {"var a; repeat (a) b = 1", RUN, "Unknown variable a"},
+        {"var a; b = a", RUN, "Unknown variable a"},
+        {"var a; a += 1", RUN, "Unknown variable a"},
+        {"var a; switch (1) { case a: b = 1 }", RUN, "Unknown variable a"},
+        {"var a; with (a) b = 1", RUN, "Unknown variable a"},
+        {"var a; show_debug_message(a)", RUN, "Unknown variable a"},
+        {"var a, s; a = \"x\"; s = a + a; if (a < \"y\") show_debug_message(s)", OUT, "xx"},
+    });
+    // The left operand is read, and refused, before a call on the right runs.
+    for (const char* code : {"var a; b = a + string_length(show_debug_message(1))",
+                             "var a; if (a == show_debug_message(1)) b = 1"}) {
+        reset_world();
+        RunResult r = run(code);
+        EXPECT_EQ(message_of(r.error), "Unknown variable a") << code;
+        EXPECT_EQ(r.output, "") << code;
+    }
+}
+
 TEST(script_core_language, Switch) {
     check_all({
         {"x = 1; switch (x) { default: a = 1; case 1: a = 2; } show_debug_message(a)", OUT, "2"},
@@ -432,6 +490,9 @@ TEST(script_core_language, ProgramResultSlot) {
     EXPECT_EQ(r.result.real(), 4);
     r = run("a = 2; if (0) {}");
     EXPECT_EQ(r.result.real(), 2);
+    // The first and step statements of a `for` write a slot of their own.
+    r = run("a = 5; for (i = 0; i < 3; i += 1) {}");
+    EXPECT_EQ(r.result.real(), 5);
 }
 
 TEST(script_core_language, ExpressionCodeObjects) {

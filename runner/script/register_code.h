@@ -1,0 +1,108 @@
+#pragma once
+// The flat register code that the executor runs: the tree of a code object compiled once into
+// a list of instructions whose operands are registers of one frame, locals or constants.
+#include "runner/script/function_registry.h"
+#include "runner/script/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct RToken;
+
+enum Opcode : uint8_t {
+    // Values into register a.
+    OP_LOAD,      // a = operand b
+    OP_GET_LOCAL, // a = local slot b (node: the variable)
+    OP_GET_ARGUMENT,
+    OP_GET_PLAIN,   // an instance or global user variable without index, fixed target
+    OP_GET_ELEMENT, // an array element at a fixed target, indexes in operands b and c
+    OP_GET_VAR,     // any variable: its computed target and its indexes in registers from c
+    OP_TARGET,      // register a, a variable's computed target, checked and rounded
+    OP_INDEX,       // register a, an array index, checked and rounded
+    OP_UNARY,       // a = op b
+    // a = operand b op operand c, a guarded real case with the general operator behind it.
+    OP_ADD,
+    OP_SUB,
+    OP_MUL,
+    OP_DIV,
+    OP_LESS,
+    OP_LESS_EQUAL,
+    OP_GREATER,
+    OP_GREATER_EQUAL,
+    OP_EQUAL,
+    OP_NOT_EQUAL,
+    OP_BINARY, // any other operator (op)
+    // Calls: arguments in registers b .. b + argc - 1, the result in register a (or the
+    // code's result slot when a is kResultSlot).
+    OP_CALL_BUILTIN,
+    OP_CALL_CODE,
+    // Assignments: value operand b into the variable of the node (op: 0 or the operator of a
+    // compound assignment); c: the first target/index register for OP_SET_VAR.
+    OP_SET_LOCAL,
+    OP_SET_PLAIN,   // an instance or global user variable without index, fixed target
+    OP_SET_ELEMENT, // value operand a into an element at a fixed target, indexes b and c
+    OP_SET_ARGUMENT,
+    OP_SET_VAR,
+    // Control.
+    OP_JUMP,         // to c
+    OP_JUMP_UNLESS,  // to c unless operand b counts as true (see the condition flags)
+    OP_COMPARE_JUMP, // to c unless operand a <aux> operand b (a comparison operator)
+    OP_LOOP_TURN,    // a loop turn: stops when the game stops or the step budget is spent
+    OP_REPEAT_BEGIN, // register a = the count of operand b
+    OP_REPEAT_NEXT,  // to c unless register a, counted down, is still above 0
+    OP_WITH_BEGIN,   // with state a, target in operand b; to c when nothing is visited
+    OP_WITH_NEXT,    // with state a: to c (the body) with the next instance, else on
+    OP_WITH_END,     // with state a: back to the outer self and other
+    OP_CASE_JUMP,    // to c when operand b (a case value) matches register a
+    OP_GLOBALVAR,    // declares the names of the node
+    OP_RETURN,       // the code's result slot = operand b; ends
+    OP_END,          // ends
+    OP_FAIL,         // reports the node's message (misplaced or unknown statements)
+};
+
+// Flags of the conditional jumps: loops want at least a half for true, an `if` more than a
+// half; loops report a string as "Boolean expression expected", the rest "Expression expected".
+constexpr uint8_t kTruthAtLeastHalf = 2;
+constexpr uint8_t kBooleanMessage = 4;
+// A `return` inside the first or step statement of a `for` writes a scratch register.
+constexpr uint8_t kToScratch = 8;
+// An OP_FAIL inside an expression.
+constexpr uint8_t kInExpression = 16;
+
+// Operands: the kind in the low two bits, the index above.
+enum OperandKind : int32_t { kOperandRegister = 0, kOperandConstant = 1, kOperandLocal = 2 };
+inline int32_t make_operand(OperandKind kind, int32_t index) {
+    return index * 4 + kind;
+}
+
+// A call's result written to the code's result slot (a call statement).
+constexpr int32_t kResultSlot = -1;
+
+struct RInstruction {
+    uint8_t op = OP_END;
+    uint8_t flags = 0; // kWritesResult and the condition flags
+    int16_t aux = 0;   // operator token, argument count
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    const RToken* node = nullptr; // positions, names, variable ids and fixed targets
+    FunctionHandler handler = nullptr;
+};
+
+// An assignment statement writes its value to the code's result slot too (not inside the first
+// and step statements of a `for`).
+constexpr uint8_t kWritesResult = 1;
+// Register 0 is scratch: what statements there would write to the result slot goes there.
+constexpr int32_t kScratchRegister = 0;
+
+struct RRegisterCode {
+    std::vector<RInstruction> code;
+    std::vector<RValue> constants;
+    int registers = 0;
+    int with_depth = 0; // nested `with` statements
+};
+
+// Compiles the final tree of a code object (a program, or an expression whose value the code
+// returns). The instructions point into the tree, which must outlive them.
+void compile_register_code(const RToken* root, bool expression, RRegisterCode& out);
