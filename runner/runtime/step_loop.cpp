@@ -262,6 +262,16 @@ bool execute_pending_command() {
     }
 }
 
+// A turn of the loop, counted whether or not the game is frozen; scripted input of this turn
+// arrives before its step.
+namespace {
+void begin_turn() {
+    RRunState& run = run_state();
+    ++run.frames;
+    if (g_before_step_hook) g_before_step_hook(run.frames);
+}
+} // namespace
+
 void run_game_loop() {
     // Watches the game start too: its create events can be stuck as well as any step.
     StallWatchdog watchdog(StallWatchdog::policy_for(headless(), g_step_limit >= 0));
@@ -282,8 +292,7 @@ void run_game_loop() {
     process_messages();
     while (run.running && !run.paused) {
         try {
-            ++run.frames;
-            if (g_before_step_hook) g_before_step_hook(run.frames);
+            begin_turn();
             // A game that freezes when inactive neither steps nor draws while the window has
             // no focus; the loop goes on waiting and taking messages until the focus is back.
             const bool frozen = settings().freeze_when_inactive && run.inactive;
@@ -334,6 +343,7 @@ void stop_game() {
 
 void single_step() {
     process_messages();
+    begin_turn();
     step();
     if (!command_pending() && render_state().automatic_draw) show_frame();
     if (!execute_pending_command()) stop_game();
