@@ -1,5 +1,6 @@
-// The video service on FFmpeg: the container is read with libavformat, the first video stream
-// decoded with libavcodec and converted to 32-bit pictures with libswscale.
+// The video decoder on FFmpeg, built as a module of its own: the container is read with
+// libavformat, the first video stream decoded with libavcodec and converted to 32-bit pictures
+// with libswscale.
 #include "runner/platform/video.h"
 
 extern "C" {
@@ -129,12 +130,15 @@ class FfmpegVideo final : public VideoDecoder {
 
 } // namespace
 
-std::unique_ptr<VideoDecoder> open_video(const std::string& path, std::string* error) {
+} // namespace platform
+
+// The module's one entry point, looked up by name when the module is loaded (video_loader.cpp).
+// The decoder is made and destroyed with the same compiler and library as the program.
+extern "C" __attribute__((visibility("default"))) platform::VideoDecoder*
+runner_video_open(const char* path, std::string* error) {
     // The library's own log would repeat on standard error what the error text says.
     av_log_set_level(AV_LOG_QUIET);
-    auto video = std::make_unique<FfmpegVideo>();
+    auto video = std::make_unique<platform::FfmpegVideo>();
     if (!video->open(path, error)) return nullptr;
-    return video;
+    return video.release();
 }
-
-} // namespace platform
