@@ -653,6 +653,27 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return e || !create ? e : &v->element_for_write(index);
 }
 
+// The existing element of a one-index element instruction whose index operand x is a real in
+// range, found without the general checks; null sends the instruction the general way.
+[[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
+                                                       const RToken* n, int32_t x) {
+    if (i.element == kNoElementShortcut) return nullptr;
+    const RValue* v = fetch(m, x);
+    if (!v || !v->is_real()) return nullptr;
+    const double d = v->real();
+    if (!(d >= 0 && d < kArrayDimension - 0.5)) return nullptr;
+    const int index = static_cast<int>(round_half_even_below_2_51(d));
+    RVariable* var;
+    if (i.element >= 0) {
+        var = &m.c.locals[i.element];
+        if (var->id < 0) return nullptr;
+    } else {
+        CVariableList* list = plain_list(m.c, n->target, n->code);
+        if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
+    }
+    return var->existing_element(index);
+}
+
 // OP_GET_ELEMENT: an element of an array at a fixed target.
 bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
@@ -706,9 +727,27 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return assign_at(i.node, m.c, i.aux, n->target, 0, *value, i.flags & kWritesResult);
 }
 
+// The built-in variable of a node read or written on the running instance itself without an
+// index (`x += vx`), or null: such variables have no plain storage, and the general path
+// would look through locals and lists before it finds the handler.
+[[gnu::always_inline]] inline const RBuiltInVariable* own_builtin(const RToken* n) {
+    if (n->access == VA_DYNAMIC || n->index_count != 0) return nullptr;
+    if (n->target != kTargetSelf && n->target != kTargetUnqualified) return nullptr;
+    const int id = n->code;
+    if (id < 0 || id >= kUserVariableBase || id >= builtin_variable_count()) return nullptr;
+    return &builtin_variable(id);
+}
+
 // Reads any variable (OP_GET_VAR) into out.
 [[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
+    if (const RBuiltInVariable* b = own_builtin(n)) {
+        RValue read;
+        if (b->read && b->read(m.c.self, 0, read)) {
+            out = std::move(read);
+            return true;
+        }
+    }
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
     const int index = combined_index(m.regs, index_first, n->index_count);
@@ -780,6 +819,23 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     RValue tmp;
     const RValue* value = assigned_value(m, i, tmp);
     if (!value) return false;
+    const RBuiltInVariable* b = own_builtin(n);
+    if (b && b->writable && b->write && b->read && value->is_real()) {
+        // The same read, operator and store as assign_at, without its search for storage.
+        RValue current;
+        double d = value->real();
+        if (i.aux == 0 || (b->read(m.c.self, 0, current) && current.is_real() &&
+                           binary_reals(i.aux, current.real(), d, d))) {
+            if (i.aux == 0)
+                current = *value;
+            else
+                current.set_real(d);
+            if (!b->write(m.c.self, 0, current))
+                return fail(m.c, i.node->position, "Cannot assign to the variable");
+            if (i.flags & kWritesResult) *m.c.result = std::move(current);
+            return true;
+        }
+    }
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
     const int index = combined_index(m.regs, index_first, n->index_count);
@@ -876,6 +932,10 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (!get_plain(m, i, regs[i.a])) return false;
             break;
         case OP_GET_ELEMENT:
+            if (const RValue* e = element_shortcut(m, i, i.node, i.b)) [[likely]] {
+                regs[i.a] = *e;
+                break;
+            }
             if (!get_element(m, i, regs[i.a])) return false;
             break;
         case OP_GET_VAR:
@@ -900,9 +960,19 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             REAL_OPERATOR(OP_GREATER_EQUAL, TK_GREATER_EQUAL)
             REAL_OPERATOR(OP_EQUAL, TK_EQUAL)
             REAL_OPERATOR(OP_NOT_EQUAL, TK_NOT_EQUAL)
-        case OP_BINARY:
+        case OP_BINARY: {
+            // The operator is only known at run time here, but two reals still need no call.
+            const RValue* l = fetch(m, i.b);
+            const RValue* r = fetch(m, i.c);
+            double d;
+            if (l && r && l->is_real() && r->is_real() &&
+                binary_reals(i.aux, l->real(), r->real(), d)) [[likely]] {
+                regs[i.a].reset_real(d);
+                break;
+            }
             if (!binary_general(m, i, regs[i.a])) return false;
             break;
+        }
         case OP_CALL_BUILTIN:
             if (!call_builtin(i, c, regs)) return false;
             break;
@@ -915,9 +985,28 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         case OP_SET_PLAIN:
             if (!set_plain(m, i)) return false;
             break;
-        case OP_SET_ELEMENT:
+        case OP_SET_ELEMENT: {
+            // Only a real stored over an existing element is done here; anything that could
+            // fail or grow the array goes the general way, which checks in the usual order.
+            const RValue* v = fetch(m, i.a);
+            if (v && v->is_real() && i.element != kNoElementShortcut) [[likely]] {
+                if (RValue* e = element_shortcut(m, i, i.node->child(0), i.b)) {
+                    double d;
+                    if (i.aux == 0) {
+                        *e = *v;
+                        if (i.flags & kWritesResult) *c.result = *e;
+                        break;
+                    }
+                    if (e->is_real() && binary_reals(i.aux, e->real(), v->real(), d)) {
+                        e->set_real(d);
+                        if (i.flags & kWritesResult) *c.result = *e;
+                        break;
+                    }
+                }
+            }
             if (!set_element(m, i)) return false;
             break;
+        }
         case OP_SET_ARGUMENT:
             if (!set_argument(m, i)) return false;
             break;

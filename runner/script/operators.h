@@ -19,8 +19,9 @@ bool unary_operation(const CCode& code, int position, int op, RValue& value);
 bool binary_operation(const CCode& code, int position, int op, RValue& left, const RValue& right);
 
 // Truncation toward zero without a library call: below 2^52 a value converts to a 64-bit
-// integer exactly; larger values (and infinities and NaN) are already what trunc gives.
-inline double truncate_real(double v) {
+// integer exactly; larger values (and infinities and NaN) are already what trunc gives. Inline
+// always: `mod` and `div` in a loop otherwise pay a call for three instructions.
+[[gnu::always_inline]] inline double truncate_real(double v) {
     if (v > -4503599627370496.0 && v < 4503599627370496.0)
         return static_cast<double>(static_cast<int64_t>(v));
     return v;

@@ -76,6 +76,9 @@ inline int32_t make_operand(OperandKind kind, int32_t index) {
     return index * 4 + kind;
 }
 
+constexpr int32_t kNoElementShortcut = -1;
+constexpr int32_t kPlainElement = -2;
+
 // A call's result written to the code's result slot (a call statement).
 constexpr int32_t kResultSlot = -1;
 
@@ -86,6 +89,10 @@ struct RInstruction {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
+    // An element instruction with one index: the local slot of its variable, kPlainElement
+    // for an instance or global user variable, else kNoElementShortcut. Decided once here so
+    // that the executor's inline case reads no tree node for the common element.
+    int32_t element = -1;
     const RToken* node = nullptr; // positions, names, variable ids and fixed targets
     FunctionHandler handler = nullptr;
 };

@@ -88,6 +88,12 @@ bool is_fixed_element(const RToken* n) {
            (n->index_count == 1 || !has_call(n->child(2)));
 }
 
+// The element shortcut of a fixed element (see RInstruction::element).
+int32_t element_of(const RToken* n) {
+    if (n->index_count != 1) return kNoElementShortcut;
+    return n->access == VA_LOCAL ? n->slot : kPlainElement;
+}
+
 bool has_call(const RToken* n) {
     if (n->kind == NK_CALL) return true;
     for (const auto& c : n->children)
@@ -232,7 +238,12 @@ class Compiler {
         } else if (is_fixed_element(n)) {
             const int32_t x = operand(n->child(1));
             const int32_t y = n->index_count == 2 ? operand(n->child(2)) : 0;
-            emit({.op = OP_GET_ELEMENT, .a = r, .b = x, .c = y, .node = n});
+            emit({.op = OP_GET_ELEMENT,
+                  .a = r,
+                  .b = x,
+                  .c = y,
+                  .element = element_of(n),
+                  .node = n});
         } else {
             const int32_t first = target_and_indexes(n);
             emit({.op = OP_GET_VAR, .a = r, .c = first, .node = n});
@@ -293,6 +304,7 @@ class Compiler {
                   .a = operand(a->child(1)),
                   .b = x,
                   .c = y,
+                  .element = element_of(n),
                   .node = a});
         } else {
             const int32_t first = target_and_indexes(n);

@@ -557,3 +557,22 @@ TEST(script_core_language, StepBudgetStopsEndlessLoops) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(message_of(r.error), "Step budget exhausted.");
 }
+
+// The executor stores reals into existing elements, applies any operator to two reals and
+// assigns the instance's own built-in variables without the general routines; what those
+// routines decide (strings, missing elements, refusals) must come out the same.
+TEST(script_core_language, ShortcutsKeepTheGeneralRules) {
+    check_all({
+        {"var a; a[2] = 1; a[2] = \"s\"; a[1] += 2; show_debug_message(a[2] + string(a[1]))", OUT,
+         "s2"},
+        {"var a; a[1] = \"s\"; a[1] += 1", RUN, "Wrong type of arguments to +."},
+        {"var a; a[0] = 1; a[3] -= 1", RUN, "Unknown variable a or array index out of bounds"},
+        {"b[1] = 4; b[1] *= 3; b[5] = b[1] mod 5; show_debug_message(b[5])", OUT, "2"},
+        {"var i; i = 7; show_debug_message((i mod 3) + (i div 2) + (i | 8) + (i > 2 || i < 0))",
+         OUT, "20"},
+        {"var s; s = \"a\"; show_debug_message(s mod 2)", RUN, "Wrong type of arguments to mod."},
+        {"x = 2; x += 1.5; x *= 2; show_debug_message(x)", OUT, "7"},
+        {"x = 1; x += \"a\"", RUN, "Wrong type of arguments to +."},
+        {"instance_count += 1", RUN, "Cannot assign to the variable"},
+    });
+}
