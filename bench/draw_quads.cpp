@@ -2,6 +2,7 @@
 // through a minimal hand-written GL batch of the same vertices (the floor), in one run.
 // Prints frames per second of both, the ratio of frame times and the draw calls per frame.
 //   bench_draw_quads [N] [frames]
+#include "bench/headless_device.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
@@ -149,16 +150,8 @@ double run_floor(platform::Window& window, const CBitmap32& image,
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     int frames = argc > 2 ? std::atoi(argv[2]) : 30;
-    platform::WindowOptions options;
-    options.headless = true;
-    std::string error;
-    auto window = platform::Window::create(options, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        return 1;
-    }
-    attach_window(window.get());
-    if (!create_device(640, 480, false)) return 1;
+    const auto window = open_headless_device(640, 480);
+    if (!window) return 1;
     CBitmap32 image(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)

@@ -4,6 +4,7 @@
 // same rotated, scaled and tinted quads written by hand into one vertex buffer and drawn with
 // one call. Prints ms per step of each, the ratios and the engine's draw calls per frame.
 //   bench_particles [particles] [steps]
+#include "bench/headless_device.h"
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
 #include "runner/graphics/graphics_device.h"
@@ -257,16 +258,8 @@ double time_hand_draw(platform::Window& window, const std::vector<RParticle>& li
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 100;
-    platform::WindowOptions options;
-    options.headless = true;
-    std::string error;
-    auto window = platform::Window::create(options, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        return 1;
-    }
-    attach_window(window.get());
-    if (!create_device(640, 480, false)) return 1;
+    const auto window = open_headless_device(640, 480);
+    if (!window) return 1;
     random_seed() = 1;
 
     const int type = scene_type();

@@ -4,6 +4,7 @@
 // the plain frame, the slowest transition kind's frame, their ratio, and the cost of keeping
 // both pictures measured in plain frames.
 //   bench_room_transitions [N] [frames]
+#include "bench/headless_device.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
@@ -81,18 +82,8 @@ double transition_frames(int kind, int a, int b, int frames) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 40;
-    platform::WindowOptions options;
-    options.headless = true;
-    options.width = kW;
-    options.height = kH;
-    std::string error;
-    auto window = platform::Window::create(options, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        return 1;
-    }
-    attach_window(window.get());
-    if (!create_device(kW, kH, false)) return 1;
+    const auto window = open_headless_device(kW, kH);
+    if (!window) return 1;
     set_device_region_size(kW, kH);
     CBitmap32 image(32, 32);
     for (int y = 0; y < 32; ++y)

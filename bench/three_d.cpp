@@ -3,6 +3,7 @@
 // directional light, per vertex) and a depth buffer, in one run. Prints both frame times and
 // their ratio.
 //   bench_three_d [N] [frames]
+#include "bench/headless_device.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/graphics/drawing.h"
 #include "runner/graphics/game_window.h"
@@ -242,16 +243,8 @@ void set_camera() {
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 2000;
     int frames = argc > 2 ? std::atoi(argv[2]) : 30;
-    platform::WindowOptions options;
-    options.headless = true;
-    std::string error;
-    auto window = platform::Window::create(options, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        return 1;
-    }
-    attach_window(window.get());
-    if (!create_device(kWidth, kHeight, false) || !three_d_set_mode(true)) return 1;
+    const auto window = open_headless_device(kWidth, kHeight);
+    if (!window || !three_d_set_mode(true)) return 1;
     CBitmap32 image(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
