@@ -21,6 +21,7 @@
 // groups nested deeper than a limit take their parent's style; what was damaged is reported.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,23 +33,47 @@ struct RTextStyle {
     bool operator==(const RTextStyle&) const = default;
 };
 
+// Bytes [begin, end) of RRichText::characters. Text is kept as offsets, not pointers, so a
+// document and its layout can be moved and copied freely; 32 bits keep the arrays small (the
+// reader takes at most kMaxRichTextBytes of a document).
+struct RTextBytes {
+    uint32_t begin = 0, end = 0;
+};
+
+// A stretch of text of one style.
 struct RTextRun {
-    std::string text; // UTF-8; "\n" is a line break, "\t" a tab
+    RTextBytes bytes;
     RTextStyle style;
 };
 
 enum class RTextAlign { left, center, right, justify };
 
+// A paragraph: runs [first_run, end_run) of RRichText::runs.
 struct RParagraph {
     RTextAlign align = RTextAlign::left;
-    std::vector<RTextRun> runs;
+    uint32_t first_run = 0, end_run = 0;
 };
 
+// The whole document in three flat arrays, so that reading it costs a few growing buffers
+// rather than a string per run and a vector per paragraph.
 struct RRichText {
+    std::string characters; // UTF-8 of every run in order; "\n" is a line break, "\t" a tab
+    std::vector<RTextRun> runs;
     std::vector<RParagraph> paragraphs;
     // Empty, or what was wrong with a damaged document (it was read as well as it could be).
     std::string damage;
+
+    std::string_view text_of(RTextBytes bytes) const {
+        return std::string_view(characters).substr(bytes.begin, bytes.end - bytes.begin);
+    }
+    std::span<const RTextRun> runs_of(const RParagraph& paragraph) const {
+        return std::span<const RTextRun>(runs).subspan(paragraph.first_run,
+                                                       paragraph.end_run - paragraph.first_run);
+    }
 };
+
+// The longest document read; the rest of a longer one is dropped and reported as damage.
+constexpr size_t kMaxRichTextBytes = 0x7FFFFFFF;
 
 // Reads a rich-text or plain-text document. default_color is the colour of text that names no
 // colour (a colour table entry left empty means it too).
@@ -60,11 +85,11 @@ std::string plain_text(const RRichText& text);
 // --- Layout ---
 
 // One piece of a laid-out document: text of one style at a position (pixels from the top left
-// of the text area, y the top of its line).
+// of the text area, y the top of its line); its bytes are those of the document laid out.
 struct RPlacedText {
     float x = 0, y = 0;
     float width = 0, line_height = 0;
-    std::string text;
+    RTextBytes bytes;
     RTextStyle style;
 };
 

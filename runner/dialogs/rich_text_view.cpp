@@ -17,6 +17,34 @@ float measure(std::string_view text, const RTextStyle& style) {
     return width + (style.bold ? 1 : 0);
 }
 
+// Italic text is the upright face sheared: each glyph leans right by this much per pixel of
+// height above its baseline (about 11 degrees), as an italic face's letters do.
+constexpr float kItalicSlant = 0.2f;
+
+// Leans the vertices added to the draw list since `first` about the baseline.
+void slant(ImDrawList* draw, int first, float baseline) {
+    for (int i = first; i < draw->VtxBuffer.Size; ++i) {
+        ImVec2& p = draw->VtxBuffer[i].pos;
+        p.x += (baseline - p.y) * kItalicSlant;
+    }
+}
+
+void draw_piece(const RPlacedText& piece, std::string_view text, ImVec2 origin) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const float pixels = font_pixels(piece.style);
+    // Pieces of one line share its bottom.
+    const ImVec2 at(origin.x + piece.x, origin.y + piece.y + piece.line_height - pixels);
+    const ImU32 c = form_colour(piece.style.color);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const int first_vertex = draw->VtxBuffer.Size;
+    draw->AddText(ImGui::GetFont(), pixels, at, c, begin, end);
+    if (piece.style.bold) draw->AddText(ImGui::GetFont(), pixels, {at.x + 1, at.y}, c, begin, end);
+    if (piece.style.italic) slant(draw, first_vertex, at.y + pixels);
+    if (piece.style.underline)
+        draw->AddLine({at.x, at.y + pixels}, {at.x + piece.width, at.y + pixels}, c);
+}
+
 } // namespace
 
 ImU32 form_colour(int32_t bgr) {
@@ -25,6 +53,7 @@ ImU32 form_colour(int32_t bgr) {
 
 void RichTextView::set_text(RRichText text) {
     m_text = std::move(text);
+    m_layout = {};
     m_width = -1;
 }
 
@@ -38,20 +67,8 @@ void RichTextView::draw(const char* id, ImVec2 size, int32_t background) {
         m_width = width;
     }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    for (const RPlacedText& piece : m_layout.pieces) {
-        const float pixels = font_pixels(piece.style);
-        // Pieces of one line share its bottom.
-        const ImVec2 at(origin.x + piece.x, origin.y + piece.y + piece.line_height - pixels);
-        const ImU32 c = form_colour(piece.style.color);
-        const char* begin = piece.text.c_str();
-        const char* end = begin + piece.text.size();
-        draw->AddText(ImGui::GetFont(), pixels, at, c, begin, end);
-        if (piece.style.bold)
-            draw->AddText(ImGui::GetFont(), pixels, {at.x + 1, at.y}, c, begin, end);
-        if (piece.style.underline)
-            draw->AddLine({at.x, at.y + pixels}, {at.x + piece.width, at.y + pixels}, c);
-    }
+    for (const RPlacedText& piece : m_layout.pieces)
+        draw_piece(piece, m_text.text_of(piece.bytes), origin);
     ImGui::Dummy(ImVec2(width, m_layout.height));
     ImGui::EndChild();
     ImGui::PopStyleVar();

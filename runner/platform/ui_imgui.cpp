@@ -2,6 +2,7 @@
 #include "runner/platform/clipboard.h"
 
 #include "runner/platform/keys.h"
+#include "runner/platform/utf8_encoding.h"
 #include "runner/platform/window_sdl.h"
 
 #include <SDL.h>
@@ -408,19 +409,8 @@ bool input_line(const char* id, std::string* text, bool select_all) {
 
 std::string typed_text() {
     std::string text;
-    for (ImWchar c : ImGui::GetIO().InputQueueCharacters) {
-        if (c < 32) continue;
-        if (c < 0x80) {
-            text += char(c);
-        } else if (c < 0x800) {
-            text += char(0xC0 | (c >> 6));
-            text += char(0x80 | (c & 0x3F));
-        } else {
-            text += char(0xE0 | (c >> 12));
-            text += char(0x80 | ((c >> 6) & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (ImWchar c : ImGui::GetIO().InputQueueCharacters)
+        if (c >= 32) append_utf8(text, char32_t(c));
     return text;
 }
 

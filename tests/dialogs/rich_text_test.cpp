@@ -40,7 +40,7 @@ TEST(rich_text, keeps_the_character_style_and_the_colour_table) {
         R"(plain \b bold {\i italic \ul under\ulnone }\cf1\fs40 red big \cf2 blue\plain reset})",
         0x123456);
     ASSERT_EQ(text.paragraphs.size(), 1u);
-    const auto& runs = text.paragraphs[0].runs;
+    const auto runs = text.runs_of(text.paragraphs[0]);
     ASSERT_EQ(runs.size(), 7u);
     struct Want {
         const char* text;
@@ -55,7 +55,7 @@ TEST(rich_text, keeps_the_character_style_and_the_colour_table) {
     };
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(want[i].text);
-        EXPECT_EQ(runs[i].text, want[i].text);
+        EXPECT_EQ(text.text_of(runs[i].bytes), want[i].text);
         EXPECT_EQ(runs[i].style.bold, want[i].bold);
         EXPECT_EQ(runs[i].style.italic, want[i].italic);
         EXPECT_EQ(runs[i].style.underline, want[i].underline);
@@ -67,9 +67,9 @@ TEST(rich_text, keeps_the_character_style_and_the_colour_table) {
 TEST(rich_text, an_unknown_colour_index_or_an_empty_entry_is_the_default_colour) {
     const RRichText text =
         read_rich_text(R"({\rtf1{\colortbl ;\red1\green2\blue3;}\cf9 a\cf0 b\cf1 c})", 7);
-    const auto& runs = text.paragraphs.at(0).runs;
+    const auto runs = text.runs_of(text.paragraphs.at(0));
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].text, "ab");
+    EXPECT_EQ(text.text_of(runs[0].bytes), "ab");
     EXPECT_EQ(runs[0].style.color, 7);
     EXPECT_EQ(runs[1].style.color, 0x030201);
 }
@@ -105,8 +105,7 @@ TEST(rich_text, damaged_documents_keep_their_text_and_name_the_damage) {
         EXPECT_EQ(plain_text(text), c.plain) << c.name;
         EXPECT_EQ(text.damage, c.damage) << c.name;
     }
-    EXPECT_LE(read_rich_text(R"({\rtf1\fs99999999999999 big})").paragraphs[0].runs[0].style.size,
-              400);
+    EXPECT_LE(read_rich_text(R"({\rtf1\fs99999999999999 big})").runs.at(0).style.size, 400);
 }
 
 // Every character 10 pixels wide whatever its style, so positions are easy to state.
