@@ -208,3 +208,55 @@ TEST_F(tamberlo_project, ExecWithAProjectNamesResourcesAndCallsScripts) {
     // Without the project the names mean nothing.
     EXPECT_EQ(tamberlo("exec '" + code + "'"), 1);
 }
+
+// The game information's text comes from the file game.json names, goes into the game data as
+// it stands, and comes back out of a dump (rich text as .rtf, plain text as .txt).
+TEST_F(tamberlo_project, GameInformationTextGoesIntoTheGameAndBackOut) {
+    const struct {
+        std::string text;
+        const char* dumped_as;
+    } cases[] = {
+        {R"({\rtf1{\colortbl ;\red255\green0\blue0;}\qc\cf1\b Help\b0\par Press F1.})",
+         "game_information.rtf"},
+        {"Arrow keys move.\nSpace jumps.\n", "game_information.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string project =
+            sample_with("game.json", R"({"game_id": 1201, "game_information": "help.rtf"})");
+        std::ofstream(fs::path(project) / "help.rtf") << c.text;
+        const std::string first = path("first.game"), second = path("second.game");
+        ASSERT_EQ(tamberlo("build '" + project + "' -o '" + first + "' --seed 3"), 0) << m_output;
+        const std::string dumped = path("dumped");
+        ASSERT_EQ(tamberlo("dump '" + first + "' '" + dumped + "'"), 0) << m_output;
+        const auto text = read_file(dumped + "/" + c.dumped_as);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(std::string(text->begin(), text->end()), c.text);
+        ASSERT_EQ(tamberlo("build '" + dumped + "' -o '" + second + "' --seed 3"), 0) << m_output;
+        EXPECT_TRUE(read_file(first) == read_file(second));
+        fs::remove_all(project);
+        fs::remove_all(dumped);
+    }
+}
+
+TEST_F(tamberlo_project, GameInformationThatIsMissingOrDamagedIsRefused) {
+    const struct {
+        const char* field;
+        const char* file_text; // written as help.rtf
+        const char* message;
+    } cases[] = {
+        {R"("missing.rtf")", "", "game.json: game_information: cannot read missing.rtf"},
+        {"7", "", "game.json: game_information: must be a string"},
+        {R"("help.rtf")", R"({\rtf1 {\b open)",
+         "game.json: game_information: help.rtf: the text ends inside a group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string project = sample_with(
+            "game.json", std::string(R"({"game_id": 1201, "game_information": )") + c.field + "}");
+        std::ofstream(fs::path(project) / "help.rtf") << c.file_text;
+        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
+        EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
+        fs::remove_all(project);
+    }
+}

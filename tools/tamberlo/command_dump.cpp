@@ -4,6 +4,7 @@
 #include "tools/tamberlo/commands.h"
 
 #include "runner/builtins.h"
+#include "runner/dialogs/dialogs_state.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/program.h"
 #include "runner/loading/settings.h"
@@ -50,6 +51,7 @@ int command_dump(CommandArgs args) {
     project.game_id = game_info().game_id;
     project.identifier = game_info().identifier;
     project.room_order = room_order();
+    project.game_information = dialogs_state().game_information.text;
 
     const std::string folder = args[1];
     std::error_code ec;

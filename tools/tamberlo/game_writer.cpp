@@ -20,8 +20,8 @@ int32_t version_of(LoadStep step) {
     return load_step(step).version;
 }
 
-// The game information record as the tool makes it for a new game, with no text.
-void write_default_help(CStream& s) {
+// The game information record: the look the tool gives every game, and the project's text.
+void write_help(CStream& s, const std::string& text) {
     s.write_int(version_of(LoadStep::help));
     s.write_int(0x00E1FFFF); // background colour: light yellow
     s.write_bool(false);     // in the game window
@@ -34,7 +34,7 @@ void write_default_help(CStream& s) {
     s.write_bool(true);  // sizeable
     s.write_bool(false); // stay on top
     s.write_bool(true);  // pause the game
-    s.write_compressed({});
+    s.write_compressed(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // A kind that tamberlo knows writes its own global list; the others are written empty.
@@ -51,7 +51,7 @@ void write_step(CStream& s, LoadStep step, const RGameProject& project) {
         s.write_int(kFirstTileId);
         break;
     case LoadStep::help:
-        write_default_help(s);
+        write_help(s, project.game_information);
         break;
     case LoadStep::room_order:
         s.write_int(version_of(step));

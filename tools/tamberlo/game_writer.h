@@ -23,6 +23,9 @@ struct RGameProject {
     // Entries of game.json's room order given by name (empty for a slot), until they are
     // resolved to slots once the rooms are read.
     std::vector<std::string> room_order_names;
+    // The text of the game information window: rich text, or plain text when it does not
+    // begin with "{\rtf".
+    std::string game_information;
 };
 
 // Writes the game data (header, settings, graphics library block, scrambled resource data).

@@ -1,5 +1,6 @@
 #include "tools/tamberlo/project_reader.h"
 
+#include "runner/dialogs/rich_text.h"
 #include "runner/loading/stream.h"
 #include "runner/loading/whole_file.h"
 #include "tools/tamberlo/resource_files.h"
@@ -185,6 +186,18 @@ std::array<uint8_t, kGameIdentifierSize> random_identifier() {
     return identifier;
 }
 
+// The game information's text from a file in the project folder. A damaged rich text would
+// show only in part when the player opens the window, so it is refused here with what is wrong.
+std::string read_game_information(const std::string& folder, const std::string& name,
+                                  const std::string& field) {
+    auto bytes = read_file(folder + "/" + name);
+    if (!bytes) throw ProjectError{field, "cannot read " + name};
+    std::string text(bytes->begin(), bytes->end());
+    const std::string damage = read_rich_text(text).damage;
+    if (!damage.empty()) throw ProjectError{field, name + ": " + damage};
+    return text;
+}
+
 void read_game_json(const json& root, const std::string& folder, RGameProject& project) {
     bool has_identifier = false;
     for (const auto& [key, value] : as_object(root, "(top level)").items()) {
@@ -199,6 +212,8 @@ void read_game_json(const json& root, const std::string& folder, RGameProject& p
             read_settings_object(value, folder, project.settings);
         else if (key == "constants")
             read_constants(value, project.settings);
+        else if (key == "game_information")
+            project.game_information = read_game_information(folder, as_string(value, key), key);
         else if (key == "room_order") {
             project.room_order.clear();
             for (const json& room : as_array(value, key)) {
@@ -273,6 +288,14 @@ bool write_project(const std::string& folder, const RGameProject& project, std::
                                  {"value", project.settings.constant_values[i]}});
         root["constants"] = constants;
         root["room_order"] = project.room_order;
+        if (!project.game_information.empty()) {
+            const std::string& text = project.game_information;
+            const std::string file =
+                text.starts_with("{\\rtf") ? "game_information.rtf" : "game_information.txt";
+            if (!write_file(folder + "/" + file, std::vector<uint8_t>(text.begin(), text.end())))
+                throw ProjectError{"game_information", "cannot write " + file};
+            root["game_information"] = file;
+        }
         const std::string text = root.dump(2) + "\n";
         if (!write_file(folder + "/game.json", std::vector<uint8_t>(text.begin(), text.end())))
             throw ProjectError{"game.json", "cannot write the file"};
