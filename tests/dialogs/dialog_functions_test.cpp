@@ -15,15 +15,7 @@ void type(const std::string& text) {
     platform::forms::inject(e);
 }
 
-struct dialog_functions : dialogs_forms {
-    void SetUp() override {
-        dialogs_forms::SetUp();
-        dialogs_state().reset();
-    }
-    void TearDown() override {
-        dialogs_state().reset();
-        dialogs_forms::TearDown();
-    }
+struct dialog_functions : dialogs_state_forms {
     // Runs answer at the second frame of the next form.
     void answer_with(std::function<void()> answer) {
         frames = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A headless window for the form tests, with helpers that read back what a form frame drew
 // and inject the input a player would give.
+#include "runner/dialogs/dialogs_state.h"
 #include "runner/platform/ui_imgui.h"
 #include "runner/platform/window.h"
 
@@ -141,6 +142,19 @@ struct dialogs_forms : ::testing::Test {
     }
 
     static void close_window() { platform::forms::inject(event(platform::EventKind::close)); }
+};
+
+// The same with the dialogs' state (look settings, game information, high scores) as it is at
+// start-up before and after each test.
+struct dialogs_state_forms : dialogs_forms {
+    void SetUp() override {
+        dialogs_forms::SetUp();
+        dialogs_state().reset();
+    }
+    void TearDown() override {
+        dialogs_state().reset();
+        dialogs_forms::TearDown();
+    }
 };
 
 } // namespace forms_test

@@ -84,16 +84,7 @@ TEST(game_information, its_window_is_centred_at_minus_one_and_reduced_to_the_dis
     }
 }
 
-struct game_information_window : dialogs_forms {
-    void SetUp() override {
-        dialogs_forms::SetUp();
-        dialogs_state().reset();
-    }
-    void TearDown() override {
-        dialogs_state().reset();
-        dialogs_forms::TearDown();
-    }
-};
+using game_information_window = dialogs_state_forms;
 
 } // namespace
 

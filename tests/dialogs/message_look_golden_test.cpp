@@ -48,12 +48,11 @@ bool test_button_sprite(int index, std::vector<CBitmap32>* images) {
     return true;
 }
 
-struct message_look : dialogs_forms {
+struct message_look : dialogs_state_forms {
     void SetUp() override {
-        dialogs_forms::SetUp();
+        dialogs_state_forms::SetUp();
         static const bool registered = (register_dialog_functions(), true);
         (void)registered;
-        dialogs_state().reset();
         RDialogHooks hooks;
         hooks.background_image = test_background;
         hooks.sprite_images = test_button_sprite;
@@ -61,8 +60,7 @@ struct message_look : dialogs_forms {
     }
     void TearDown() override {
         set_dialog_hooks(RDialogHooks{});
-        dialogs_state().reset();
-        dialogs_forms::TearDown();
+        dialogs_state_forms::TearDown();
     }
 
     // The form frame as a picture, opaque, top row first.

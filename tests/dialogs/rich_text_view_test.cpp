@@ -9,15 +9,7 @@ using namespace forms_test;
 
 namespace {
 
-struct rich_text_view : dialogs_forms {
-    void SetUp() override {
-        dialogs_forms::SetUp();
-        dialogs_state().reset();
-    }
-    void TearDown() override {
-        dialogs_state().reset();
-        dialogs_forms::TearDown();
-    }
+struct rich_text_view : dialogs_state_forms {
 
     // The window's one-pixel frame is left out.
     static constexpr int kInset = 2;
