@@ -26,6 +26,9 @@ TEST(rich_text, reads_the_text_of_each_document) {
          "\u201ca\u201d\u2014b"},
         {"table cells and rows", R"({\rtf1\trowd a\cell b\cell\row c})", "a\tb\nc"},
         {"unknown control words are dropped", R"({\rtf1\fooBar12 x \sa200\li300 y})", "x y"},
+        {"control words match whole and in lower case", R"({\rtf1 a\pa b\parx c\PAR d\Tab e})",
+         "abcde"},
+        {"a colour-table word outside the table does nothing", R"({\rtf1 a\red9 b})", "ab"},
     };
     for (const ReadCase& c : cases) {
         RRichText text = read_rich_text(c.document);
@@ -72,6 +75,21 @@ TEST(rich_text, an_unknown_colour_index_or_an_empty_entry_is_the_default_colour)
     EXPECT_EQ(text.text_of(runs[0].bytes), "ab");
     EXPECT_EQ(runs[0].style.color, 7);
     EXPECT_EQ(runs[1].style.color, 0x030201);
+}
+
+TEST(rich_text, every_kind_of_underline_is_one_and_runs_belong_to_their_paragraph) {
+    const RRichText text = read_rich_text(R"({\rtf1 a\uldb b\ulnone c\par\par\ulw d\ulc e})");
+    ASSERT_EQ(text.paragraphs.size(), 3u);
+    const auto first = text.runs_of(text.paragraphs[0]);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(text.text_of(first[1].bytes), "b");
+    EXPECT_TRUE(first[1].style.underline);
+    EXPECT_FALSE(first[2].style.underline);
+    EXPECT_TRUE(text.runs_of(text.paragraphs[1]).empty());
+    const auto last = text.runs_of(text.paragraphs[2]);
+    ASSERT_EQ(last.size(), 1u) << "\\ulc (the underline colour) changes nothing";
+    EXPECT_EQ(text.text_of(last[0].bytes), "de");
+    EXPECT_TRUE(last[0].style.underline);
 }
 
 TEST(rich_text, alignment_belongs_to_the_paragraph_and_pard_resets_it) {
@@ -149,6 +167,18 @@ TEST(rich_text, a_line_is_as_tall_as_its_largest_text_and_empty_paragraphs_count
     EXPECT_FLOAT_EQ(layout.pieces[2].y,
                     layout.pieces[0].line_height + layout.pieces[2].line_height);
     EXPECT_FLOAT_EQ(layout.height, layout.pieces[2].y + layout.pieces[2].line_height);
+}
+
+TEST(rich_text, laid_out_pieces_are_the_words_of_their_runs) {
+    const RRichText text = read_rich_text(R"({\rtf1 one {\b two}three\par  four})");
+    const RTextLayout layout = lay_out_rich_text(text, 1000, fixed_width);
+    std::vector<std::string> words;
+    for (const RPlacedText& piece : layout.pieces)
+        words.emplace_back(text.text_of(piece.bytes));
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_TRUE(layout.pieces[1].style.bold);
+    EXPECT_FLOAT_EQ(layout.pieces[2].x, 70); // "one " and "two" of 10 pixels a character
+    EXPECT_FLOAT_EQ(layout.pieces[3].x, 0); // blanks at the start of a line are not shown
 }
 
 } // namespace
