@@ -206,10 +206,10 @@ class Reader {
     Reader(std::string_view doc, int32_t default_color) : m_doc(doc), m_default(default_color) {
         m_stack.emplace_back();
         m_stack.back().style.color = default_color;
-        // Room for everything the document can hold, so that the arrays never move as they grow
-        // (memory reserved but never written costs no pages): the characters kept never
-        // outnumber the document's bytes, and a run takes at least two bytes (a character and
-        // the style change before it).
+        // Room reserved up front, so that the arrays seldom move as they grow (memory reserved
+        // but never written costs no pages): the characters kept are about as many as the
+        // document's bytes (only bytes above ASCII grow, to at most three of UTF-8), and a run
+        // takes at least two bytes (a character and the style change before it).
         m_result.characters.reserve(doc.size());
         m_result.runs.reserve(std::min(doc.size() / 2 + 1, kMaxReservedRuns));
     }

@@ -72,8 +72,10 @@ struct RRichText {
     }
 };
 
-// The longest document read; the rest of a longer one is dropped and reported as damage.
-constexpr size_t kMaxRichTextBytes = 0x7FFFFFFF;
+// The longest document read; the rest of a longer one is dropped and reported as damage. A
+// byte becomes at most three bytes of UTF-8, so the characters of a document this long still
+// have 32-bit offsets.
+constexpr size_t kMaxRichTextBytes = size_t(1) << 30;
 
 // Reads a rich-text or plain-text document. default_color is the colour of text that names no
 // colour (a colour table entry left empty means it too).
