@@ -178,7 +178,7 @@ TEST(rich_text, laid_out_pieces_are_the_words_of_their_runs) {
     EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_TRUE(layout.pieces[1].style.bold);
     EXPECT_FLOAT_EQ(layout.pieces[2].x, 70); // "one " and "two" of 10 pixels a character
-    EXPECT_FLOAT_EQ(layout.pieces[3].x, 0); // blanks at the start of a line are not shown
+    EXPECT_FLOAT_EQ(layout.pieces[3].x, 0);  // blanks at the start of a line are not shown
 }
 
 } // namespace
