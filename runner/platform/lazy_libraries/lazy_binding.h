@@ -11,6 +11,7 @@
 // untouched, whatever the function's signature (variadic ones included); no header of the bound
 // libraries is needed here.
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 
 namespace platform {
@@ -23,7 +24,7 @@ struct LazyFunction {
 
 // A library bound on first call and every function of it that the program uses.
 struct LazyLibrary {
-    const char* file_name; // the versioned name the dynamic loader looks for
+    const char* file_name;  // the versioned name the dynamic loader looks for
     const char* needed_for; // what the program cannot do without it, for the message
     const LazyFunction* functions;
     size_t function_count;
@@ -37,3 +38,40 @@ struct LazyLibrary {
 // loader itself uses for a missing library: the call that needed it cannot go on, and before
 // libraries were bound on first call such a program did not start at all. Called by the stubs.
 extern "C" void bind_lazy_library(platform::LazyLibrary* library);
+
+// The slot of a function, defined with its stub below; it first points at the stub's unbound
+// path and, once bound, at the function.
+#define LAZY_DECLARE_SLOT(L, name)                                                                 \
+    extern "C" __attribute__((visibility("hidden"))) void* lazy_slot_##name;
+
+#define LAZY_FUNCTION_ENTRY(L, name) {#name, &lazy_slot_##name},
+
+// A function's stub jumps through its slot. The unbound path hands the slot and the library to
+// lazy_bind_and_continue (lazy_binding.cpp), which binds the library and makes the call.
+#define LAZY_STUB(L, name)                                                                         \
+    ".pushsection .data\n"                                                                         \
+    ".balign 8\n"                                                                                  \
+    ".globl lazy_slot_" #name "\n"                                                                 \
+    ".hidden lazy_slot_" #name "\n"                                                                \
+    "lazy_slot_" #name ": .quad lazy_unbound_" #name "\n"                                          \
+    ".popsection\n"                                                                                \
+    ".globl " #name "\n"                                                                           \
+    ".type " #name ", @function\n" #name ":\n"                                                     \
+    "    jmp *lazy_slot_" #name "(%rip)\n"                                                         \
+    "lazy_unbound_" #name ":\n"                                                                    \
+    "    leaq lazy_slot_" #name "(%rip), %r10\n"                                                   \
+    "    leaq lazy_library_" #L "(%rip), %r11\n"                                                   \
+    "    jmp lazy_bind_and_continue\n"                                                             \
+    ".size " #name ", .-" #name "\n"
+
+// A library bound on first call: its slots, its table of functions, its descriptor
+// lazy_library_L and a stub for every function of FUNCTIONS, a list X(L, name) (see
+// lazy_libraries.h). Used once per library, at namespace scope.
+#define LAZY_LIBRARY(L, FUNCTIONS, file_name, needed_for)                                          \
+    FUNCTIONS(LAZY_DECLARE_SLOT, L)                                                                \
+    namespace {                                                                                    \
+    const platform::LazyFunction L##_functions[] = {FUNCTIONS(LAZY_FUNCTION_ENTRY, L)};            \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
+        file_name, needed_for, L##_functions, std::size(L##_functions), {}};                       \
+    asm(".text\n" FUNCTIONS(LAZY_STUB, L));
