@@ -35,8 +35,8 @@ struct LazyLibrary {
 
 // Opens the library and fills all its slots. A library (or a function of it) that cannot be
 // found ends the program with a message saying which and what for, with the status the dynamic
-// loader itself uses for a missing library: the call that needed it cannot go on, and before
-// libraries were bound on first call such a program did not start at all. Called by the stubs.
+// loader itself uses for a missing library: the call that needed it cannot go on, just as a
+// program linked to a missing library cannot start. Called by the stubs.
 extern "C" void bind_lazy_library(platform::LazyLibrary* library);
 
 // The slot of a function, defined with its stub below; it first points at the stub's unbound
