@@ -396,6 +396,26 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     EXPECT_FALSE(fs::exists(dir / "g2"));
 }
 
+// A program that draws nothing, plays nothing and reads no joystick starts without mapping the
+// libraries that only such calls need (their loading was most of the start-up); the first call
+// that needs one binds it.
+TEST(tamberlo_programs, ExecMapsTheLibrariesBoundOnFirstCallOnlyWhenCalled) {
+    TempDir dir;
+    write_text(dir / "quiet.tbs", "show_debug_message(\"quiet\")");
+    write_text(dir / "joystick.tbs", "show_debug_message(joystick_exists(1))");
+    const RunResult quiet =
+        run("LD_DEBUG=files " + kTamberlo + " exec '" + (dir / "quiet.tbs") + "'", dir);
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_NE(quiet.output.find("quiet"), std::string::npos);
+    for (const char* library :
+         {"libSDL2", "libopenal", "libsndfile", "libfluidsynth", "libfontconfig", "libfreetype"})
+        EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " was mapped";
+    const RunResult joystick =
+        run("LD_DEBUG=files " + kTamberlo + " exec '" + (dir / "joystick.tbs") + "'", dir);
+    ASSERT_EQ(joystick.status, 0) << joystick.output;
+    EXPECT_NE(joystick.output.find("libSDL2"), std::string::npos);
+}
+
 // The output of build and dump never costs the user a file.
 TEST(tamberlo_programs, OutputsDoNotReplaceTheUsersFiles) {
     TempDir dir;

@@ -1,0 +1,77 @@
+#pragma once
+// Shared libraries bound on first call. Each function of such a library that the program calls
+// is defined here as a small stub with the library function's own name: the stub jumps through
+// a slot that is empty until the first call of any of the library's functions, which opens the
+// library, fills every slot of it and goes on into the function that was called. A program that
+// never draws, plays a sound or asks for a font therefore never maps SDL, OpenAL, the sound-file
+// decoders, the synthesiser or the font system with their dozens of dependencies: starting
+// `tamberlo exec` or a game without sound was dominated by the dynamic loader doing exactly that.
+//
+// The stubs are written in assembly so that they pass every argument register through
+// untouched, whatever the function's signature (variadic ones included); no header of the bound
+// libraries is needed here.
+#include <cstddef>
+#include <iterator>
+#include <mutex>
+
+namespace platform {
+
+// One function of a library bound on first call: its name and the slot its stub jumps through.
+struct LazyFunction {
+    const char* name;
+    void** slot;
+};
+
+// A library bound on first call and every function of it that the program uses.
+struct LazyLibrary {
+    const char* file_name;  // the versioned name the dynamic loader looks for
+    const char* needed_for; // what the program cannot do without it, for the message
+    const LazyFunction* functions;
+    size_t function_count;
+    std::once_flag bound;
+};
+
+} // namespace platform
+
+// Opens the library and fills all its slots. A library (or a function of it) that cannot be
+// found ends the program with a message saying which and what for, with the status the dynamic
+// loader itself uses for a missing library: the call that needed it cannot go on, just as a
+// program linked to a missing library cannot start. Called by the stubs.
+extern "C" void bind_lazy_library(platform::LazyLibrary* library);
+
+// The slot of a function, defined with its stub below; it first points at the stub's unbound
+// path and, once bound, at the function.
+#define LAZY_DECLARE_SLOT(L, name)                                                                 \
+    extern "C" __attribute__((visibility("hidden"))) void* lazy_slot_##name;
+
+#define LAZY_FUNCTION_ENTRY(L, name) {#name, &lazy_slot_##name},
+
+// A function's stub jumps through its slot. The unbound path hands the slot and the library to
+// lazy_bind_and_continue (lazy_binding.cpp), which binds the library and makes the call.
+#define LAZY_STUB(L, name)                                                                         \
+    ".pushsection .data\n"                                                                         \
+    ".balign 8\n"                                                                                  \
+    ".globl lazy_slot_" #name "\n"                                                                 \
+    ".hidden lazy_slot_" #name "\n"                                                                \
+    "lazy_slot_" #name ": .quad lazy_unbound_" #name "\n"                                          \
+    ".popsection\n"                                                                                \
+    ".globl " #name "\n"                                                                           \
+    ".type " #name ", @function\n" #name ":\n"                                                     \
+    "    jmp *lazy_slot_" #name "(%rip)\n"                                                         \
+    "lazy_unbound_" #name ":\n"                                                                    \
+    "    leaq lazy_slot_" #name "(%rip), %r10\n"                                                   \
+    "    leaq lazy_library_" #L "(%rip), %r11\n"                                                   \
+    "    jmp lazy_bind_and_continue\n"                                                             \
+    ".size " #name ", .-" #name "\n"
+
+// A library bound on first call: its slots, its table of functions, its descriptor
+// lazy_library_L and a stub for every function of FUNCTIONS, a list X(L, name) (see
+// lazy_libraries.h). Used once per library, at namespace scope.
+#define LAZY_LIBRARY(L, FUNCTIONS, file_name, needed_for)                                          \
+    FUNCTIONS(LAZY_DECLARE_SLOT, L)                                                                \
+    namespace {                                                                                    \
+    const platform::LazyFunction L##_functions[] = {FUNCTIONS(LAZY_FUNCTION_ENTRY, L)};            \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
+        file_name, needed_for, L##_functions, std::size(L##_functions), {}};                       \
+    asm(".text\n" FUNCTIONS(LAZY_STUB, L));

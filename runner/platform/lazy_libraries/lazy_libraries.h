@@ -1,0 +1,185 @@
+#pragma once
+// The functions of each library bound on first call (lazy_binding.h) that the program calls,
+// as lists X(L, name) for a macro X and the library's tag L. A call of a function missing here
+// fails to link ("undefined reference"): add its name to its library's list.
+
+// SDL: the window, input, joysticks, the clipboard and the forms.
+#define SDL_FUNCTIONS(X, L)                                                                        \
+    X(L, SDL_CaptureMouse)                                                                         \
+    X(L, SDL_CreateSystemCursor)                                                                   \
+    X(L, SDL_CreateWindow)                                                                         \
+    X(L, SDL_Delay)                                                                                \
+    X(L, SDL_DestroyWindow)                                                                        \
+    X(L, SDL_FreeCursor)                                                                           \
+    X(L, SDL_GL_CreateContext)                                                                     \
+    X(L, SDL_GL_DeleteContext)                                                                     \
+    X(L, SDL_GL_GetCurrentWindow)                                                                  \
+    X(L, SDL_GL_GetDrawableSize)                                                                   \
+    X(L, SDL_GL_MakeCurrent)                                                                       \
+    X(L, SDL_GL_SetAttribute)                                                                      \
+    X(L, SDL_GL_SetSwapInterval)                                                                   \
+    X(L, SDL_GL_SwapWindow)                                                                        \
+    X(L, SDL_GameControllerGetAxis)                                                                \
+    X(L, SDL_GameControllerGetButton)                                                              \
+    X(L, SDL_GameControllerNameForIndex)                                                           \
+    X(L, SDL_GameControllerOpen)                                                                   \
+    X(L, SDL_GetClipboardText)                                                                     \
+    X(L, SDL_GetCurrentDisplayMode)                                                                \
+    X(L, SDL_GetCurrentVideoDriver)                                                                \
+    X(L, SDL_GetDefaultCursor)                                                                     \
+    X(L, SDL_GetDesktopDisplayMode)                                                                \
+    X(L, SDL_GetDisplayMode)                                                                       \
+    X(L, SDL_GetError)                                                                             \
+    X(L, SDL_GetGlobalMouseState)                                                                  \
+    X(L, SDL_GetKeyFromScancode)                                                                   \
+    X(L, SDL_GetKeyboardFocus)                                                                     \
+    X(L, SDL_GetKeyboardState)                                                                     \
+    X(L, SDL_GetModState)                                                                          \
+    X(L, SDL_GetMouseFocus)                                                                        \
+    X(L, SDL_GetMouseState)                                                                        \
+    X(L, SDL_GetNumDisplayModes)                                                                   \
+    X(L, SDL_GetPerformanceCounter)                                                                \
+    X(L, SDL_GetPerformanceFrequency)                                                              \
+    X(L, SDL_GetScancodeFromKey)                                                                   \
+    X(L, SDL_GetWindowBordersSize)                                                                 \
+    X(L, SDL_GetWindowFlags)                                                                       \
+    X(L, SDL_GetWindowID)                                                                          \
+    X(L, SDL_GetWindowPosition)                                                                    \
+    X(L, SDL_GetWindowSize)                                                                        \
+    X(L, SDL_GetWindowTitle)                                                                       \
+    X(L, SDL_HasClipboardText)                                                                     \
+    X(L, SDL_HideWindow)                                                                           \
+    X(L, SDL_InitSubSystem)                                                                        \
+    X(L, SDL_IsGameController)                                                                     \
+    X(L, SDL_JoystickClose)                                                                        \
+    X(L, SDL_JoystickEventState)                                                                   \
+    X(L, SDL_JoystickGetAttached)                                                                  \
+    X(L, SDL_JoystickGetAxis)                                                                      \
+    X(L, SDL_JoystickGetButton)                                                                    \
+    X(L, SDL_JoystickGetDeviceInstanceID)                                                          \
+    X(L, SDL_JoystickGetHat)                                                                       \
+    X(L, SDL_JoystickInstanceID)                                                                   \
+    X(L, SDL_JoystickName)                                                                         \
+    X(L, SDL_JoystickNumAxes)                                                                      \
+    X(L, SDL_JoystickNumButtons)                                                                   \
+    X(L, SDL_JoystickNumHats)                                                                      \
+    X(L, SDL_JoystickOpen)                                                                         \
+    X(L, SDL_JoystickUpdate)                                                                       \
+    X(L, SDL_NumJoysticks)                                                                         \
+    X(L, SDL_PeepEvents)                                                                           \
+    X(L, SDL_PollEvent)                                                                            \
+    X(L, SDL_PumpEvents)                                                                           \
+    X(L, SDL_PushEvent)                                                                            \
+    X(L, SDL_QuitSubSystem)                                                                        \
+    X(L, SDL_RaiseWindow)                                                                          \
+    X(L, SDL_ResetHint)                                                                            \
+    X(L, SDL_SetClipboardText)                                                                     \
+    X(L, SDL_SetCursor)                                                                            \
+    X(L, SDL_SetHint)                                                                              \
+    X(L, SDL_SetHintWithPriority)                                                                  \
+    X(L, SDL_SetModState)                                                                          \
+    X(L, SDL_SetWindowAlwaysOnTop)                                                                 \
+    X(L, SDL_SetWindowBordered)                                                                    \
+    X(L, SDL_SetWindowDisplayMode)                                                                 \
+    X(L, SDL_SetWindowFullscreen)                                                                  \
+    X(L, SDL_SetWindowMinimumSize)                                                                 \
+    X(L, SDL_SetWindowPosition)                                                                    \
+    X(L, SDL_SetWindowResizable)                                                                   \
+    X(L, SDL_SetWindowSize)                                                                        \
+    X(L, SDL_SetWindowTitle)                                                                       \
+    X(L, SDL_ShowCursor)                                                                           \
+    X(L, SDL_ShowMessageBox)                                                                       \
+    X(L, SDL_ShowSimpleMessageBox)                                                                 \
+    X(L, SDL_ShowWindow)                                                                           \
+    X(L, SDL_WarpMouseGlobal)                                                                      \
+    X(L, SDL_WarpMouseInWindow)                                                                    \
+    X(L, SDL_WasInit)                                                                              \
+    X(L, SDL_free)
+
+// OpenAL Soft: the audio device, its sources and effects.
+#define OPENAL_FUNCTIONS(X, L)                                                                     \
+    X(L, alAuxiliaryEffectSlotf)                                                                   \
+    X(L, alAuxiliaryEffectSloti)                                                                   \
+    X(L, alBufferData)                                                                             \
+    X(L, alDeleteAuxiliaryEffectSlots)                                                             \
+    X(L, alDeleteBuffers)                                                                          \
+    X(L, alDeleteEffects)                                                                          \
+    X(L, alDeleteSources)                                                                          \
+    X(L, alDistanceModel)                                                                          \
+    X(L, alEffectf)                                                                                \
+    X(L, alEffecti)                                                                                \
+    X(L, alGenAuxiliaryEffectSlots)                                                                \
+    X(L, alGenBuffers)                                                                             \
+    X(L, alGenEffects)                                                                             \
+    X(L, alGenSources)                                                                             \
+    X(L, alGetError)                                                                               \
+    X(L, alGetSourcei)                                                                             \
+    X(L, alListenerf)                                                                              \
+    X(L, alSource3f)                                                                               \
+    X(L, alSource3i)                                                                               \
+    X(L, alSourcePlay)                                                                             \
+    X(L, alSourceRewind)                                                                           \
+    X(L, alSourceStop)                                                                             \
+    X(L, alSourcef)                                                                                \
+    X(L, alSourcefv)                                                                               \
+    X(L, alSourcei)                                                                                \
+    X(L, alcCloseDevice)                                                                           \
+    X(L, alcCreateContext)                                                                         \
+    X(L, alcDestroyContext)                                                                        \
+    X(L, alcGetIntegerv)                                                                           \
+    X(L, alcIsExtensionPresent)                                                                    \
+    X(L, alcIsRenderFormatSupportedSOFT)                                                           \
+    X(L, alcLoopbackOpenDeviceSOFT)                                                                \
+    X(L, alcMakeContextCurrent)                                                                    \
+    X(L, alcOpenDevice)                                                                            \
+    X(L, alcRenderSamplesSOFT)
+
+// libsndfile: decoding WAV, OGG, FLAC and MP3 sounds.
+#define SNDFILE_FUNCTIONS(X, L)                                                                    \
+    X(L, sf_close)                                                                                 \
+    X(L, sf_open_virtual)                                                                          \
+    X(L, sf_readf_short)
+
+// FluidSynth: rendering MIDI music.
+#define FLUIDSYNTH_FUNCTIONS(X, L)                                                                 \
+    X(L, delete_fluid_player)                                                                      \
+    X(L, delete_fluid_settings)                                                                    \
+    X(L, delete_fluid_synth)                                                                       \
+    X(L, fluid_player_add_mem)                                                                     \
+    X(L, fluid_player_get_status)                                                                  \
+    X(L, fluid_player_play)                                                                        \
+    X(L, fluid_player_stop)                                                                        \
+    X(L, fluid_set_log_function)                                                                   \
+    X(L, fluid_settings_setint)                                                                    \
+    X(L, fluid_settings_setnum)                                                                    \
+    X(L, fluid_settings_setstr)                                                                    \
+    X(L, fluid_synth_sfload)                                                                       \
+    X(L, fluid_synth_write_s16)                                                                    \
+    X(L, new_fluid_player)                                                                         \
+    X(L, new_fluid_settings)                                                                       \
+    X(L, new_fluid_synth)
+
+// fontconfig: finding a system font by its family name.
+#define FONTCONFIG_FUNCTIONS(X, L)                                                                 \
+    X(L, FcConfigSubstitute)                                                                       \
+    X(L, FcDefaultSubstitute)                                                                      \
+    X(L, FcFontMatch)                                                                              \
+    X(L, FcPatternAddBool)                                                                         \
+    X(L, FcPatternAddInteger)                                                                      \
+    X(L, FcPatternAddString)                                                                       \
+    X(L, FcPatternCreate)                                                                          \
+    X(L, FcPatternDestroy)                                                                         \
+    X(L, FcPatternGetInteger)                                                                      \
+    X(L, FcPatternGetString)
+
+// FreeType: rasterising the glyphs of a system font.
+#define FREETYPE_FUNCTIONS(X, L)                                                                   \
+    X(L, FT_Done_Face)                                                                             \
+    X(L, FT_Get_Char_Index)                                                                        \
+    X(L, FT_GlyphSlot_Embolden)                                                                    \
+    X(L, FT_GlyphSlot_Oblique)                                                                     \
+    X(L, FT_Init_FreeType)                                                                         \
+    X(L, FT_Load_Glyph)                                                                            \
+    X(L, FT_New_Face)                                                                              \
+    X(L, FT_Render_Glyph)                                                                          \
+    X(L, FT_Set_Char_Size)
