@@ -28,6 +28,7 @@
 #include "runner/runtime/unattended_run.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/executor.h"
+#include "runner/sound/sample_list.h"
 #include "runner/system/extension_functions.h"
 #include "runner/system/system_state.h"
 #include "runner/system/user_registry.h"
@@ -77,6 +78,7 @@ void install_dialog_hooks() {
     };
     hooks.score = [] { return game_state().score; };
     hooks.clear_input = clear_all_input;
+    hooks.audio = [] { return &sound_audio(); };
     set_dialog_hooks(hooks);
 }
 

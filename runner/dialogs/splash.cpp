@@ -5,6 +5,7 @@
 #include "runner/dialogs/rich_text_view.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/loading/whole_file.h"
+#include "runner/platform/audio.h"
 #include "runner/platform/video.h"
 #include "runner/script/error_reporting.h"
 
@@ -81,10 +82,61 @@ class PictureContent : public SplashContent {
     int m_width = 0, m_height = 0;
 };
 
+// The sound of a playing video, on a stream of the audio service. It is handed over a little
+// ahead of the pictures' clock, so that the stream plays it in step with them: the pictures
+// set the pace, and sound whose time has passed is left out.
+class VideoSound {
+  public:
+    explicit VideoSound(platform::VideoDecoder& video) : m_rate(video.sound_rate()) {
+        m_audio = m_rate > 0 && dialog_hooks().audio ? dialog_hooks().audio() : nullptr;
+        m_channel = m_audio ? m_audio->open_stream(m_rate) : -1;
+    }
+    VideoSound(const VideoSound&) = delete;
+    VideoSound& operator=(const VideoSound&) = delete;
+    ~VideoSound() {
+        if (m_channel >= 0) m_audio->free(m_channel);
+    }
+
+    // Hands over the sound whose time comes before `clock` and the lead.
+    void feed(platform::VideoDecoder& video, double clock) {
+        if (m_channel < 0) return;
+        for (;;) {
+            if (m_pending.empty() && (m_ended || !video.next_sound(&m_pending, &m_pending_time))) {
+                m_ended = true;
+                return;
+            }
+            if (m_pending_time > clock + kLead) return;
+            const double end = m_pending_time + double(m_pending.size() / 2) / m_rate;
+            // A device that does not play (a loopback nobody renders) must not pile sound up.
+            if (end >= clock && m_audio->stream_queued(m_channel) < kMostQueued)
+                m_audio->queue_stream(m_channel, m_pending);
+            m_pending.clear();
+        }
+    }
+
+    // The video starts again: what was read belongs to the pass before.
+    void restart() {
+        m_pending.clear();
+        m_ended = false;
+    }
+
+  private:
+    // How far ahead of the pictures sound is handed over (the stream must not run dry between
+    // two frames), and how much may wait on the stream at most.
+    static constexpr double kLead = 0.2, kMostQueued = 0.5;
+
+    int m_rate;
+    platform::Audio* m_audio = nullptr;
+    int m_channel = -1;
+    std::vector<int16_t> m_pending;
+    double m_pending_time = 0;
+    bool m_ended = false;
+};
+
 class VideoContent final : public PictureContent {
   public:
     VideoContent(std::unique_ptr<platform::VideoDecoder> video, bool loop)
-        : m_video(std::move(video)), m_loop(loop) {
+        : m_video(std::move(video)), m_sound(*m_video), m_loop(loop) {
         m_width = m_video->width();
         m_height = m_video->height();
     }
@@ -112,6 +164,7 @@ class VideoContent final : public PictureContent {
                     }
                     m_clock -= end;
                     m_shown_time = 0;
+                    m_sound.restart();
                     ++empty_restarts;
                     continue;
                 }
@@ -125,6 +178,7 @@ class VideoContent final : public PictureContent {
             shown = true;
         }
         if (shown) m_texture.set(m_width, m_height, m_shown.data());
+        if (running) m_sound.feed(*m_video, m_clock);
         return running;
     }
 
@@ -134,6 +188,7 @@ class VideoContent final : public PictureContent {
 
   private:
     std::unique_ptr<platform::VideoDecoder> m_video;
+    VideoSound m_sound;
     bool m_loop;
     double m_clock = 0, m_next_time = 0, m_shown_time = 0;
     // How long a picture stays: the distance between the last two, until two were seen.

@@ -3,11 +3,15 @@
 #include "forms_fixture.h"
 #include "tiny_video.h"
 
+#include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/splash.h"
 #include "runner/graphics/bitmap.h"
+#include "runner/platform/audio.h"
 #include "runner/script/error_reporting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +214,58 @@ TEST_F(splash, a_video_plays_its_pictures_in_time_and_ends_or_loops) {
     settings().stop_key = true;
     at_frame(4, [] { press(kEscape); });
     EXPECT_EQ(splash_show_video(path, true), SplashEnd::key);
+}
+
+namespace {
+
+// The audio service of the sound test: a loopback device the frames render from.
+platform::Audio* g_loopback = nullptr;
+
+} // namespace
+
+TEST_F(splash, a_video_plays_its_sound_in_step_with_its_pictures) {
+    // Silent red pictures, then blue ones with a tone, at 25 a second.
+    const std::string path = file("sound.avi");
+    std::string error;
+    ASSERT_TRUE(write_tiny_video(
+        path, 32, 32, 25,
+        {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF}, &error,
+        {0, 0, 0, 0, 441, 441, 441, 441}))
+        << error;
+    auto audio = platform::open_audio(platform::AudioOutput::loopback);
+    ASSERT_TRUE(audio->active());
+    g_loopback = audio.get();
+    const RDialogHooks saved = dialog_hooks();
+    RDialogHooks hooks = saved;
+    hooks.audio = [] { return g_loopback; };
+    set_dialog_hooks(hooks);
+    settings().main = true;
+    // Each frame the device plays a sixtieth of a second, as a real one would meanwhile.
+    std::vector<float> sound(size_t(audio->sample_rate() / 60) * 2);
+    std::vector<bool> blue, loud;
+    frames = 0;
+    on_frame = [&](int) {
+        const Rgb c = pixel(kWidth / 2, kHeight / 2);
+        blue.push_back(c.b > 200 && c.r < 60);
+        audio->render(sound.data(), int(sound.size() / 2));
+        float peak = 0;
+        for (float v : sound)
+            peak = std::max(peak, std::abs(v));
+        loud.push_back(peak > 0.1f);
+    };
+    EXPECT_EQ(splash_show_video(path, false), SplashEnd::finished);
+    set_dialog_hooks(saved);
+    const auto first_blue = std::find(blue.begin(), blue.end(), true) - blue.begin();
+    const auto first_loud = std::find(loud.begin(), loud.end(), true) - loud.begin();
+    ASSERT_LT(first_blue, long(blue.size()));
+    ASSERT_LT(first_loud, long(loud.size()));
+    // 0.16 s of silence: about ten frames, and the tone starts when the blue pictures do.
+    EXPECT_GE(first_blue, 8);
+    EXPECT_LE(std::abs(first_loud - first_blue), 1);
+    EXPECT_GE(std::count(loud.begin(), loud.end(), true), 6);
+    // The stream ended with the splash: nothing more comes out.
+    audio->render(sound.data(), int(sound.size() / 2));
+    EXPECT_EQ(*std::max_element(sound.begin(), sound.end()), 0.0f);
 }
 
 TEST_F(splash, files_it_cannot_show_are_reported) {

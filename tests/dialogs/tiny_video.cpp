@@ -84,8 +84,8 @@ void fill(AVFrame* frame, uint32_t rgb) {
 void fill_tone(AVFrame* frame, double hz, int64_t first) {
     auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
     for (int i = 0; i < frame->nb_samples; ++i)
-        samples[i] = int16_t(16000 * std::sin(2 * std::numbers::pi * hz * double(first + i) /
-                                              kTinyVideoSoundRate));
+        samples[i] = int16_t(
+            16000 * std::sin(2 * std::numbers::pi * hz * double(first + i) / kTinyVideoSoundRate));
 }
 
 } // namespace

@@ -55,8 +55,8 @@ TEST(video, decodes_every_picture_in_order_with_its_time_then_ends_and_rewinds) 
 TEST(video, decodes_its_sound_as_stereo_blocks_with_their_times) {
     const std::string path = temp_path("sound.avi");
     std::string error;
-    ASSERT_TRUE(write_tiny_video(path, 16, 16, 10, {0xFF0000, 0x0000FF, 0xFF0000}, &error,
-                                 {0, 441, 0}))
+    ASSERT_TRUE(
+        write_tiny_video(path, 16, 16, 10, {0xFF0000, 0x0000FF, 0xFF0000}, &error, {0, 441, 0}))
         << error;
     auto video = platform::open_video(path, &error);
     ASSERT_TRUE(video) << error;
