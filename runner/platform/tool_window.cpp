@@ -247,6 +247,17 @@ bool ToolWindow::take_close_request() {
     return requested;
 }
 
+uint32_t ToolWindow::presented_pixel(int x, int y) const {
+    SDL_GL_MakeCurrent(m->window, m->context);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m->window, &width, &height);
+    uint8_t rgba[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    restore_game_context();
+    return uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
 void ToolWindow::inject(const Event& event) {
     m->injected.push_back(event);
 }

@@ -6,6 +6,7 @@
 // game window's message processing. Nothing of SDL or GL shows through this header.
 #include "runner/platform/window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ class ToolWindow {
     // Feeds an input event to the window as if the system had sent it (scripted input of
     // headless runs, tests): keys as virtual key codes, the mouse in client coordinates, close.
     void inject(const Event& event);
+    // Test hook: the colour (0xRRGGBB) of a pixel (client coordinates) of the picture the
+    // window presented last, read back from a headless window's single buffer.
+    uint32_t presented_pixel(int x, int y) const;
 
     struct State;
 

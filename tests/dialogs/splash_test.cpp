@@ -375,10 +375,23 @@ struct splash_window : splash {
 } // namespace
 
 TEST_F(splash_window, beside_the_game_it_closes_after_its_delay_while_the_game_goes_on) {
+    settings().width = 200;
+    settings().height = 100;
+    settings().scale = 1;
+    settings().color = 0x00FF00;
     EXPECT_EQ(splash_show_image(image(0xFF0000), 300), SplashEnd::running);
-    EXPECT_TRUE(running());
+    ASSERT_TRUE(running());
+    // The picture (made on the forms service) shows in the window, on the splash colour.
+    int steps = steps_until_closed(2);
+    platform::ToolWindow& window = dialogs_state().beside_game.forms[0].form->window();
+    int width = 0, height = 0;
+    window.get_size(&width, &height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    EXPECT_EQ(window.presented_pixel(100, 50), 0x0000FFu);
+    EXPECT_EQ(window.presented_pixel(5, 5), 0x00FF00u);
     // 300 ms at 30 steps a second.
-    const int steps = steps_until_closed(100);
+    steps += steps_until_closed(100);
     EXPECT_GE(steps, 9);
     EXPECT_LE(steps, 11);
     EXPECT_FALSE(running());
