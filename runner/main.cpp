@@ -7,6 +7,7 @@
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/forms_service.h"
 #include "runner/dialogs/loading_form.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/graphics/game_window.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/program.h"
@@ -99,6 +100,7 @@ int play() {
     // Read before finish_game, which sets the game's state back.
     const bool aborted = error_aborted();
     const bool screenshot_failed = run_state().screenshot_failed;
+    separate_forms_close_all();
     finish_game();
     if (!ready) return kExitNotStarted;
     if (aborted) return kExitFatalError;

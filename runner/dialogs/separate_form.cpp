@@ -87,6 +87,11 @@ void separate_form_close(SeparateFormKind kind) {
     std::erase_if(forms, [kind](const RFormBesideGame& f) { return f.kind == kind; });
 }
 
+void separate_forms_close_all() {
+    beside_game().forms.clear();
+    platform::set_message_pump(nullptr);
+}
+
 void separate_forms_step() {
     RFormsBesideGame& b = beside_game();
     if (b.forms.empty()) {

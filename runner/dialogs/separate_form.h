@@ -62,6 +62,9 @@ class SeparateForm {
 
 // Closes the form of the kind running beside the game, if any.
 void separate_form_close(SeparateFormKind kind);
+// Closes every form running beside the game: the game ends, and its window and its audio
+// service, which the forms use, go away after it.
+void separate_forms_close_all();
 // The forms running beside the game draw a frame each when their time has come; those that
 // ended close. Called by the message processing while any runs.
 void separate_forms_step();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/games/game_run.h"
+#include "tiny_video.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,19 @@ TEST(splash_game, the_splash_runs_beside_the_game_until_scripted_escape_closes_i
     for (int step = 4; step <= 9; ++step)
         expected += "step " + std::to_string(step) + "\n";
     EXPECT_EQ(r.log, expected + "game end\n");
+}
+
+TEST(splash_game, a_game_that_ends_with_a_sounding_video_beside_it_ends_cleanly) {
+    // The video loops with its sound on the game's audio service until the game ends.
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(write_tiny_video((dir.path / "splash.avi").string(), 32, 32, 25,
+                                 {0xFF0000, 0x00FF00, 0x0000FF}, &error, {441, 882, 441}))
+        << error;
+    const GameRun r = run_project(dir, kProject, "--frames 20");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.log.find("splash shown\nstep 4\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(r.log.ends_with("step 20\ngame end\n")) << r.log;
 }
 
 std::string output_of(const std::string& command) {
