@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/games/game_run.h"
+#include "tests/games/x11_windows.h"
 #include "tiny_video.h"
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace game_run;
+using namespace x11_windows;
 
 namespace {
 
@@ -46,34 +48,6 @@ TEST(splash_game, a_game_that_ends_with_a_sounding_video_beside_it_ends_cleanly)
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.log.find("splash shown\nstep 4\n"), std::string::npos) << r.log;
     EXPECT_TRUE(r.log.ends_with("step 20\ngame end\n")) << r.log;
-}
-
-std::string output_of(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            text.append(buf, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
-// The id of the window with exactly this title; "" when there is none.
-std::string window_titled(const std::string& title) {
-    const std::string tree = output_of("xwininfo -root -tree");
-    const size_t at = tree.find("\"" + title + "\"");
-    if (at == std::string::npos) return "";
-    const size_t start = tree.find_first_not_of(' ', tree.rfind('\n', at) + 1);
-    return tree.substr(start, tree.find(' ', start) - start);
-}
-
-// A number xwininfo reports for the window ("Width", "Height").
-int window_value(const std::string& id, const std::string& what) {
-    const std::string info = output_of("xwininfo -id " + id);
-    const size_t at = info.find(what + ":");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + what.size() + 1);
 }
 
 // Repeats `act` every half second until `done` holds, for at most about `seconds`.
