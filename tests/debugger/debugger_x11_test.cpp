@@ -21,15 +21,7 @@ void press(const std::string& id, const std::string& key) {
     output_of("timeout 2 xdotool windowfocus --sync " + id + " key --clearmodifiers " + key);
 }
 
-class debugger_x11 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        const char* wanted = std::getenv("RUNNER_X11_TESTS");
-        if (!display || !*display || !wanted || std::string(wanted) != "1")
-            GTEST_SKIP() << "needs an X server: run under xvfb-run with RUNNER_X11_TESTS=1";
-    }
-};
+class debugger_x11 : public X11Test {};
 
 } // namespace
 

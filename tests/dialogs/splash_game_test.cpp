@@ -60,15 +60,7 @@ template <class Act, class Done> bool retry(int seconds, Act act, Done done) {
     return done();
 }
 
-class dialogs_x11 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        const char* wanted = std::getenv("RUNNER_X11_TESTS");
-        if (!display || !*display || !wanted || std::string(wanted) != "1")
-            GTEST_SKIP() << "needs an X server: run under xvfb-run with RUNNER_X11_TESTS=1";
-    }
-};
+class dialogs_x11 : public X11Test {};
 
 TEST_F(dialogs_x11, a_message_box_takes_a_key_and_a_splash_window_a_click) {
     TempDir dir;

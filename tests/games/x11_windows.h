@@ -1,6 +1,8 @@
 #pragma once
-// Helpers of the tests that run games under an X server (scripts/test-x11): the output of a
-// command, and the windows xwininfo sees with their sizes and places.
+// Helpers of the tests that run games under an X server (scripts/test-x11): their fixture, the
+// output of a command, and the windows xwininfo sees with their sizes and places.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,17 @@
 #include <thread>
 
 namespace x11_windows {
+
+// Skips the test unless it runs under xvfb-run with RUNNER_X11_TESTS=1.
+class X11Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        const char* wanted = std::getenv("RUNNER_X11_TESTS");
+        if (!display || !*display || !wanted || std::string(wanted) != "1")
+            GTEST_SKIP() << "needs an X server: run under xvfb-run with RUNNER_X11_TESTS=1";
+    }
+};
 
 // What the command printed on standard output.
 inline std::string output_of(const std::string& command) {
