@@ -6,6 +6,7 @@
 #include "runner/dialogs/builtins_splash.h"
 #include "runner/dialogs/builtins_standard_dialogs.h"
 #include "runner/dialogs/game_information.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/graphics/builtins_graphics.h"
 #include "runner/graphics/builtins_text.h"
 #include "runner/graphics/builtins_three_d.h"
@@ -47,6 +48,20 @@ void install_particle_hooks() {
     });
 }
 
+// The game's handler of window input, behind the forms running beside the game: in a
+// headless run those take the scripted input while they are open.
+void (*&game_input_handler())(const platform::Event&) {
+    static void (*handler)(const platform::Event&) = nullptr;
+    return handler;
+}
+
+void install_separate_form_input() {
+    game_input_handler() = step_hooks().input_event;
+    step_hooks().input_event = [](const platform::Event& event) {
+        if (!separate_forms_take_input(event) && game_input_handler()) game_input_handler()(event);
+    };
+}
+
 } // namespace
 #include "runner/system/builtins_external_calls.h"
 
@@ -85,4 +100,5 @@ void register_builtins() {
     register_standard_dialog_functions();
     install_game_information_reader();
     step_hooks().show_game_information = game_information_show;
+    install_separate_form_input();
 }

@@ -7,6 +7,7 @@
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/forms_service.h"
 #include "runner/dialogs/loading_form.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/graphics/game_window.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/program.h"
@@ -28,6 +29,7 @@
 #include "runner/runtime/unattended_run.h"
 #include "runner/script/error_reporting.h"
 #include "runner/script/executor.h"
+#include "runner/sound/sample_list.h"
 #include "runner/system/extension_functions.h"
 #include "runner/system/system_state.h"
 #include "runner/system/user_registry.h"
@@ -77,6 +79,7 @@ void install_dialog_hooks() {
     };
     hooks.score = [] { return game_state().score; };
     hooks.clear_input = clear_all_input;
+    hooks.audio = [] { return &sound_audio(); };
     set_dialog_hooks(hooks);
 }
 
@@ -97,6 +100,7 @@ int play() {
     // Read before finish_game, which sets the game's state back.
     const bool aborted = error_aborted();
     const bool screenshot_failed = run_state().screenshot_failed;
+    separate_forms_close_all();
     finish_game();
     if (!ready) return kExitNotStarted;
     if (aborted) return kExitFatalError;

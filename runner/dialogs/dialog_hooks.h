@@ -1,12 +1,16 @@
 #pragma once
 // What the dialogs need from the layers above them, installed once at start-up: the pictures
 // of background and sprite resources (for the message box and the high-score form), the
-// player's score, and clearing the game's keyboard and mouse state after every modal window
-// took the input.
+// player's score, the audio service (for the sound of videos), and clearing the game's keyboard and
+// mouse state after every modal window took the input.
 #include "runner/graphics/bitmap.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace platform {
+class Audio;
+}
 
 struct RDialogHooks {
     // The first image of background `index`; false when there is no such background.
@@ -15,6 +19,8 @@ struct RDialogHooks {
     bool (*sprite_images)(int index, std::vector<CBitmap32>* images) = nullptr;
     int32_t (*score)() = nullptr;
     void (*clear_input)() = nullptr;
+    // The game's audio service, opened on first need; videos play without sound when none.
+    platform::Audio* (*audio)() = nullptr;
 };
 
 void set_dialog_hooks(const RDialogHooks& hooks);

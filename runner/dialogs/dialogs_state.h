@@ -1,12 +1,13 @@
 #pragma once
 // What the dialogs keep between calls, in one record with one reset: the loading form while it
 // is shown (its pictures on the form service and its layout), the look of message boxes, the
-// high-score table with its look, the game information and the splash settings. The other
-// forms are modal and keep nothing once they close.
+// high-score table with its look, the game information, the splash settings and the forms
+// running beside the game. The other forms are modal and keep nothing once they close.
 #include "runner/dialogs/game_information.h"
 #include "runner/dialogs/high_scores.h"
 #include "runner/dialogs/loading_form.h"
 #include "runner/dialogs/message_box.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/dialogs/splash.h"
 #include "runner/platform/ui_imgui.h"
 
@@ -43,12 +44,24 @@ struct RHighScoreState {
     RHighScoreLook look;
 };
 
+// The forms running beside the game (separate_form.h), with the clock time of their last
+// frame.
+struct RFormBesideGame {
+    SeparateFormKind kind;
+    std::unique_ptr<SeparateForm> form;
+};
+struct RFormsBesideGame {
+    std::vector<RFormBesideGame> forms;
+    int64_t last_frame = 0;
+};
+
 struct DialogsState {
     RLoadingFormState loading_form;
     RMessageLook message_look;
     RHighScoreState high_scores;
     RGameInformation game_information;
     RSplashSettings splash;
+    RFormsBesideGame beside_game;
 
     // Hides the loading form (freeing its pictures) and puts every field back to its value at
     // start-up.

@@ -3,11 +3,13 @@
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/rich_text_view.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
 #include "runner/loading/whole_file.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -21,14 +23,14 @@ bool read_into_state(CStream& stream) {
     return read_game_information(stream, &information());
 }
 
-// One frame of the window; false once it is closed.
-bool draw_window(const RGameInformation& info, RichTextView& view) {
+// One frame of the text area at the rectangle, with a title bar when decorated (over the game
+// window); false once it is closed.
+bool draw_window(const RGameInformation& info, RichTextView& view, const RFormRect& r,
+                 bool decorated, bool escape, bool closed) {
     namespace forms = platform::forms;
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const RFormRect r = game_information_rect(info, display.x, display.y);
-    const bool decorated = info.border && !info.in_game_window;
-    ImGui::SetNextWindowPos(ImVec2(r.x, r.y), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSize(ImVec2(r.width, r.height), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(r.x, r.y), decorated ? ImGuiCond_Appearing : ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(r.width, r.height),
+                             decorated ? ImGuiCond_Appearing : ImGuiCond_Always);
     ImGui::SetNextWindowFocus();
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
@@ -36,7 +38,7 @@ bool draw_window(const RGameInformation& info, RichTextView& view) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                              ImGuiWindowFlags_NoScrollbar;
     if (!decorated) flags |= ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove;
-    if (!info.sizeable || info.in_game_window) flags |= ImGuiWindowFlags_NoResize;
+    if (!info.sizeable || !decorated) flags |= ImGuiWindowFlags_NoResize;
     const std::string name = info.caption + "###GameInformation";
     ImGui::Begin(name.c_str(), decorated ? &open : nullptr, flags);
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
@@ -46,10 +48,39 @@ bool draw_window(const RGameInformation& info, RichTextView& view) {
                        ImVec2(top_left.x + area.x, top_left.y + area.y));
     ImGui::End();
     ImGui::PopStyleVar(2);
-    return open && !forms::key_pressed(kEscapeKey) && !forms::close_requested();
+    return open && !escape && !closed;
+}
+
+// The game information over the game window, which waits meanwhile.
+void show_in_game_window(const RGameInformation& info, const std::shared_ptr<RichTextView>& view) {
+    namespace forms = platform::forms;
+    forms::run_modal([&] {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        return draw_window(info, *view, game_information_rect(info, display.x, display.y),
+                           info.border && !info.in_game_window, forms::key_pressed(kEscapeKey),
+                           forms::close_requested());
+    });
 }
 
 } // namespace
+
+platform::ToolWindowOptions game_information_window_options(const RGameInformation& info) {
+    const platform::DisplayMode screen = platform::display_mode();
+    const RFormRect r =
+        game_information_rect(info, float(screen.width > 0 ? screen.width : info.width),
+                              float(screen.height > 0 ? screen.height : info.height));
+    platform::ToolWindowOptions o;
+    o.caption = info.caption;
+    o.width = std::max(int(r.width), 1);
+    o.height = std::max(int(r.height), 1);
+    o.bordered = info.border;
+    o.resizable = info.border && info.sizeable;
+    o.always_on_top = info.on_top;
+    o.placed = screen.width > 0;
+    o.x = int(r.x);
+    o.y = int(r.y);
+    return o;
+}
 
 bool read_game_information(CStream& s, RGameInformation* info) {
     if (s.read_int() != load_step(LoadStep::help).version) return false;
@@ -87,11 +118,30 @@ RFormRect game_information_rect(const RGameInformation& info, float display_widt
 }
 
 void game_information_show() {
-    if (platform::forms::available()) {
+    namespace forms = platform::forms;
+    if (forms::available()) {
         const RGameInformation& info = information();
-        RichTextView view;
-        view.set_text(read_rich_text(info.text));
-        platform::forms::run_modal([&] { return draw_window(info, view); });
+        auto view = std::make_shared<RichTextView>();
+        view->set_text(read_rich_text(info.text));
+        std::string error;
+        auto form =
+            info.in_game_window
+                ? nullptr
+                : SeparateForm::open(
+                      game_information_window_options(info),
+                      [view](const RSeparateFormInput& input) {
+                          const ImVec2 size = ImGui::GetIO().DisplaySize;
+                          return draw_window(information(), *view, RFormRect{0, 0, size.x, size.y},
+                                             false, input.escape, input.closed);
+                      },
+                      &error);
+        // Where no second window can be made, the text shows over the game window.
+        if (!form)
+            show_in_game_window(info, view);
+        else if (info.pause)
+            form->run_modal();
+        else
+            SeparateForm::run_beside_game(std::move(form), SeparateFormKind::game_information);
     }
     dialog_clear_input();
 }

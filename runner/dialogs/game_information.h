@@ -1,7 +1,9 @@
 #pragma once
 // The game information: the author's rich text with the look of its window, read from the game
-// data (or replaced by load_info), shown by F1 and show_info over the game window. Escape, the
-// window's close button or closing the game window close it.
+// data (or replaced by load_info), shown by F1 and show_info in its own window or over the
+// game window. Escape, the window's close button or closing the game window close it.
+#include "runner/platform/tool_window.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,7 +33,13 @@ struct RFormRect {
 RFormRect game_information_rect(const RGameInformation& info, float display_width,
                                 float display_height);
 
-// Shows the game information modally (the game waits) and clears the game's input afterwards.
+// Its own window (when not in the game window): the rectangle on the screen, the border
+// (sizeable when set) and stay on top.
+platform::ToolWindowOptions game_information_window_options(const RGameInformation& info);
+
+// Shows the game information: over the game window when the in-game-window field is set, else
+// in its own window; the game waits (and its input is cleared afterwards) unless it is in its
+// own window without the pause field, when it runs beside the game.
 void game_information_show();
 // Replaces the text with a rich-text file's; false when it cannot be read.
 bool game_information_load(const std::string& path);

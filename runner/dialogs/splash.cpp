@@ -3,8 +3,10 @@
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/rich_text_view.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/graphics/bitmap.h"
 #include "runner/loading/whole_file.h"
+#include "runner/platform/audio.h"
 #include "runner/platform/video.h"
 #include "runner/script/error_reporting.h"
 
@@ -81,10 +83,61 @@ class PictureContent : public SplashContent {
     int m_width = 0, m_height = 0;
 };
 
+// The sound of a playing video, on a stream of the audio service. It is handed over a little
+// ahead of the pictures' clock, so that the stream plays it in step with them: the pictures
+// set the pace, and sound whose time has passed is left out.
+class VideoSound {
+  public:
+    explicit VideoSound(platform::VideoDecoder& video) : m_rate(video.sound_rate()) {
+        m_audio = m_rate > 0 && dialog_hooks().audio ? dialog_hooks().audio() : nullptr;
+        m_channel = m_audio ? m_audio->open_stream(m_rate) : -1;
+    }
+    VideoSound(const VideoSound&) = delete;
+    VideoSound& operator=(const VideoSound&) = delete;
+    ~VideoSound() {
+        if (m_channel >= 0) m_audio->free(m_channel);
+    }
+
+    // Hands over the sound whose time comes before `clock` and the lead.
+    void feed(platform::VideoDecoder& video, double clock) {
+        if (m_channel < 0) return;
+        for (;;) {
+            if (m_pending.empty() && (m_ended || !video.next_sound(&m_pending, &m_pending_time))) {
+                m_ended = true;
+                return;
+            }
+            if (m_pending_time > clock + kLead) return;
+            const double end = m_pending_time + double(m_pending.size() / 2) / m_rate;
+            // A device that does not play (a loopback nobody renders) must not pile sound up.
+            if (end >= clock && m_audio->stream_queued(m_channel) < kMostQueued)
+                m_audio->queue_stream(m_channel, m_pending);
+            m_pending.clear();
+        }
+    }
+
+    // The video starts again: what was read belongs to the pass before.
+    void restart() {
+        m_pending.clear();
+        m_ended = false;
+    }
+
+  private:
+    // How far ahead of the pictures sound is handed over (the stream must not run dry between
+    // two frames), and how much may wait on the stream at most.
+    static constexpr double kLead = 0.2, kMostQueued = 0.5;
+
+    int m_rate;
+    platform::Audio* m_audio = nullptr;
+    int m_channel = -1;
+    std::vector<int16_t> m_pending;
+    double m_pending_time = 0;
+    bool m_ended = false;
+};
+
 class VideoContent final : public PictureContent {
   public:
     VideoContent(std::unique_ptr<platform::VideoDecoder> video, bool loop)
-        : m_video(std::move(video)), m_loop(loop) {
+        : m_video(std::move(video)), m_sound(*m_video), m_loop(loop) {
         m_width = m_video->width();
         m_height = m_video->height();
     }
@@ -112,6 +165,7 @@ class VideoContent final : public PictureContent {
                     }
                     m_clock -= end;
                     m_shown_time = 0;
+                    m_sound.restart();
                     ++empty_restarts;
                     continue;
                 }
@@ -125,6 +179,7 @@ class VideoContent final : public PictureContent {
             shown = true;
         }
         if (shown) m_texture.set(m_width, m_height, m_shown.data());
+        if (running) m_sound.feed(*m_video, m_clock);
         return running;
     }
 
@@ -134,6 +189,7 @@ class VideoContent final : public PictureContent {
 
   private:
     std::unique_ptr<platform::VideoDecoder> m_video;
+    VideoSound m_sound;
     bool m_loop;
     double m_clock = 0, m_next_time = 0, m_shown_time = 0;
     // How long a picture stays: the distance between the last two, until two were seen.
@@ -167,12 +223,19 @@ class Timer {
     double m_left;
 };
 
-// One frame of the splash; the end once it ended.
-std::optional<SplashEnd> draw_splash(SplashContent& content, Timer& timer) {
+// A splash being shown: what it shows, its delay, and how it ended once it did.
+struct SplashRun {
+    SplashRun(std::unique_ptr<SplashContent> shown, int delay_ms)
+        : content(std::move(shown)), timer(delay_ms) {}
+    std::unique_ptr<SplashContent> content;
+    Timer timer;
+    std::optional<SplashEnd> end;
+};
+
+// One frame of the splash in the panel, with the input of its window; the end once it ended.
+std::optional<SplashEnd> draw_splash(SplashRun& run, const RSplashPanel& panel,
+                                     const RSeparateFormInput& input) {
     const RSplashSettings& s = settings();
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const RSplashPanel panel =
-        splash_panel(s, display.x, display.y, content.width(), content.height());
     const float title = panel.decorated ? ImGui::GetFrameHeight() : 0;
     ImGui::SetNextWindowPos(ImVec2(panel.x, panel.y - title), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(panel.width, panel.height + title), ImGuiCond_Always);
@@ -189,35 +252,68 @@ std::optional<SplashEnd> draw_splash(SplashContent& content, Timer& timer) {
     const std::string name = s.caption + "###Splash";
     ImGui::Begin(name.c_str(), panel.decorated ? &open : nullptr, flags);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const double seconds = double(ImGui::GetIO().DeltaTime);
-    const bool running = content.advance(seconds) && timer.advance(seconds);
-    content.draw(panel, s);
+    const bool running = run.content->advance(input.seconds) && run.timer.advance(input.seconds);
+    run.content->draw(panel, s);
     forms::record_item("Splash", at, ImVec2(at.x + panel.width, at.y + panel.height));
-    const bool clicked = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
-                         (ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
-                          ImGui::IsMouseClicked(ImGuiMouseButton_Right));
+    const bool clicked = input.clicked && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
     if (!s.cursor && ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows))
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::End();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
-    if (s.stop_key && forms::key_pressed(kEscapeKey)) return SplashEnd::key;
-    if (s.stop_mouse && clicked) return SplashEnd::mouse;
-    if (!open || forms::close_requested()) return SplashEnd::closed;
-    if (!running) return SplashEnd::finished;
-    return std::nullopt;
+    if (s.stop_key && input.escape)
+        run.end = SplashEnd::key;
+    else if (s.stop_mouse && clicked)
+        run.end = SplashEnd::mouse;
+    else if (!open || input.closed)
+        run.end = SplashEnd::closed;
+    else if (!running)
+        run.end = SplashEnd::finished;
+    return run.end;
 }
 
-SplashEnd show(SplashContent& content, int delay_ms) {
-    SplashEnd end = SplashEnd::unanswered;
-    Timer timer(delay_ms);
+// The splash over the game window, which waits meanwhile.
+SplashEnd show_in_game_window(SplashRun& run) {
     forms::run_modal([&] {
-        const std::optional<SplashEnd> ended = draw_splash(content, timer);
-        if (ended) end = *ended;
-        return !ended;
+        const ImGuiIO& io = ImGui::GetIO();
+        const RSplashPanel panel = splash_panel(settings(), io.DisplaySize.x, io.DisplaySize.y,
+                                                run.content->width(), run.content->height());
+        RSeparateFormInput input;
+        input.seconds = double(io.DeltaTime);
+        input.escape = forms::key_pressed(kEscapeKey);
+        input.clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
+                        ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+        input.closed = forms::close_requested();
+        return !draw_splash(run, panel, input);
     });
     dialog_clear_input();
-    return end;
+    return run.end.value_or(SplashEnd::unanswered);
+}
+
+// One frame of the splash filling its own window.
+bool draw_in_window(SplashRun& run, const RSeparateFormInput& input) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    return !draw_splash(run, RSplashPanel{0, 0, size.x, size.y, false}, input);
+}
+
+SplashEnd show(std::unique_ptr<SplashContent> content, int delay_ms) {
+    // The splash window shows one thing at a time: a new splash ends the one before.
+    separate_form_close(SeparateFormKind::splash);
+    auto run = std::make_shared<SplashRun>(std::move(content), delay_ms);
+    const RSplashSettings& s = settings();
+    if (s.main || !forms::available()) return show_in_game_window(*run);
+    std::string error;
+    auto form = SeparateForm::open(
+        splash_window_options(s, run->content->width(), run->content->height()),
+        [run](const RSeparateFormInput& input) { return draw_in_window(*run, input); }, &error);
+    // Where no second window can be made, the splash shows over the game window.
+    if (!form) return show_in_game_window(*run);
+    if (!s.interrupt) {
+        SeparateForm::run_beside_game(std::move(form), SeparateFormKind::splash);
+        return SplashEnd::running;
+    }
+    form->run_modal();
+    return run->end.value_or(SplashEnd::unanswered);
 }
 
 SplashEnd fail(std::string_view message) {
@@ -264,14 +360,39 @@ RSplashPanel splash_panel(const RSplashSettings& s, float display_width, float d
     return p;
 }
 
+platform::ToolWindowOptions splash_window_options(const RSplashSettings& s, int picture_width,
+                                                  int picture_height) {
+    platform::ToolWindowOptions o;
+    o.caption = s.caption;
+    o.resizable = false;
+    o.bordered = s.border && !s.full_screen;
+    o.always_on_top = s.top;
+    o.fullscreen = s.full_screen;
+    o.share_textures = true;
+    o.width = std::clamp(s.width, 1, kMaxSplashWindowSide);
+    o.height = std::clamp(s.height, 1, kMaxSplashWindowSide);
+    if (s.adapt && !s.full_screen && picture_width > 0 && picture_height > 0) {
+        const RPictureRect r = splash_picture_rect(float(o.width), float(o.height), picture_width,
+                                                   picture_height, s.scale);
+        o.width = std::clamp(int(r.width), 1, kMaxSplashWindowSide);
+        o.height = std::clamp(int(r.height), 1, kMaxSplashWindowSide);
+    }
+    const platform::DisplayMode screen = platform::display_mode();
+    if (screen.width > 0 && !s.full_screen) {
+        o.placed = true;
+        o.x = (screen.width - o.width) / 2;
+        o.y = (screen.height - o.height) / 2;
+    }
+    return o;
+}
+
 SplashEnd splash_show_video(const std::string& file, bool loop) {
     if (file.size() > kMaxVideoNameLength || !is_file(file))
         return fail("Video file not found (or name too long).");
     std::string reason;
     auto video = platform::open_video(file, &reason);
     if (!video) return fail("Cannot play the video: " + reason);
-    VideoContent content(std::move(video), loop);
-    return show(content, 0);
+    return show(std::make_unique<VideoContent>(std::move(video), loop), 0);
 }
 
 SplashEnd splash_show_image(const std::string& file, int delay_ms) {
@@ -279,14 +400,13 @@ SplashEnd splash_show_image(const std::string& file, int delay_ms) {
     const CBitmap32 image = CBitmap32::from_file(file, false, false, true);
     if (!image.exists())
         return fail("Cannot show the image: " + file + " is no picture it can read.");
-    PictureContent content(image);
-    return show(content, delay_ms);
+    return show(std::make_unique<PictureContent>(image), delay_ms);
 }
 
 SplashEnd splash_show_text(const std::string& file, int delay_ms) {
     const auto bytes = is_file(file) ? read_file(file) : std::nullopt;
     if (!bytes) return fail("Text file not found.");
-    TextContent content(read_rich_text(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
-    return show(content, delay_ms);
+    return show(std::make_unique<TextContent>(read_rich_text(
+                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))),
+                delay_ms);
 }

@@ -63,6 +63,16 @@ class Audio {
     virtual void stop(int channel) = 0;
     virtual bool playing(int channel) = 0;
 
+    // A streaming channel: sound handed over block by block while it plays (a video's sound),
+    // as interleaved 16-bit stereo at `rate` frames a second; -1 when none can be made. Volume
+    // and stop act on it as on the others; free ends it.
+    virtual int open_stream(int rate) = 0;
+    // Queues a block behind what the stream still has to play and keeps the stream playing
+    // (it starts again by itself after running dry); false when the block cannot be queued.
+    virtual bool queue_stream(int channel, std::span<const int16_t> samples) = 0;
+    // Seconds of sound queued on the stream that have not been played yet.
+    virtual double stream_queued(int channel) = 0;
+
     // Volume in hundredths of decibels (0 full, -10000 silent), reached over fade_ms.
     virtual void set_volume(int channel, int millibels, int fade_ms) = 0;
     // Pan in hundredths of decibels: positive lowers the left side, negative the right.

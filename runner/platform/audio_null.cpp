@@ -16,6 +16,9 @@ class NullAudio final : public Audio {
     void play(int, bool) override {}
     void stop(int) override {}
     bool playing(int) override { return false; }
+    int open_stream(int) override { return -1; }
+    bool queue_stream(int, std::span<const int16_t>) override { return false; }
+    double stream_queued(int) override { return 0; }
     void set_volume(int, int, int) override {}
     void set_pan(int, int) override {}
     void set_speed(int, double) override {}

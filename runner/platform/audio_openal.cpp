@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -172,6 +173,10 @@ struct Channel {
     double min_distance = 1, max_distance = 1e9;
     double cone_inside = 360, cone_outside = 360;
     int cone_outside_mb = 0;
+    // A streaming channel: its one voice plays the queued blocks, each with its frame count,
+    // oldest first.
+    int stream_rate = 0;
+    std::deque<std::pair<ALuint, int>> stream_blocks;
 };
 
 class OpenALAudio final : public Audio {
@@ -213,6 +218,8 @@ class OpenALAudio final : public Audio {
             alSourceStop(v);
             alDeleteSources(1, &v);
         }
+        for (auto& block : c->stream_blocks)
+            alDeleteBuffers(1, &block.first);
         clear_chain(*c);
         alDeleteBuffers(1, &c->buffer);
         *c = Channel{};
@@ -221,11 +228,66 @@ class OpenALAudio final : public Audio {
     void play(int id, bool loop) override {
         Channel* c = channel(id);
         if (!c) return;
+        // A stream plays what is queued on it; it has nothing to loop over.
+        if (c->stream_rate > 0) {
+            if (!is_playing(c->voices.front())) alSourcePlay(c->voices.front());
+            return;
+        }
         ALuint voice = free_voice(*c);
         if (!voice) return;
         alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourceRewind(voice);
         alSourcePlay(voice);
+    }
+
+    int open_stream(int rate) override {
+        if (rate <= 0) return -1;
+        ALuint v = 0;
+        alGetError();
+        alGenSources(1, &v);
+        if (alGetError() != AL_NO_ERROR) return -1;
+        Channel& c = new_channel();
+        c.kind = ChannelKind::music;
+        c.buffer_channels = 2;
+        c.stream_rate = rate;
+        c.voices.push_back(v);
+        apply_gain(c, now());
+        apply_placement(c, v);
+        apply_sends(c, v);
+        return int(&c - m_channels.data());
+    }
+
+    bool queue_stream(int id, std::span<const int16_t> samples) override {
+        Channel* c = channel(id);
+        const int frames = int(samples.size() / 2);
+        if (!c || c->stream_rate == 0 || frames == 0) return false;
+        const ALuint v = c->voices.front();
+        drop_played_blocks(*c);
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_STEREO16, samples.data(),
+                     ALsizei(size_t(frames) * 2 * sizeof(int16_t)), c->stream_rate);
+        alSourceQueueBuffers(v, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            return false;
+        }
+        c->stream_blocks.emplace_back(buffer, frames);
+        if (!is_playing(v)) alSourcePlay(v);
+        return true;
+    }
+
+    double stream_queued(int id) override {
+        Channel* c = channel(id);
+        if (!c || c->stream_rate == 0) return 0;
+        drop_played_blocks(*c);
+        ALint offset = 0;
+        alGetSourcei(c->voices.front(), AL_SAMPLE_OFFSET, &offset);
+        int64_t frames = -int64_t(offset);
+        for (const auto& block : c->stream_blocks)
+            frames += block.second;
+        return double(std::max<int64_t>(frames, 0)) / c->stream_rate;
     }
 
     void stop(int id) override {
@@ -383,6 +445,15 @@ class OpenALAudio final : public Audio {
             alDeleteBuffers(1, &buffer);
             return -1;
         }
+        Channel& c = new_channel();
+        c.kind = kind;
+        c.buffer = buffer;
+        c.buffer_channels = pcm.channels;
+        return int(&c - m_channels.data());
+    }
+
+    // A free slot, used and in its initial state.
+    Channel& new_channel() {
         size_t id = 0;
         while (id < m_channels.size() && m_channels[id].used)
             ++id;
@@ -390,10 +461,20 @@ class OpenALAudio final : public Audio {
         Channel& c = m_channels[id];
         c = Channel{};
         c.used = true;
-        c.kind = kind;
-        c.buffer = buffer;
-        c.buffer_channels = pcm.channels;
-        return int(id);
+        return c;
+    }
+
+    // Takes the blocks the stream's voice has played off its queue and frees them.
+    static void drop_played_blocks(Channel& c) {
+        const ALuint v = c.voices.front();
+        ALint played = 0;
+        alGetSourcei(v, AL_BUFFERS_PROCESSED, &played);
+        for (; played > 0 && !c.stream_blocks.empty(); --played) {
+            ALuint buffer = c.stream_blocks.front().first;
+            alSourceUnqueueBuffers(v, 1, &buffer);
+            alDeleteBuffers(1, &buffer);
+            c.stream_blocks.pop_front();
+        }
     }
 
     // A voice that is not sounding, a new one, or (all busy) the oldest; 0 when none can be made.

@@ -10,6 +10,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace platform {
@@ -25,6 +26,12 @@ struct ToolWindow::State {
     // before the next frame.
     std::vector<int> keys_pending;
     std::vector<int> keys_pressed;
+    // Injected events, taken one a frame so that a press and its release land in different
+    // frames; injected mouse state replaces the real mouse from its first event on.
+    std::deque<Event> injected;
+    bool injected_mouse = false;
+    ImVec2 mouse_pos;
+    bool mouse_down[3] = {};
 };
 
 namespace {
@@ -111,11 +118,20 @@ std::unique_ptr<ToolWindow> ToolWindow::create(const ToolWindowOptions& options,
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (!options.bordered) flags |= SDL_WINDOW_BORDERLESS;
+    // Full screen covers the desktop as a borderless window, without a change of mode.
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int x = options.placed ? options.x : int(SDL_WINDOWPOS_UNDEFINED);
     const int y = options.placed ? options.y : int(SDL_WINDOWPOS_UNDEFINED);
     s->window =
         SDL_CreateWindow(options.caption.c_str(), x, y, options.width, options.height, flags);
+    // A shared context is made while the game window's is current.
+    if (options.share_textures) {
+        restore_game_context();
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    }
     if (s->window) s->context = SDL_GL_CreateContext(s->window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!s->context) {
         if (error) *error = SDL_GetError();
         if (s->window) SDL_DestroyWindow(s->window);
@@ -192,12 +208,19 @@ void ToolWindow::get_size(int* width, int* height) const {
 }
 
 void ToolWindow::frame(const std::function<void()>& draw) {
+    take_injected();
     m->keys_pressed = std::move(m->keys_pending);
     m->keys_pending.clear();
     SDL_GL_MakeCurrent(m->window, m->context);
     with_imgui(*m, [&] {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (m->injected_mouse) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = m->mouse_pos;
+            for (int i = 0; i < 3; ++i)
+                io.MouseDown[i] = m->mouse_down[i];
+        }
         ImGui::NewFrame();
         draw();
         ImGui::Render();
@@ -222,6 +245,45 @@ bool ToolWindow::take_close_request() {
     const bool requested = m->close_requested;
     m->close_requested = false;
     return requested;
+}
+
+uint32_t ToolWindow::presented_pixel(int x, int y) const {
+    SDL_GL_MakeCurrent(m->window, m->context);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m->window, &width, &height);
+    uint8_t rgba[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    restore_game_context();
+    return uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
+void ToolWindow::inject(const Event& event) {
+    m->injected.push_back(event);
+}
+
+void ToolWindow::take_injected() {
+    if (m->injected.empty()) return;
+    const Event event = std::move(m->injected.front());
+    m->injected.pop_front();
+    switch (event.kind) {
+    case EventKind::key_down:
+        m->keys_pending.push_back(event.key);
+        break;
+    case EventKind::mouse_move:
+    case EventKind::mouse_down:
+    case EventKind::mouse_up:
+        m->injected_mouse = true;
+        m->mouse_pos = ImVec2(float(event.x), float(event.y));
+        if (event.button >= mouse_left && event.button <= mouse_middle)
+            m->mouse_down[event.button - 1] = event.kind == EventKind::mouse_down;
+        break;
+    case EventKind::close:
+        m->close_requested = true;
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace platform

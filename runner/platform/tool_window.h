@@ -4,6 +4,9 @@
 // shows never mixes with the game's picture or with the forms drawn over the game window.
 // They need the game window open (it owns the video system) and get their input through the
 // game window's message processing. Nothing of SDL or GL shows through this header.
+#include "runner/platform/window.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +20,11 @@ struct ToolWindowOptions {
     int min_width = 0, min_height = 0;
     bool always_on_top = false;
     bool resizable = true;
+    bool bordered = true;
+    bool fullscreen = false; // covers the whole screen without a border
+    // The window's GL context shares textures with the game window's, so that pictures made
+    // for the forms can be drawn in it too.
+    bool share_textures = false;
     bool placed = false; // at (x, y) on the screen; else where the system puts new windows
     int x = 0, y = 0;
 };
@@ -46,11 +54,19 @@ class ToolWindow {
     bool key_pressed(int vk, bool ctrl, bool alt) const;
     // True when the user asked to close the window since the last look; takes the request.
     bool take_close_request();
+    // Feeds an input event to the window as if the system had sent it (scripted input of
+    // headless runs, tests): keys as virtual key codes, the mouse in client coordinates, close.
+    void inject(const Event& event);
+    // Test hook: the colour (0xRRGGBB) of a pixel (client coordinates) of the picture the
+    // window presented last, read back from a headless window's single buffer.
+    uint32_t presented_pixel(int x, int y) const;
 
     struct State;
 
   private:
     explicit ToolWindow(std::unique_ptr<State> state);
+    // Applies the next injected event before a frame.
+    void take_injected();
     std::unique_ptr<State> m;
 };
 

@@ -310,6 +310,11 @@ bool available() {
     return window && (window->headless() || window->visible()) && bind();
 }
 
+bool headless() {
+    Window* window = WindowAccess::open_window();
+    return window && window->headless();
+}
+
 void shutdown() {
     Host& h = host();
     if (!h.context) return;

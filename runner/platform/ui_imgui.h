@@ -19,6 +19,8 @@ namespace platform::forms {
 // ImGui to it on first use. Forms need it; without one the UI service answers through its
 // fallback and the loading form is not drawn.
 bool available();
+// True when the forms are drawn on a headless window (no player can aim at other windows).
+bool headless();
 // Unbinds ImGui and frees its GL objects; the next form binds again. Also done by itself when
 // the window is destroyed.
 void shutdown();

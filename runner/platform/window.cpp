@@ -440,8 +440,12 @@ bool display_available() {
 void process_messages() {
     if (g_message_pump)
         g_message_pump();
-    else if (g_open_window)
-        g_open_window->pump_events();
+    else
+        pump_open_window();
+}
+
+void pump_open_window() {
+    if (g_open_window) g_open_window->pump_events();
 }
 
 void set_message_pump(std::function<void()> pump) {

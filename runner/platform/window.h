@@ -146,5 +146,8 @@ bool display_available();
 // set_message_pump replaces that (an empty function restores the default).
 void process_messages();
 void set_message_pump(std::function<void()> pump);
+// The default message processing: the pending events of the open window (a pump installed
+// with set_message_pump calls it to keep them flowing).
+void pump_open_window();
 
 } // namespace platform

@@ -4,10 +4,13 @@
 
 #include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/game_information.h"
+#include "runner/dialogs/separate_form.h"
 #include "runner/loading/stream.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace forms_test;
 
@@ -88,22 +91,19 @@ using game_information_window = dialogs_state_forms;
 
 } // namespace
 
-TEST_F(game_information_window, shows_the_text_on_its_colour_until_escape) {
+TEST_F(game_information_window, in_the_game_window_shows_the_text_on_its_colour_until_escape) {
     RGameInformation& info = dialogs_state().game_information;
     info.background = 0xFF0000; // blue
-    info.border = false;
-    info.width = 200;
-    info.height = 100;
+    info.in_game_window = true;
     info.text = R"({\rtf1{\colortbl ;\red255\green0\blue0;}\cf1\fs48 HHHH\par})";
-    Rgb corner, outside;
+    Rgb corner;
     int red = 0, closed_at = 0;
     frames = 0;
     on_frame = [&](int frame) {
         if (frame == 3) {
-            corner = pixel(100 + 190, 100 + 90);
-            outside = pixel(50, 50);
-            for (int y = 100; y < 160; ++y)
-                for (int x = 100; x < 250; ++x)
+            corner = pixel(kWidth - 2, kHeight - 2);
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 150; ++x)
                     red += pixel(x, y).r > 150 && pixel(x, y).b < 100;
             press(kEscape);
         }
@@ -112,9 +112,62 @@ TEST_F(game_information_window, shows_the_text_on_its_colour_until_escape) {
     show_game_picture(0, 1, 0);
     game_information_show();
     EXPECT_EQ(corner, (Rgb{0, 0, 255}));
-    EXPECT_EQ(outside, (Rgb{0, 255, 0})); // the game's picture around the window
     EXPECT_GT(red, 50);
     EXPECT_LE(closed_at, 5); // Escape closed it, not the headless wait
+}
+
+TEST(game_information_window_options, follow_the_record) {
+    RGameInformation info;
+    info.caption = "Help";
+    info.width = 300;
+    info.height = 200;
+    info.on_top = true;
+    platform::ToolWindowOptions o = game_information_window_options(info);
+    EXPECT_EQ(o.caption, "Help");
+    EXPECT_EQ(o.width, 300);
+    EXPECT_EQ(o.height, 200);
+    EXPECT_TRUE(o.bordered);
+    EXPECT_TRUE(o.resizable);
+    EXPECT_TRUE(o.always_on_top);
+    info.sizeable = false;
+    EXPECT_FALSE(game_information_window_options(info).resizable);
+    info.border = false; // no border at all: nothing to size it by either
+    info.sizeable = true;
+    o = game_information_window_options(info);
+    EXPECT_FALSE(o.bordered);
+    EXPECT_FALSE(o.resizable);
+}
+
+TEST_F(game_information_window, in_its_own_window_the_game_waits_only_with_pause) {
+    RGameInformation& info = dialogs_state().game_information;
+    info.text = "plain text";
+    // With pause the game waits until Escape (scripted input reaches the window).
+    show_game_picture(0, 1, 0);
+    frames = 0;
+    on_frame = [](int frame) {
+        if (frame == 3) press(kEscape);
+    };
+    game_information_show();
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 5);
+    EXPECT_TRUE(dialogs_state().beside_game.forms.empty());
+    EXPECT_EQ(window_pixel(200, 150), (Rgb{0, 255, 0})); // the game window kept its picture
+
+    // Without pause it stays open beside the game until Escape reaches it.
+    info.pause = false;
+    frames = 0;
+    game_information_show();
+    EXPECT_EQ(frames, 0);
+    ASSERT_EQ(dialogs_state().beside_game.forms.size(), 1u);
+    platform::Event escape{platform::EventKind::key_down};
+    escape.key = kEscape;
+    EXPECT_TRUE(separate_forms_take_input(escape));
+    separate_forms_step(); // the real clock: the first frame comes once its time has come
+    for (int i = 0; i < 20 && !dialogs_state().beside_game.forms.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        separate_forms_step();
+    }
+    EXPECT_TRUE(dialogs_state().beside_game.forms.empty());
 }
 
 TEST_F(game_information_window, load_info_replaces_the_text_and_reports_failure) {

@@ -3,11 +3,16 @@
 #include "forms_fixture.h"
 #include "tiny_video.h"
 
+#include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/dialogs_state.h"
 #include "runner/dialogs/splash.h"
 #include "runner/graphics/bitmap.h"
+#include "runner/platform/audio.h"
+#include "runner/platform/clock.h"
 #include "runner/script/error_reporting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -80,6 +85,9 @@ struct splash : dialogs_forms {
     void SetUp() override {
         dialogs_forms::SetUp();
         dialogs_state().reset();
+        // Most tests look at the splash over the game window; those of the splash window
+        // turn this off.
+        dialogs_state().splash.main = true;
         error_settings().show_errors = false;
         error_last().clear();
         folder =
@@ -121,24 +129,21 @@ struct splash : dialogs_forms {
 
 } // namespace
 
-TEST_F(splash, an_image_shows_in_its_panel_until_the_player_ends_it) {
+TEST_F(splash, an_image_shows_over_the_game_window_until_the_player_ends_it) {
     settings().stop_key = true;
     settings().stop_mouse = true;
     settings().color = 0x00FF00; // green around the picture
-    settings().width = 200;
-    settings().height = 100;
-    const std::string path = image(0x0000FF); // red
-    Rgb inside, around, outside;
+    settings().scale = 1;
+    const std::string path = image(0x0000FF); // red, 40 x 30, centred at its own size
+    Rgb inside, around;
     at_frame(3, [&] {
         inside = pixel(200, 150);
-        around = pixel(105, 105);
-        outside = pixel(50, 50);
+        around = pixel(170, 150);
         press(kEscape);
     });
     EXPECT_EQ(splash_show_image(path, 0), SplashEnd::key);
     EXPECT_EQ(inside, (Rgb{255, 0, 0}));
     EXPECT_EQ(around, (Rgb{0, 255, 0}));
-    EXPECT_NE(outside, (Rgb{0, 255, 0}));
 
     at_frame(3, [&] { click("Splash"); });
     EXPECT_EQ(splash_show_image(path, 0), SplashEnd::mouse);
@@ -190,7 +195,6 @@ TEST_F(splash, a_text_is_drawn_on_the_splash_colour) {
 
 TEST_F(splash, a_video_plays_its_pictures_in_time_and_ends_or_loops) {
     const std::string path = video({0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF});
-    settings().main = true;
     std::vector<Rgb> seen;
     frames = 0;
     on_frame = [&](int) { seen.push_back(pixel(kWidth / 2, kHeight / 2)); };
@@ -210,6 +214,57 @@ TEST_F(splash, a_video_plays_its_pictures_in_time_and_ends_or_loops) {
     settings().stop_key = true;
     at_frame(4, [] { press(kEscape); });
     EXPECT_EQ(splash_show_video(path, true), SplashEnd::key);
+}
+
+namespace {
+
+// The audio service of the sound test: a loopback device the frames render from.
+platform::Audio* g_loopback = nullptr;
+
+} // namespace
+
+TEST_F(splash, a_video_plays_its_sound_in_step_with_its_pictures) {
+    // Silent red pictures, then blue ones with a tone, at 25 a second.
+    const std::string path = file("sound.avi");
+    std::string error;
+    ASSERT_TRUE(write_tiny_video(
+        path, 32, 32, 25,
+        {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF}, &error,
+        {0, 0, 0, 0, 441, 441, 441, 441}))
+        << error;
+    auto audio = platform::open_audio(platform::AudioOutput::loopback);
+    ASSERT_TRUE(audio->active());
+    g_loopback = audio.get();
+    const RDialogHooks saved = dialog_hooks();
+    RDialogHooks hooks = saved;
+    hooks.audio = [] { return g_loopback; };
+    set_dialog_hooks(hooks);
+    // Each frame the device plays a sixtieth of a second, as a real one would meanwhile.
+    std::vector<float> sound(size_t(audio->sample_rate() / 60) * 2);
+    std::vector<bool> blue, loud;
+    frames = 0;
+    on_frame = [&](int) {
+        const Rgb c = pixel(kWidth / 2, kHeight / 2);
+        blue.push_back(c.b > 200 && c.r < 60);
+        audio->render(sound.data(), int(sound.size() / 2));
+        float peak = 0;
+        for (float v : sound)
+            peak = std::max(peak, std::abs(v));
+        loud.push_back(peak > 0.1f);
+    };
+    EXPECT_EQ(splash_show_video(path, false), SplashEnd::finished);
+    set_dialog_hooks(saved);
+    const auto first_blue = std::find(blue.begin(), blue.end(), true) - blue.begin();
+    const auto first_loud = std::find(loud.begin(), loud.end(), true) - loud.begin();
+    ASSERT_LT(first_blue, long(blue.size()));
+    ASSERT_LT(first_loud, long(loud.size()));
+    // 0.16 s of silence: about ten frames, and the tone starts when the blue pictures do.
+    EXPECT_GE(first_blue, 8);
+    EXPECT_LE(std::abs(first_loud - first_blue), 1);
+    EXPECT_GE(std::count(loud.begin(), loud.end(), true), 6);
+    // The stream ended with the splash: nothing more comes out.
+    audio->render(sound.data(), int(sound.size() / 2));
+    EXPECT_EQ(*std::max_element(sound.begin(), sound.end()), 0.0f);
 }
 
 TEST_F(splash, files_it_cannot_show_are_reported) {
@@ -243,4 +298,160 @@ TEST_F(splash, files_it_cannot_show_are_reported) {
     std::ofstream(long_name) << "x"; // the name alone refuses it, the file exists
     EXPECT_EQ(long_name.size(), 127u);
     EXPECT_EQ(splash_show_video(long_name, false), SplashEnd::failed);
+}
+
+TEST(splash_window_options, follow_the_settings) {
+    RSplashSettings s;
+    s.caption = "Intro";
+    s.width = 300;
+    s.height = 200;
+    s.border = true;
+    s.top = true;
+    platform::ToolWindowOptions o = splash_window_options(s, 0, 0);
+    EXPECT_EQ(o.caption, "Intro");
+    EXPECT_EQ(o.width, 300);
+    EXPECT_EQ(o.height, 200);
+    EXPECT_TRUE(o.bordered);
+    EXPECT_TRUE(o.always_on_top);
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_FALSE(o.resizable);
+    EXPECT_TRUE(o.share_textures); // the pictures are made on the forms service
+
+    s.adapt = true;
+    s.scale = 2; // the window takes the picture's scaled size
+    o = splash_window_options(s, 40, 30);
+    EXPECT_EQ(o.width, 80);
+    EXPECT_EQ(o.height, 60);
+
+    s.full_screen = true; // the whole screen, without a border, whatever adapt says
+    o = splash_window_options(s, 40, 30);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_FALSE(o.bordered);
+
+    RSplashSettings odd;
+    odd.width = -5;
+    odd.height = 1 << 30;
+    o = splash_window_options(odd, 0, 0);
+    EXPECT_EQ(o.width, 1);
+    EXPECT_EQ(o.height, kMaxSplashWindowSide);
+}
+
+namespace {
+
+// The splash in its own window, beside a game whose steps the test plays: each step lets a
+// thirtieth of a second pass on the virtual clock and processes the window messages.
+struct splash_window : splash {
+    void SetUp() override {
+        splash::SetUp();
+        settings().main = false;
+        platform::set_clock_backend(platform::make_virtual_clock());
+    }
+    void TearDown() override {
+        dialogs_state().reset();
+        platform::set_message_pump(nullptr);
+        platform::set_clock_backend(platform::make_real_clock());
+        splash::TearDown();
+    }
+
+    static bool running() { return !dialogs_state().beside_game.forms.empty(); }
+
+    // Plays steps until the splash ended or `most` steps passed; the steps played.
+    static int steps_until_closed(int most) {
+        int steps = 0;
+        for (; steps < most && running(); ++steps) {
+            platform::clock_backend().sleep(1000000 / 30);
+            platform::process_messages();
+        }
+        return steps;
+    }
+
+    static platform::Event key_event(platform::EventKind kind, int vk) {
+        platform::Event e = event(kind);
+        e.key = vk;
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(splash_window, beside_the_game_it_closes_after_its_delay_while_the_game_goes_on) {
+    settings().width = 200;
+    settings().height = 100;
+    settings().scale = 1;
+    settings().color = 0x00FF00;
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 300), SplashEnd::running);
+    ASSERT_TRUE(running());
+    // The picture (made on the forms service) shows in the window, on the splash colour.
+    int steps = steps_until_closed(2);
+    platform::ToolWindow& window = dialogs_state().beside_game.forms[0].form->window();
+    int width = 0, height = 0;
+    window.get_size(&width, &height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    EXPECT_EQ(window.presented_pixel(100, 50), 0x0000FFu);
+    EXPECT_EQ(window.presented_pixel(5, 5), 0x00FF00u);
+    // 300 ms at 30 steps a second.
+    steps += steps_until_closed(100);
+    EXPECT_GE(steps, 9);
+    EXPECT_LE(steps, 11);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(splash_window, beside_the_game_it_takes_scripted_keys_and_clicks_when_its_settings_say) {
+    settings().stop_key = true;
+    const std::string path = image(0xFF0000);
+    EXPECT_EQ(splash_show_image(path, 0), SplashEnd::running);
+    steps_until_closed(3);
+    ASSERT_TRUE(running());
+    EXPECT_TRUE(separate_forms_take_input(key_event(platform::EventKind::key_down, kEscape)));
+    EXPECT_TRUE(separate_forms_take_input(key_event(platform::EventKind::key_up, kEscape)));
+    EXPECT_LE(steps_until_closed(10), 2);
+    EXPECT_FALSE(running());
+    // With no splash open, the game takes its input.
+    EXPECT_FALSE(separate_forms_take_input(key_event(platform::EventKind::key_down, kEscape)));
+
+    // Without stop mouse a click does nothing; with it the splash closes.
+    for (bool stop_mouse : {false, true}) {
+        SCOPED_TRACE(stop_mouse);
+        settings().stop_mouse = stop_mouse;
+        EXPECT_EQ(splash_show_image(path, 0), SplashEnd::running);
+        steps_until_closed(2);
+        for (auto kind : {platform::EventKind::mouse_move, platform::EventKind::mouse_down,
+                          platform::EventKind::mouse_up}) {
+            platform::Event e = event(kind);
+            e.x = 100;
+            e.y = 100;
+            e.button = platform::mouse_left;
+            separate_forms_take_input(e);
+        }
+        EXPECT_EQ(steps_until_closed(10) < 10, stop_mouse);
+    }
+}
+
+TEST_F(splash_window, a_new_splash_replaces_the_one_beside_the_game_and_a_video_ends_by_itself) {
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 0), SplashEnd::running);
+    EXPECT_EQ(splash_show_video(video({0xFF0000, 0x00FF00, 0x0000FF}), false), SplashEnd::running);
+    EXPECT_EQ(dialogs_state().beside_game.forms.size(), 1u);
+    // Three pictures at 25 a second: about four steps.
+    EXPECT_LE(steps_until_closed(30), 6);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(splash_window, with_interrupt_the_game_waits_for_its_window) {
+    settings().interrupt = true;
+    settings().stop_key = true;
+    settings().full_screen = true;
+    settings().top = true;
+    show_game_picture(0, 0, 1);
+    at_frame(3, [] { press(kEscape); });
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 0), SplashEnd::key);
+    EXPECT_FALSE(running());
+    // The game window went on showing the game's picture, not the splash.
+    EXPECT_EQ(window_pixel(200, 150), (Rgb{0, 0, 255}));
+
+    at_frame(0, [] {});
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 100), SplashEnd::finished);
+    EXPECT_LE(frames, 8);
+    at_frame(3, [] { close_window(); });
+    EXPECT_EQ(splash_show_image(image(0xFF0000), 0), SplashEnd::closed);
 }

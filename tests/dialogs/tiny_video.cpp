@@ -3,31 +3,61 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
+// One stream of the file being written, with its encoder.
+struct EncodedStream {
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+
+    ~EncodedStream() {
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+    }
+};
+
 struct Encoder {
     AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    AVStream* stream = nullptr;
+    EncodedStream picture, sound;
 
     ~Encoder() {
         av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
         if (format && !(format->oformat->flags & AVFMT_NOFILE)) avio_closep(&format->pb);
         avformat_free_context(format);
     }
 
-    // Sends a picture (or nullptr to flush) and writes the packets that come out.
-    bool write(AVFrame* picture) {
-        if (avcodec_send_frame(codec, picture) < 0) return false;
-        while (avcodec_receive_packet(codec, packet) == 0) {
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
+    // Makes the stream's encoder and frame; the caller fills in the codec's settings first
+    // through `setup`.
+    template <class Setup> bool add(EncodedStream& s, AVCodecID id, Setup setup) {
+        const AVCodec* codec = avcodec_find_encoder(id);
+        if (!codec) return false;
+        s.stream = avformat_new_stream(format, nullptr);
+        s.codec = avcodec_alloc_context3(codec);
+        s.frame = av_frame_alloc();
+        if (!s.stream || !s.codec || !s.frame) return false;
+        setup(s.codec);
+        if (format->oformat->flags & AVFMT_GLOBALHEADER)
+            s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(s.codec, codec, nullptr) < 0) return false;
+        avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+        s.stream->time_base = s.codec->time_base;
+        return true;
+    }
+
+    // Sends a frame (or nullptr to flush) and writes the packets that come out.
+    bool write(EncodedStream& s, AVFrame* frame) {
+        if (avcodec_send_frame(s.codec, frame) < 0) return false;
+        while (avcodec_receive_packet(s.codec, packet) == 0) {
+            av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
+            packet->stream_index = s.stream->index;
             if (av_interleaved_write_frame(format, packet) < 0) return false;
         }
         return true;
@@ -50,10 +80,19 @@ void fill(AVFrame* frame, uint32_t rgb) {
         }
 }
 
+// A tone of `hz` (silence for 0) over the frame's samples, which start at sample `first`.
+void fill_tone(AVFrame* frame, double hz, int64_t first) {
+    auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
+    for (int i = 0; i < frame->nb_samples; ++i)
+        samples[i] = int16_t(
+            16000 * std::sin(2 * std::numbers::pi * hz * double(first + i) / kTinyVideoSoundRate));
+}
+
 } // namespace
 
 bool write_tiny_video(const std::string& path, int width, int height, int rate,
-                      const std::vector<uint32_t>& colors, std::string* error) {
+                      const std::vector<uint32_t>& colors, std::string* error,
+                      const std::vector<double>& tones_hz) {
     Encoder e;
     auto fail = [&](const char* what) {
         *error = what;
@@ -61,37 +100,56 @@ bool write_tiny_video(const std::string& path, int width, int height, int rate,
     };
     if (avformat_alloc_output_context2(&e.format, nullptr, "avi", path.c_str()) < 0)
         return fail("no AVI writer");
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!codec) return fail("no MPEG-4 encoder");
-    e.stream = avformat_new_stream(e.format, nullptr);
-    e.codec = avcodec_alloc_context3(codec);
-    e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();
-    if (!e.stream || !e.codec || !e.frame || !e.packet) return fail("out of memory");
-    e.codec->width = width;
-    e.codec->height = height;
-    e.codec->time_base = AVRational{1, rate};
-    e.codec->framerate = AVRational{rate, 1};
-    e.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    e.codec->gop_size = 1;
-    if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
-        e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(e.codec, codec, nullptr) < 0) return fail("the encoder does not open");
-    avcodec_parameters_from_context(e.stream->codecpar, e.codec);
-    e.stream->time_base = e.codec->time_base;
+    if (!e.packet) return fail("out of memory");
+    if (!e.add(e.picture, AV_CODEC_ID_MPEG4, [&](AVCodecContext* c) {
+            c->width = width;
+            c->height = height;
+            c->time_base = AVRational{1, rate};
+            c->framerate = AVRational{rate, 1};
+            c->pix_fmt = AV_PIX_FMT_YUV420P;
+            c->gop_size = 1;
+        }))
+        return fail("no MPEG-4 encoder");
+    const bool sound = !tones_hz.empty();
+    if (sound && !e.add(e.sound, AV_CODEC_ID_PCM_S16LE, [](AVCodecContext* c) {
+            c->sample_fmt = AV_SAMPLE_FMT_S16;
+            c->sample_rate = kTinyVideoSoundRate;
+            c->time_base = AVRational{1, kTinyVideoSoundRate};
+            av_channel_layout_default(&c->ch_layout, 1);
+        }))
+        return fail("no PCM encoder");
     if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return fail("cannot write the file");
     if (avformat_write_header(e.format, nullptr) < 0) return fail("cannot write the header");
-    e.frame->format = AV_PIX_FMT_YUV420P;
-    e.frame->width = width;
-    e.frame->height = height;
-    if (av_frame_get_buffer(e.frame, 0) < 0) return fail("out of memory");
-    for (size_t i = 0; i < colors.size(); ++i) {
-        if (av_frame_make_writable(e.frame) < 0) return fail("the picture is busy");
-        fill(e.frame, colors[i]);
-        e.frame->pts = int64_t(i);
-        if (!e.write(e.frame)) return fail("cannot encode a picture");
+    AVFrame* picture = e.picture.frame;
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture, 0) < 0) return fail("out of memory");
+    const int per_picture = kTinyVideoSoundRate / rate;
+    if (sound) {
+        AVFrame* block = e.sound.frame;
+        block->format = AV_SAMPLE_FMT_S16;
+        block->sample_rate = kTinyVideoSoundRate;
+        block->nb_samples = per_picture;
+        av_channel_layout_default(&block->ch_layout, 1);
+        if (av_frame_get_buffer(block, 0) < 0) return fail("out of memory");
     }
-    if (!e.write(nullptr) || av_write_trailer(e.format) < 0) return fail("cannot finish the file");
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (av_frame_make_writable(picture) < 0) return fail("the picture is busy");
+        fill(picture, colors[i]);
+        picture->pts = int64_t(i);
+        if (!e.write(e.picture, picture)) return fail("cannot encode a picture");
+        if (!sound) continue;
+        AVFrame* block = e.sound.frame;
+        if (av_frame_make_writable(block) < 0) return fail("the sound is busy");
+        block->pts = int64_t(i) * per_picture;
+        fill_tone(block, i < tones_hz.size() ? tones_hz[i] : 0, block->pts);
+        if (!e.write(e.sound, block)) return fail("cannot encode the sound");
+    }
+    if (!e.write(e.picture, nullptr) || (sound && !e.write(e.sound, nullptr)) ||
+        av_write_trailer(e.format) < 0)
+        return fail("cannot finish the file");
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +47,62 @@ TEST(video, decodes_every_picture_in_order_with_its_time_then_ends_and_rewinds) 
         EXPECT_FALSE(video->next_picture(&pixels, &seconds)); // stays at the end
         ASSERT_TRUE(video->rewind());
     }
+    std::filesystem::remove(path);
+}
+
+// The sound of a video comes out as stereo blocks in time with the pictures: a tone under the
+// second picture only, with every picture still there.
+TEST(video, decodes_its_sound_as_stereo_blocks_with_their_times) {
+    const std::string path = temp_path("sound.avi");
+    std::string error;
+    ASSERT_TRUE(
+        write_tiny_video(path, 16, 16, 10, {0xFF0000, 0x0000FF, 0xFF0000}, &error, {0, 441, 0}))
+        << error;
+    auto video = platform::open_video(path, &error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->sound_rate(), kTinyVideoSoundRate);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<uint32_t> pixels;
+        double seconds = 0;
+        int pictures = 0;
+        while (video->next_picture(&pixels, &seconds))
+            ++pictures;
+        EXPECT_EQ(pictures, 3);
+        // The loudest sample of each tenth of a second, and the frames of sound in all.
+        double loudest[3] = {};
+        size_t frames = 0;
+        std::vector<int16_t> block;
+        while (video->next_sound(&block, &seconds)) {
+            ASSERT_EQ(block.size() % 2, 0u);
+            for (size_t i = 0; i < block.size(); i += 2) {
+                EXPECT_EQ(block[i], block[i + 1]); // the mono track on both sides
+                const int tenth = int((seconds + double(i / 2) / kTinyVideoSoundRate) * 10);
+                if (tenth >= 0 && tenth < 3)
+                    loudest[tenth] = std::max(loudest[tenth], std::abs(double(block[i])));
+            }
+            frames += block.size() / 2;
+        }
+        EXPECT_EQ(frames, size_t(3 * kTinyVideoSoundRate / 10));
+        EXPECT_LT(loudest[0], 10);
+        EXPECT_GT(loudest[1], 10000); // 16000, put on both sides at -3 dB each
+        EXPECT_LT(loudest[1], 16001);
+        EXPECT_LT(loudest[2], 10);
+        ASSERT_TRUE(video->rewind());
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(video, without_a_sound_track_it_has_no_sound) {
+    const std::string path = temp_path("silent.avi");
+    std::string error;
+    ASSERT_TRUE(write_tiny_video(path, 16, 16, 10, {0xFF0000}, &error)) << error;
+    auto video = platform::open_video(path, &error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->sound_rate(), 0);
+    std::vector<int16_t> block;
+    double seconds = 0;
+    EXPECT_FALSE(video->next_sound(&block, &seconds));
     std::filesystem::remove(path);
 }
 
