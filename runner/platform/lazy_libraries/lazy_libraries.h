@@ -117,9 +117,11 @@
     X(L, alListenerf)                                                                              \
     X(L, alSource3f)                                                                               \
     X(L, alSource3i)                                                                               \
+    X(L, alSourceQueueBuffers)                                                                     \
     X(L, alSourcePlay)                                                                             \
     X(L, alSourceRewind)                                                                           \
     X(L, alSourceStop)                                                                             \
+    X(L, alSourceUnqueueBuffers)                                                                   \
     X(L, alSourcef)                                                                                \
     X(L, alSourcefv)                                                                               \
     X(L, alSourcei)                                                                                \
