@@ -18,18 +18,16 @@ std::vector<std::string> page_lines(std::string_view text, size_t columns) {
         lines.push_back(line);
         line.clear();
     };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (c == '\n') {
             flush();
             continue;
         }
-        if (c == '\r') continue;
-        if (c == '\t')
-            line += ' ';
-        else if (c >= 32)
-            line += char(c);
-        if (line.size() >= columns) flush();
+        if (c < 32 && c != '\t') continue;
+        // A line as wide as the page goes on on the next line; its own line end adds none.
+        if (line.size() == columns) flush();
+        line += c == '\t' ? ' ' : ch;
     }
     if (!line.empty()) flush();
     return lines;
