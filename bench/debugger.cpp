@@ -1,15 +1,16 @@
 // The debugger's cost per step: a bunny-like scene (instances that fall, bounce off the room's
-// edges and are drawn every step) run headless by the real runner twice in the same
-// invocation, once in a normal run and once in debug mode with 20 watches, which the debugger
-// evaluates after every step beside refreshing its panels and drawing its window on its timer.
-// Start-up is taken out by subtracting a one-step run of each.
+// edges and are drawn every step) run headless by the real runner three times in the same
+// invocation: in a normal run, in debug mode without watches (the panels refreshed after every
+// step and the window redrawn on its 50 ms timer: the window's own cost), and in debug mode
+// with 20 watches, which the debugger evaluates after every step.
+// Start-up is taken out by subtracting a one-step run of each; times are processor time.
 //   bench_debugger [instances] [steps]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -47,8 +48,8 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// The project in dir/project, the input script that adds the watches in dir.
-void write_project(const fs::path& work, int movers, bool debug) {
+// The project in dir/project, the input script that adds `watches` watches in dir.
+void write_project(const fs::path& work, int movers, bool debug, size_t watches) {
     const fs::path dir = work / "project";
     write(dir / "game.json",
           std::string(R"({"game_id": 778, "debug_mode": )") + (debug ? "true" : "false") +
@@ -68,18 +69,27 @@ void write_project(const fs::path& work, int movers, bool debug) {
     write(dir / "rooms/rm_field.json",
           R"({"index": 0, "speed": 9999, "instances": [{"object": "obj_spawner"}]})");
     std::string script;
-    for (const char* watch : kWatches)
-        script += std::string("1 debug watch_add ") + watch + "\n";
+    for (size_t i = 0; i < watches; ++i)
+        script += std::string("1 debug watch_add ") + kWatches[i] + "\n";
     write(work / "input.txt", script);
 }
 
+double cpu_seconds_of_children() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The processor time the command took (all its threads, user and system): on a machine shared
+// with other work this stays put where the wall-clock time does not.
 double seconds_of(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds_of_children();
     if (const int status = std::system(command.c_str()); status != 0) {
         std::fprintf(stderr, "debugger bench: status %d of %s\n", status, command.c_str());
         return -1;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cpu_seconds_of_children() - start;
 }
 
 // Seconds per step, start-up taken out; the better of a few tries against a busy machine.
@@ -108,22 +118,27 @@ double step_seconds(const fs::path& work, int steps) {
 int main(int argc, char** argv) {
     const int movers = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 150;
+    constexpr size_t kWatchCount = sizeof kWatches / sizeof kWatches[0];
     std::string base = (fs::temp_directory_path() / "debugger-bench-XXXXXX").string();
     if (!mkdtemp(base.data())) return 1;
     const fs::path root = base;
-    write_project(root / "plain", movers, false);
-    write_project(root / "debug", movers, true);
+    write_project(root / "plain", movers, false, 0);
+    write_project(root / "window", movers, true, 0);
+    write_project(root / "debug", movers, true, kWatchCount);
     const double plain = step_seconds(root / "plain", steps);
+    const double window = step_seconds(root / "window", steps);
     const double debug = step_seconds(root / "debug", steps);
     fs::remove_all(root);
-    if (plain <= 0 || debug <= 0) {
+    if (plain <= 0 || window <= 0 || debug <= 0) {
         std::fprintf(stderr, "debugger bench: the runner could not run the game\n");
         return 1;
     }
-    std::printf("debugger: %d instances, %d steps, headless, %zu watches\n", movers, steps,
-                sizeof kWatches / sizeof kWatches[0]);
-    std::printf("without the debugger: %.3f ms per step\n", plain * 1e3);
-    std::printf("with the debugger:    %.3f ms per step; debugger / plain time ratio %.3f\n",
+    std::printf("debugger: %d instances, %d steps, headless, %zu watches, processor time\n", movers,
+                steps, kWatchCount);
+    std::printf("without the debugger:       %.3f ms per step\n", plain * 1e3);
+    std::printf("with the debugger, no watch: %.3f ms per step; debugger / plain time ratio %.3f\n",
+                window * 1e3, window / plain);
+    std::printf("with the debugger:          %.3f ms per step; debugger / plain time ratio %.3f\n",
                 debug * 1e3, debug / plain);
     return 0;
 }

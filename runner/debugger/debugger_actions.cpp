@@ -2,7 +2,9 @@
 
 #include "runner/debugger/debugger_refresh.h"
 #include "runner/debugger/debugger_state.h"
+#include "runner/loading/program.h"
 #include "runner/loading/whole_file.h"
+#include "runner/platform/text_printing.h"
 #include "runner/platform/ui.h"
 #include "runner/resources/room.h"
 #include "runner/runtime/game_control.h"
@@ -81,7 +83,7 @@ void debugger_stop() {
 
 void watch_add(const std::optional<std::string>& expression) {
     if (!expression || expression->empty()) return;
-    debugger_state().watches.push_back({*expression, ""});
+    debugger_state().watches.push_back({*expression, "", {}});
     refresh_debugger();
 }
 
@@ -122,7 +124,7 @@ std::string watch_load(const std::string& path) {
             ++skipped;
             continue;
         }
-        debugger_state().watches.push_back({line, ""});
+        debugger_state().watches.push_back({line, "", {}});
     }
     refresh_debugger();
     if (skipped == 0) return {};
@@ -205,4 +207,28 @@ void show_local_variables(const std::optional<std::string>& answer) {
 
 std::string save_info_text(const std::string& text, const std::string& path) {
     return write_lines(text, path);
+}
+
+namespace {
+
+// What an unattended run prints never reaches paper.
+bool paper_wanted() {
+    return !headless();
+}
+
+} // namespace
+
+std::string print_info_text(const std::string& text) {
+    const platform::PrintOutcome outcome =
+        platform::print_text(text, "Debug Information", paper_wanted());
+    if (!outcome.error.empty()) return outcome.error;
+    if (!outcome.pdf_file.empty()) return "The information was saved as " + outcome.pdf_file + ".";
+    return {};
+}
+
+std::string print_question() {
+    const std::string printer = paper_wanted() ? platform::default_printer() : "";
+    if (!printer.empty()) return "Print the information on " + printer + "?";
+    return "There is no printer: save the information as a PDF file in " +
+           platform::documents_folder() + "?";
 }

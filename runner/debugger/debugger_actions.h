@@ -49,3 +49,10 @@ void show_messages();
 void show_local_variables(const std::optional<std::string>& answer);
 // Saves an information window's text to a file; an error text when it cannot be written.
 std::string save_info_text(const std::string& text, const std::string& path);
+// Prints an information window's text under the job title "Debug Information": on the default
+// printer, or, without one or in a headless run, into a PDF file in the documents folder.
+// Returns what the player should be told: where the file went, or why nothing was printed;
+// empty when a printer took it.
+std::string print_info_text(const std::string& text);
+// What the print dialog asks before printing: where the text will go.
+std::string print_question();

@@ -112,6 +112,10 @@ const RDebuggerCommand kCommands[] = {
          if (const RInfoWindow* w = info_window(t.substr(0, blank)))
              report(save_info_text(w->text, std::string(t.substr(blank + 1))));
      }},
+    {"print_info", Argument::window,
+     [](std::string_view t) {
+         if (const RInfoWindow* w = info_window(t)) report(print_info_text(w->text));
+     }},
     {"log", Argument::text, log_view},
 };
 

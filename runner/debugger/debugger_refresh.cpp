@@ -132,16 +132,16 @@ void update_mouse_panel() {
 
 void evaluate_watches() {
     for (RWatch& watch : debugger_state().watches) {
-        CCode code(watch.expression, true);
-        if (code.compile()) {
-            CInstance temporary; // blank, self and other of the watch
-            RValue result;
-            execute_quietly(&temporary, &temporary, code, result);
-            watch.value = display_value(result);
-        } else {
+        CCode* code = watch.code.compiled(watch.expression);
+        if (!code) {
             watch.value = "COMPILE ERROR";
+            continue;
         }
-        // The failure is shown in the grid only: nothing of it may reach a later report.
+        CInstance temporary; // blank, self and other of the watch
+        RValue result;
+        execute_quietly(&temporary, &temporary, *code, result);
+        watch.value = display_value(result);
+        // A failure is shown in the grid only: nothing of it may reach a later report.
         clear_compile_error();
     }
 }
@@ -149,7 +149,7 @@ void evaluate_watches() {
 void refresh_debugger() {
     RDebuggerState& d = debugger_state();
     if (!d.exists || !d.visible) return;
-    d.panels[kPanelFps] = std::to_string(run_state().fps) + " fps";
+    d.panels[kPanelFps] = std::to_string(d.step_rate.shown(run_state().fps)) + " fps";
     d.panels[kPanelInstances] = std::to_string(instance_lists().active.size()) + " inst";
     update_mouse_panel();
     evaluate_watches();

@@ -2,6 +2,8 @@
 // What the debugger window keeps during a run: whether it exists, the watch list, the status
 // panels, the information windows with their texts, the local-variables slots and the last code
 // run with Execute Code. Watches, messages and the last code live until the program ends.
+#include "runner/debugger/step_rate.h"
+#include "runner/debugger/watch_code.h"
 #include "runner/script/builtins_language.h"
 
 #include <array>
@@ -24,6 +26,7 @@ struct RInfoWindow {
 struct RWatch {
     std::string expression;
     std::string value;
+    WatchCode code; // the expression compiled, kept between steps
 };
 
 // A local-variables window and the instance it looks for: by id, or by object name when the
@@ -53,6 +56,7 @@ struct RDebuggerState {
     std::vector<RWatch> watches;
     int selected_row = 1; // grid row: 1 is the first watch, watches.size() + 1 the empty row
     std::array<std::string, kPanelCount> panels;
+    StepRate step_rate;    // what the frame-rate panel shows
     std::string last_code; // the last code typed into Execute Code
     RInfoWindow globals, instances, messages;
     std::vector<RLocalSlot> locals;

@@ -349,18 +349,18 @@ void carry_out(platform::ToolWindow& w, Action a) {
     }
 }
 
+// What the player pressed on an information window's tool bar.
+enum class InfoButton { none, save, print };
+
 // An information window's contents: the save and print buttons and the text.
-bool draw_info(const RInfoWindow& window, std::string* save_to) {
-    bool save = false;
+InfoButton draw_info(const RInfoWindow& window) {
+    InfoButton pressed = InfoButton::none;
     begin_whole_window("##info", 0);
-    save = ImGui::SmallButton("Save");
+    if (ImGui::SmallButton("Save")) pressed = InfoButton::save;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Save the information");
     ImGui::SameLine();
-    ImGui::BeginDisabled();
-    ImGui::SmallButton("Print");
-    ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("Print the information");
+    if (ImGui::SmallButton("Print")) pressed = InfoButton::print;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Print the information");
     ImGui::BeginChild("InfoMemo", ImVec2(0, 0), true, ImGuiWindowFlags_AlwaysVerticalScrollbar);
     std::string text;
     for (char c : window.text)
@@ -368,9 +368,14 @@ bool draw_info(const RInfoWindow& window, std::string* save_to) {
     ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
     ImGui::EndChild();
     ImGui::End();
-    if (save) *save_to = window.text;
-    return save;
+    return pressed;
 }
+
+// A button pressed on one of the information windows, with that window's text.
+struct InfoRequest {
+    InfoButton button = InfoButton::none;
+    std::string text;
+};
 
 std::unique_ptr<platform::ToolWindow> make_info_window(const std::string& caption) {
     platform::ToolWindowOptions o;
@@ -382,18 +387,28 @@ std::unique_ptr<platform::ToolWindow> make_info_window(const std::string& captio
 }
 
 // Matches a tool window to an information window of the state: made on first use, shown and
-// hidden with it, drawn while shown. A closed window is hidden, not destroyed. True with the
-// text to save when its Save button was pressed.
-bool sync_info(std::unique_ptr<platform::ToolWindow>& tool, RInfoWindow& window,
-               std::string* save_to) {
-    if (!window.exists || (!tool && !window.visible)) return false;
-    if (!tool && !(tool = make_info_window(window.caption))) return false;
+// hidden with it, drawn while shown. A closed window is hidden, not destroyed. A button pressed
+// on it goes into `request` with the window's text.
+void sync_info(std::unique_ptr<platform::ToolWindow>& tool, RInfoWindow& window,
+               InfoRequest& request) {
+    if (!window.exists || (!tool && !window.visible)) return;
+    if (!tool && !(tool = make_info_window(window.caption))) return;
     if (tool->take_close_request()) window.visible = false;
     if (tool->caption() != window.caption) tool->set_caption(window.caption);
     if (tool->visible() != window.visible) tool->set_visible(window.visible);
-    bool save = false;
-    if (window.visible) tool->frame([&] { save = draw_info(window, save_to); });
-    return save;
+    if (!window.visible) return;
+    InfoButton pressed = InfoButton::none;
+    tool->frame([&] { pressed = draw_info(window); });
+    if (pressed != InfoButton::none) request = {pressed, window.text};
+}
+
+// The information window's buttons, with the debugger's save and print dialogs.
+void carry_out(platform::ToolWindow& w, const InfoRequest& request) {
+    if (request.button == InfoButton::save) {
+        if (const auto path = choose_file(w, true)) report(save_info_text(request.text, *path));
+    } else if (request.button == InfoButton::print) {
+        if (confirm(w, print_question())) report(print_info_text(request.text));
+    }
 }
 
 } // namespace
@@ -422,14 +437,13 @@ void DebuggerView::tick() {
     update_mouse_panel();
     Action chosen = Action::none;
     m_main->frame([&] { chosen = draw_main(*m_main); });
-    std::string save_text;
-    bool save = sync_info(m_globals, d.globals, &save_text);
-    save |= sync_info(m_instances, d.instances, &save_text);
-    save |= sync_info(m_messages, d.messages, &save_text);
+    InfoRequest request;
+    sync_info(m_globals, d.globals, request);
+    sync_info(m_instances, d.instances, request);
+    sync_info(m_messages, d.messages, request);
     m_locals.resize(d.locals.size());
     for (size_t i = 0; i < d.locals.size(); ++i)
-        save |= sync_info(m_locals[i], d.locals[i].window, &save_text);
-    if (save)
-        if (const auto path = choose_file(*m_main, true)) report(save_info_text(save_text, *path));
+        sync_info(m_locals[i], d.locals[i].window, request);
+    carry_out(*m_main, request);
     carry_out(*m_main, chosen);
 }

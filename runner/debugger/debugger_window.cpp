@@ -3,6 +3,7 @@
 #include "runner/debugger/debugger_refresh.h"
 #include "runner/debugger/debugger_state.h"
 #include "runner/debugger/debugger_view.h"
+#include "runner/platform/clock.h"
 #include "runner/platform/window.h"
 #include "runner/runtime/runtime_state.h"
 #include "runner/runtime/step_loop.h"
@@ -26,6 +27,7 @@ void pass_message(std::string_view text) {
 // single step the paused loop serves them, so that Step or Run chosen there never starts a step
 // inside the step that is ending.
 void after_step() {
+    debugger_state().step_rate.step_done(platform::clock_backend().now());
     refresh_debugger();
     if (!run_state().paused) debugger_timer();
 }

@@ -8,6 +8,7 @@
 #include "runner/resources/included_files.h"
 #include "runner/resources/object.h"
 #include "runner/resources/path.h"
+#include "runner/resources/resources_state.h"
 #include "runner/resources/room_list.h"
 #include "runner/resources/script_resource.h"
 #include "runner/resources/sound_resource.h"
@@ -58,4 +59,11 @@ bool find_resource_index(std::string_view name, int& index) {
         if (index >= 0) return true;
     }
     return false;
+}
+
+uint64_t resource_name_changes() {
+    const ResourcesState& s = resources_state();
+    return uint64_t(s.objects.name_changes()) + s.sprites.name_changes() + s.sounds.name_changes() +
+           s.backgrounds.name_changes() + s.paths.name_changes() + s.fonts.name_changes() +
+           s.time_lines.name_changes() + s.scripts.name_changes() + s.rooms.name_changes();
 }

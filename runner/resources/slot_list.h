@@ -12,6 +12,7 @@
 #include "runner/loading/game_data.h"
 #include "runner/loading/stream.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ template <typename Resource> class CResourceList {
         static const std::string undefined = "<undefined>";
         return exists(index) ? m_names[size_t(index)] : undefined;
     }
+    // Counts the changes to which names the list answers to (a slot filled, emptied or renamed),
+    // so that code compiled with a name looked up here knows when to look again.
+    uint32_t name_changes() const { return m_name_changes; }
     // The first slot holding a resource with exactly this name, or -1.
     int find(std::string_view name) const {
         for (int i = 0; i < count(); ++i)
@@ -47,6 +51,8 @@ template <typename Resource> class CResourceList {
     void set(int index, std::unique_ptr<Resource> item, std::string name) {
         if (index < 0) return;
         if (index >= count()) resize(index + 1);
+        if (exists(index) != (item != nullptr) || (item && m_names[size_t(index)] != name))
+            ++m_name_changes;
         release(index);
         m_items[size_t(index)] = std::move(item);
         m_names[size_t(index)] = m_items[size_t(index)] ? std::move(name) : std::string();
@@ -70,6 +76,7 @@ template <typename Resource> class CResourceList {
     // not released, since its actions may still be running.
     std::unique_ptr<Resource> take(int index) {
         if (!exists(index)) return nullptr;
+        ++m_name_changes;
         m_names[size_t(index)].clear();
         return std::move(m_items[size_t(index)]);
     }
@@ -79,6 +86,7 @@ template <typename Resource> class CResourceList {
     }
     // Releases every resource and empties the list.
     void clear() {
+        if (count() > 0) ++m_name_changes;
         for (int i = 0; i < count(); ++i)
             release(i);
         m_items.clear();
@@ -136,4 +144,5 @@ template <typename Resource> class CResourceList {
 
     std::vector<std::unique_ptr<Resource>> m_items;
     std::vector<std::string> m_names;
+    uint32_t m_name_changes = 0;
 };

@@ -98,8 +98,10 @@ TEST(debugger_run, WatchesShowValuesAndFailuresInPlace) {
                      "undefined_thing + 1 = ERROR\n"
                      "instance_number(obj_counter) = 1\n"
                      "obj_counter.label = hello\n"
-                     "status: 0 fps | 2 inst | mouse id: 100001\n"
-                     "status: 0 fps | 2 inst | mouse id: \n"
+                     // Before the loop has counted a whole second, the rate of the steps so
+                     // far (on the virtual clock: the room speed).
+                     "status: 30 fps | 2 inst | mouse id: 100001\n"
+                     "status: 30 fps | 2 inst | mouse id: \n"
                      "watches:\n"
                      "global.total = 5\n"
                      "1/3 = 0.3333333333\n"
@@ -112,6 +114,48 @@ TEST(debugger_run, WatchesShowValuesAndFailuresInPlace) {
                      // Nothing of the failing watches reached the game.
                      "game end count=6 error_occurred=0\n");
     EXPECT_FALSE(contains(r.output, "ERROR")) << r.output;
+}
+
+TEST(debugger_run, WatchesFollowResourceNamesThatAppearAndGoAtRunTime) {
+    TempDir dir;
+    // A resource's name is a constant of the language: a watch compiled once must be compiled
+    // again when a name comes or goes, and only then.
+    const GameRun r = run_script(dir,
+                                 "1 debug watch_add __newpath0\n" // no such path yet: a variable
+                                 "1 debug watch_add obj_other\n"
+                                 "1 debug watch_add obj_other +\n"
+                                 "2 debug log watches\n"
+                                 "2 debug execute path_add(); object_delete(obj_other)\n"
+                                 "3 debug log watches\n"
+                                 "4 debug log watches\n",
+                                 4);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, "created\n"
+                     "watches:\n__newpath0 = ERROR\nobj_other = 1\nobj_other + = COMPILE ERROR\n"
+                     "watches:\n__newpath0 = 0\nobj_other = ERROR\nobj_other + = COMPILE ERROR\n"
+                     "watches:\n__newpath0 = 0\nobj_other = ERROR\nobj_other + = COMPILE ERROR\n"
+                     "game end count=4 error_occurred=0\n");
+}
+
+TEST(debugger_run, TheFrameRatePanelShowsTheStepRateUntilTheLoopHasCountedASecond) {
+    TempDir dir;
+    const GameRun r = run_script(dir,
+                                 "2 debug log status\n" // one step: no rate yet
+                                 "3 debug log status\n"
+                                 "40 debug log status\n" // the loop's own count
+                                 "40 debug speed 60\n"
+                                 "45 debug pause\n"
+                                 "45 debug run\n" // the loop counts from 0 again
+                                 "47 debug log status\n",
+                                 48);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.log, "created\n"
+                     "status: 0 fps | 2 inst | mouse id: \n"
+                     "status: 30 fps | 2 inst | mouse id: \n"
+                     "status: 30 fps | 2 inst | mouse id: \n"
+                     // The last second on the virtual clock: 6 steps at 60 after 27 at 30.
+                     "status: 33 fps | 2 inst | mouse id: \n"
+                     "game end count=48 error_occurred=0\n");
 }
 
 TEST(debugger_run, ExecuteCodeAndSetSpeedChangeTheGame) {
@@ -196,6 +240,33 @@ TEST(debugger_run, InformationWindowsShowTheGameState) {
                                                      "____________________________________\r\n"
                                                      "100001    obj_counter      spr_block\r\n"
                                                      "100002      obj_other    <undefined>\r\n");
+}
+
+TEST(debugger_run, PrintingWithoutPaperKeepsTheTextAsPdfFilesInTheDocumentsFolder) {
+    TempDir dir;
+    const std::filesystem::path documents = dir.path / "Documents";
+    std::filesystem::create_directories(documents);
+    // The runner looks for the documents folder here first; a headless run never uses paper.
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const GameRun r = run_script(dir,
+                                 "2 debug show_instances\n"
+                                 "3 debug print_info instances\n"
+                                 "3 debug print_info instances\n",
+                                 3);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string first = (documents / "Debug Information.pdf").string();
+    const std::string second = (documents / "Debug Information (2).pdf").string();
+    // A second print does not replace the first.
+    EXPECT_TRUE(contains(r.log, "The information was saved as " + first +
+                                    ".\n"
+                                    "The information was saved as " +
+                                    second + ".\n"))
+        << r.log;
+    const std::string pdf = read_text(first);
+    EXPECT_EQ(pdf.substr(0, 8), "%PDF-1.4");
+    EXPECT_TRUE(contains(pdf, "(100001    obj_counter      spr_block) Tj")) << pdf;
+    EXPECT_EQ(read_text(second), pdf);
 }
 
 TEST(debugger_run, WatchFilesSavedAndLoadedByTheRun) {

@@ -4,14 +4,21 @@
 #include "runner/platform/window.h"
 #include "tests/command_output.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,29 +34,72 @@ struct platform_x11 : ::testing::Test {
     void TearDown() override { platform::set_ui(nullptr); }
 };
 
-// Presses `key` in the window titled `title` until that window has gone; gives up after about
-// 20 seconds. A key sent before the box is ready, or a focus that never arrives without a window
-// manager, is simply tried again, each try bounded.
+// How long a desktop box may wait for its key before the test gives up on it.
+constexpr auto kBoxTimeLimit = std::chrono::seconds(20);
+
+// The copies of this program that SDL forked to show a box: children running the same file.
+std::vector<pid_t> forked_copies() {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> copies;
+    std::error_code ignored;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ignored);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
+        std::string line;
+        std::getline(std::ifstream(entry.path() / "stat"), line);
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && fs::read_symlink(entry.path() / "exe", ignored) == self)
+            copies.push_back(pid);
+    }
+    return copies;
+}
+
+// One try at pressing `key` in the window titled `title`, bounded: a key sent before the box
+// is ready, or a focus that never arrives without a window manager, is tried again later.
 // The window is found through xwininfo: this xdotool does not match UTF-8 window names.
-std::future<void> press_in_window(const std::string& title, const std::string& key) {
-    return std::async(std::launch::async, [title, key] {
-        bool seen = false;
-        for (int i = 0; i < 200; ++i) {
-            std::string tree = output_of("xwininfo -root -tree");
-            size_t at = tree.find("\"" + title + "\"");
-            if (at == std::string::npos) {
-                if (seen) return; // the box has closed
-            } else {
-                seen = true;
-                // Each line reads: <indent> <window id> "<title>": ...
-                size_t start = tree.find_first_not_of(' ', tree.rfind('\n', at) + 1);
-                std::string id = tree.substr(start, tree.find(' ', start) - start);
-                output_of("timeout 2 xdotool windowfocus --sync " + id + " key --clearmodifiers " +
-                          key);
-            }
+void press_in_window(const std::string& title, const std::string& key) {
+    const std::string tree = output_of("timeout 5 xwininfo -root -tree");
+    const size_t at = tree.find("\"" + title + "\"");
+    if (at == std::string::npos) return;
+    // Each line reads: <indent> <window id> "<title>": ...
+    const size_t start = tree.find_first_not_of(' ', tree.rfind('\n', at) + 1);
+    const std::string id = tree.substr(start, tree.find(' ', start) - start);
+    output_of("timeout 2 xdotool windowfocus --sync " + id + " key --clearmodifiers " + key);
+}
+
+// Runs `show`, which opens a box and returns once it is closed, while another thread presses
+// `key` in the box's window until it is. A box still open after `limit` fails the test and is
+// closed by ending the copy of the program that shows it; should even that not end it, the
+// test program ends: the test never hangs.
+template <class Show>
+void answer_box(const std::string& title, const std::string& key, Show show,
+                std::chrono::seconds limit = kBoxTimeLimit) {
+    std::atomic<bool> answered{false};
+    std::thread presser([&] {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            press_in_window(title, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        if (answered) return;
+        ADD_FAILURE() << "the box \"" << title << "\" was not answered with " << key << " within "
+                      << limit.count() << " s";
+        for (pid_t pid : forked_copies())
+            kill(pid, SIGKILL);
+        for (int i = 0; i < 50 && !answered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (answered) return;
+        std::fprintf(stderr, "the box \"%s\" could not be closed: the tests end\n", title.c_str());
+        std::_Exit(1);
     });
+    show();
+    answered = true;
+    presser.join();
 }
 
 } // namespace
@@ -79,16 +129,23 @@ TEST_F(platform_x11, GameWindowHasTheClassOutsideProgramsLookFor) {
 
 TEST_F(platform_x11, DesktopBoxesAnswerWithTheirDefaultButton) {
     platform::set_ui(platform::make_desktop_ui("Message"));
+    const auto error_box = [] {
+        EXPECT_EQ(platform::ui().error_form("Something failed.", false),
+                  platform::ErrorChoice::abort);
+    };
+    answer_box("Error Messages", "Return", error_box);
+    answer_box("Error Messages", "Escape", error_box);
+    // message() returns only once the box is closed.
+    answer_box("Message", "Return", [] { platform::ui().message("Hello from the runner."); });
+}
 
-    auto presser = press_in_window("Error Messages", "Return");
-    EXPECT_EQ(platform::ui().error_form("Something failed.", false), platform::ErrorChoice::abort);
-    presser.get();
-
-    presser = press_in_window("Error Messages", "Escape");
-    EXPECT_EQ(platform::ui().error_form("Something failed.", false), platform::ErrorChoice::abort);
-    presser.get();
-
-    presser = press_in_window("Message", "Return");
-    platform::ui().message("Hello from the runner."); // returns only once the box is closed
-    presser.get();
+TEST_F(platform_x11, ABoxThatIsNeverAnsweredFailsTheTestInsteadOfHangingIt) {
+    platform::set_ui(platform::make_desktop_ui("Message"));
+    // A key the box does not answer to.
+    const auto unanswered = [] {
+        answer_box(
+            "Message", "a", [] { platform::ui().message("Nobody answers this."); },
+            std::chrono::seconds(2));
+    };
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(unanswered(), "was not answered with a within 2 s");
 }
