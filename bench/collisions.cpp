@@ -3,10 +3,9 @@
 // so that they cover about 2% of it (most are far apart), bouncing off one another. Each room
 // size runs twice from the same start: with the candidate grid the runtime uses, and with the
 // plain all-pairs order as the peer. Both must perform the same events; the time of the
-// collision stage per step (the median of the steps: on a shared machine a step that lost the
-// processor says nothing of the grid) is printed with the ratio and the growth from the first
-// size on. The grid runs at least kGridSteps steps, the peer fewer where all pairs take long;
-// the two are compared after the peer's last step.
+// collision stage per step (processor time of the thread, the median of the steps) is printed with
+// the ratio and the growth from the first size on. The grid runs at least kGridSteps steps, the
+// peer fewer where all pairs take long; the two are compared after the peer's last step.
 //   bench_collisions [--grid-only] [instances...]   (default 2000 5000 10000)
 // --grid-only leaves out the all-pairs peer (and its check), for profiling the grid alone.
 #include "runner/builtins.h"
@@ -20,10 +19,10 @@
 #include "runner/script/function_registry.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,7 +30,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: the collision stage runs on it alone, and on a shared
+// machine its wall time is mostly the waits of a preempted thread (a step longer than the
+// scheduler's slice waits for the other processes' slices as well).
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kSize = 8;           // sprite width and height
 constexpr double kCoverage = 0.02; // share of the room covered by instances
@@ -117,11 +123,9 @@ Result run(int count, int steps, int compared, bool grid) {
     std::vector<double> times;
     for (int s = 0; s <= steps; ++s) {
         move_all(side);
-        const auto start = Clock::now();
+        const double start = thread_ms();
         handle_collision_events(grid);
-        if (s > 0)
-            times.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (s > 0) times.push_back(thread_ms() - start);
         if (s == compared) r.hits = g_hits, r.checksum = checksum_of_positions();
     }
     std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
     std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% "
                 "of the room covered\n",
                 kCoverage * 100);
-    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid ms/step", "all-pairs ms/step",
+    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid cpu ms", "all-pairs cpu ms",
                 "ratio", "events/step");
     double first_grid = 0, first_plain = 0;
     for (size_t c = 0; c < counts.size(); ++c) {
