@@ -3,7 +3,9 @@
 // so that they cover about 2% of it (most are far apart), bouncing off one another. Each room
 // size runs twice from the same start: with the candidate grid the runtime uses, and with the
 // plain all-pairs order as the peer. Both must perform the same events; the time of the
-// collision stage per step is printed with the ratio and the growth from the first size on.
+// collision stage per step (processor time of the thread, the median of the steps) is printed with
+// the ratio and the growth from the first size on. The grid runs at least kGridSteps steps, the
+// peer fewer where all pairs take long; the two are compared after the peer's last step.
 //   bench_collisions [--grid-only] [instances...]   (default 2000 5000 10000)
 // --grid-only leaves out the all-pairs peer (and its check), for profiling the grid alone.
 #include "runner/builtins.h"
@@ -16,10 +18,11 @@
 #include "runner/runtime/instance_lists.h"
 #include "runner/script/function_registry.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,10 +30,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: the collision stage runs on it alone, and on a shared
+// machine its wall time is mostly the waits of a preempted thread (a step longer than the
+// scheduler's slice waits for the other processes' slices as well).
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kSize = 8;           // sprite width and height
 constexpr double kCoverage = 0.02; // share of the room covered by instances
+constexpr int kGridSteps = 100;    // timed steps of the grid at any size
 
 int64_t g_hits = 0;
 int g_mover = 0;
@@ -91,27 +102,35 @@ void move_all(double side) {
 }
 
 struct Result {
-    double ms_per_step;
-    int64_t hits;
-    double checksum; // of the final positions: both orders must end alike
+    double ms_per_step; // the median step
+    int64_t hits;       // events up to the compared step
+    double checksum;    // of the positions after the compared step: both orders must end alike
 };
 
-// One untimed step comes first: the grid's buckets get their memory in the first step and
-// keep it, as they do through a game.
-Result run(int count, int steps, bool grid) {
-    const double side = fill_room(count);
-    g_hits = 0;
-    Clock::duration spent{};
-    for (int s = 0; s <= steps; ++s) {
-        move_all(side);
-        const auto start = Clock::now();
-        handle_collision_events(grid);
-        if (s > 0) spent += Clock::now() - start;
-    }
+double checksum_of_positions() {
     double checksum = 0;
     for (const CInstance* i : instance_lists().active)
         checksum += i->m_x * 3 + i->m_y * 7 + i->m_hspeed;
-    return {std::chrono::duration<double, std::milli>(spent).count() / steps, g_hits, checksum};
+    return checksum;
+}
+
+// One untimed step comes first: the grid's buckets get their memory in the first step and
+// keep it, as they do through a game. Events and positions are taken after step `compared`.
+Result run(int count, int steps, int compared, bool grid) {
+    const double side = fill_room(count);
+    g_hits = 0;
+    Result r{};
+    std::vector<double> times;
+    for (int s = 0; s <= steps; ++s) {
+        move_all(side);
+        const double start = thread_ms();
+        handle_collision_events(grid);
+        if (s > 0) times.push_back(thread_ms() - start);
+        if (s == compared) r.hits = g_hits, r.checksum = checksum_of_positions();
+    }
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
+    r.ms_per_step = times[times.size() / 2];
+    return r;
 }
 
 } // namespace
@@ -131,15 +150,15 @@ int main(int argc, char** argv) {
     std::printf("collision events: movers (a child object) with an event for their parent, %.0f%% "
                 "of the room covered\n",
                 kCoverage * 100);
-    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid ms/step", "all-pairs ms/step",
+    std::printf("%10s %14s %18s %8s %14s\n", "instances", "grid cpu ms", "all-pairs cpu ms",
                 "ratio", "events/step");
     double first_grid = 0, first_plain = 0;
     for (size_t c = 0; c < counts.size(); ++c) {
         const int n = counts[c];
         // Fewer steps where all pairs take long; the same steps for both, so they end alike.
         const int steps = std::max(3, int(2e8 / (double(n) * n)));
-        const Result grid = run(n, steps, true);
-        const Result plain = grid_only ? grid : run(n, steps, false);
+        const Result grid = run(n, std::max(steps, kGridSteps), steps, true);
+        const Result plain = grid_only ? grid : run(n, steps, steps, false);
         if (grid.hits != plain.hits || grid.checksum != plain.checksum) {
             std::printf("the grid and the all-pairs order disagree at %d instances\n", n);
             return 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 // The window the graphics draw into: wiring attached at start-up, not part of the state.
@@ -177,7 +178,21 @@ void window_client_size(int& width, int& height) {
 }
 
 void window_paint() {
+    if (window_state().paints_held) {
+        window_state().paint_wanted = true;
+        return;
+    }
     repaint();
+}
+
+void window_hold_paints() {
+    window_state().paints_held = true;
+    window_state().paint_wanted = false;
+}
+
+bool window_release_paints() {
+    window_state().paints_held = false;
+    return std::exchange(window_state().paint_wanted, false);
 }
 
 void window_resized(int width, int height) {

@@ -27,6 +27,8 @@ struct RWindowState {
     int32_t color = 0;                     // 0xBBGGRR of the bands around the region
     int cursor = 0;                        // cr_* constant
     bool cursor_shown = true;
+    bool paints_held = false;  // see window_hold_paints
+    bool paint_wanted = false; // a paint came while they were held
 };
 RWindowState& window_state();
 
@@ -57,6 +59,11 @@ void window_set_region_scale(double scale, bool adapt);
 void window_client_size(int& width, int& height);
 // Paint handler: bands in the window colour around the region, then the region again.
 void window_paint();
+// While held, paints of the window only note that one was asked for; the release says whether
+// one was. A room start holds them while it resizes the region: its first picture follows and
+// shows the new size, so painting the old picture first is wasted.
+void window_hold_paints();
+bool window_release_paints();
 // Handlers for the window's resize and expose events (the input routing calls them).
 void window_resized(int width, int height);
 

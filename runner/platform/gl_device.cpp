@@ -7,12 +7,16 @@
 // - Pixel centres: GL samples at half-integer window coordinates, Direct3D at whole
 //   ones, so the final matrix adds half a pixel of the viewport in both directions.
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
-// - All primitive kinds become points, line lists or triangle lists so that consecutive draws
-//   with the same state join one buffer and one draw call.
+// - All primitive kinds become points, line lists or indexed triangle lists so that
+//   consecutive draws with the same state join one buffer and one draw call; a quad is four
+//   vertices and six indices.
 // - Two shader programs: the plain one for 2D drawing, and the 3D one (built smooth and flat)
 //   that adds the fixed-function steps of the old devices, lighting per vertex, linear fog and
 //   the alpha test. The 3D program is used only while one of those states is on, so that 2D
 //   drawing is exactly the same whether or not 3D mode was ever used.
+// - Each program is built once per colour source (vertex colour, texture times colour, texture
+//   alone) on its first use: a software rasteriser runs every branch of a shader for every
+//   pixel, so the sprite path's fragment shader must be a plain texture read times a colour.
 #include "runner/platform/device.h"
 
 #include <epoxy/gl.h>
@@ -28,7 +32,7 @@
 namespace device {
 namespace {
 
-const char* kVersion2D = "#version 330 core\n";
+const char* kVersion = "#version 330 core\n";
 const char* kVertexShader = R"(layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
@@ -44,24 +48,31 @@ void main() {
 }
 )";
 
-// u_mode: 0 vertex colour only, 1 texture × vertex colour, 2 texture alone.
+// The colour a fragment starts from. COLOR_SOURCE: 0 vertex colour only, 1 texture × vertex
+// colour, 2 texture alone (the values of ColorSource).
+const char* kColorSource = R"(uniform sampler2D u_texture;
+vec4 source_color(vec4 color, vec2 uv) {
+#if COLOR_SOURCE == 0
+    return color;
+#elif COLOR_SOURCE == 1
+    return texture(u_texture, uv) * color;
+#else
+    return texture(u_texture, uv);
+#endif
+}
+)";
+
 const char* kFragmentShader = R"(in vec4 v_color;
 in vec2 v_uv;
-uniform sampler2D u_texture;
-uniform int u_mode;
 out vec4 o_color;
 void main() {
-    if (u_mode == 0) o_color = v_color;
-    else if (u_mode == 1) o_color = texture(u_texture, v_uv) * v_color;
-    else o_color = texture(u_texture, v_uv);
+    o_color = source_color(v_color, v_uv);
 }
 )";
 
 // The 3D program. SHADE is `flat` for flat shading (the colour of a triangle's first vertex).
 // Lighting happens in world space: the lights are given there, and the view transform, which
 // the old devices lit in, turns and moves without changing angles or distances.
-const char* kVersion3DSmooth = "#version 330 core\n#define SHADE\n";
-const char* kVersion3DFlat = "#version 330 core\n#define SHADE flat\n";
 const char* kVertexShader3D = R"(#define MAX_LIGHTS 8
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
@@ -119,21 +130,17 @@ void main() {
 }
 )";
 
-// u_mode as in the 2D program. The alpha test drops what would be stored as alpha 0.
+// The alpha test drops what would be stored as alpha 0.
 const char* kFragmentShader3D = R"(SHADE in vec4 v_color;
 in vec2 v_uv;
 in float v_eye_depth;
-uniform sampler2D u_texture;
-uniform int u_mode;
 uniform bool u_alpha_test;
 uniform bool u_fog;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
 out vec4 o_color;
 void main() {
-    vec4 c = u_mode == 0 ? v_color
-           : u_mode == 1 ? texture(u_texture, v_uv) * v_color
-                         : texture(u_texture, v_uv);
+    vec4 c = source_color(v_color, v_uv);
     if (u_alpha_test && c.a < 0.5 / 255.0) discard;
     if (u_fog) {
         float span = u_fog_range.y - u_fog_range.x;
@@ -149,14 +156,16 @@ void main() {
 // ignores the upload).
 struct Program {
     GLuint id = 0;
-    GLint matrix = -1, mode = -1, world = -1, view_world = -1, normal_matrix = -1;
+    GLint matrix = -1, world = -1, view_world = -1, normal_matrix = -1;
     GLint lighting = -1, light_count = -1, light_point = -1, light_color = -1;
     GLint light_vector = -1, light_range = -1, light_attenuation = -1;
     GLint alpha_test = -1, fog = -1, fog_color = -1, fog_range = -1;
-    bool dirty = true; // matrices or 3D states changed since the last upload
-    int shader_mode = -1;
+    bool dirty = true;  // matrices or 3D states changed since the last upload
+    bool built = false; // a build was tried: id is 0 when it failed
+    bool three_d = false;
 };
 enum ProgramKind { program_2d, program_3d_smooth, program_3d_flat, program_kinds };
+enum ColorSource { vertex_color, texture_times_color, texture_alone, color_sources };
 
 struct LightSlot {
     Light light;
@@ -171,11 +180,12 @@ struct Target {
 
 struct State {
     bool exists = false;
-    Program programs[program_kinds];
-    int current_program = -1;
+    Program programs[program_kinds][color_sources];
+    const Program* current_program = nullptr;
     GLuint vertex_arrays[2] = {}; // [3D format]
     int current_vertex_array = -1;
     GLuint vertex_buffer = 0;
+    GLuint index_buffer = 0;
     GLuint samplers[2][2] = {}; // [linear][wrap]
 
     // Back buffer.
@@ -206,9 +216,10 @@ struct State {
     glm::vec2 fog_range{0.0f, 1.0f};
     bool alpha_test = false;
 
-    // Pending vertices are of one format at a time.
+    // Pending vertices are of one format at a time; triangles are drawn through the indices.
     std::vector<Vertex> pending;
     std::vector<Vertex3D> pending_3d;
+    std::vector<uint32_t> pending_indices;
     GLenum pending_mode = 0;
     GLuint pending_texture = 0;
     bool pending_wrap = false;
@@ -235,10 +246,9 @@ GLenum gl_blend(int factor) {
     return table[factor - 1];
 }
 
-GLuint compile(GLenum kind, const char* version, const char* source) {
+GLuint compile(GLenum kind, const char* const* parts, int count) {
     GLuint shader = glCreateShader(kind);
-    const char* parts[2] = {version, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    glShaderSource(shader, count, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -249,10 +259,25 @@ GLuint compile(GLenum kind, const char* version, const char* source) {
     return shader;
 }
 
-bool make_program(Program& p, const char* version, const char* vertex, const char* fragment) {
-    GLuint vs = compile(GL_VERTEX_SHADER, version, vertex);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, version, fragment);
-    if (!vs || !fs) return false;
+// Builds one program of a kind for one colour source.
+bool make_program(Program& p, ProgramKind kind, ColorSource source) {
+    static const char* const kShade[program_kinds] = {"", "#define SHADE\n",
+                                                      "#define SHADE flat\n"};
+    static const char* const kSource[color_sources] = {
+        "#define COLOR_SOURCE 0\n", "#define COLOR_SOURCE 1\n", "#define COLOR_SOURCE 2\n"};
+    const bool two_d = kind == program_2d;
+    const char* vertex[] = {kVersion, kShade[kind], two_d ? kVertexShader : kVertexShader3D};
+    const char* fragment[] = {kVersion, kShade[kind], kSource[source], kColorSource,
+                              two_d ? kFragmentShader : kFragmentShader3D};
+    p.built = true;
+    p.three_d = !two_d;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, 3);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, 5);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return false;
+    }
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
@@ -261,10 +286,13 @@ bool make_program(Program& p, const char* version, const char* vertex, const cha
     glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
+    if (!ok) {
+        glDeleteProgram(p.id);
+        p.id = 0;
+        return false;
+    }
     auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
     p.matrix = at("u_matrix");
-    p.mode = at("u_mode");
     p.world = at("u_world");
     p.view_world = at("u_view_world");
     p.normal_matrix = at("u_normal_matrix");
@@ -280,21 +308,15 @@ bool make_program(Program& p, const char* version, const char* vertex, const cha
     p.fog_color = at("u_fog_color");
     p.fog_range = at("u_fog_range");
     glUseProgram(p.id);
+    s.current_program = &p;
     glUniform1i(at("u_texture"), 0);
     return true;
 }
 
-bool make_programs() {
-    return make_program(s.programs[program_2d], kVersion2D, kVertexShader, kFragmentShader) &&
-           make_program(s.programs[program_3d_smooth], kVersion3DSmooth, kVertexShader3D,
-                        kFragmentShader3D) &&
-           make_program(s.programs[program_3d_flat], kVersion3DFlat, kVertexShader3D,
-                        kFragmentShader3D);
-}
-
 void mark_programs_dirty() {
-    for (Program& p : s.programs)
-        p.dirty = true;
+    for (auto& kind : s.programs)
+        for (Program& p : kind)
+            p.dirty = true;
 }
 
 // The vertex layout of one format over the shared buffer; the 2D format has no normal, so
@@ -303,6 +325,7 @@ template <typename V> void make_vertex_array(GLuint& array) {
     glGenVertexArrays(1, &array);
     glBindVertexArray(array);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.index_buffer);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), (void*)offsetof(V, x));
     glEnableVertexAttribArray(1);
@@ -405,7 +428,7 @@ void upload_uniforms(Program& p) {
     glm::mat4 m = correction * s.projection * s.view * s.world;
     glUniformMatrix4fv(p.matrix, 1, GL_FALSE, glm::value_ptr(m));
     p.dirty = false;
-    if (&p == &s.programs[program_2d]) return;
+    if (!p.three_d) return;
     glUniformMatrix4fv(p.world, 1, GL_FALSE, glm::value_ptr(s.world));
     glm::mat4 view_world = s.view * s.world;
     glUniformMatrix4fv(p.view_world, 1, GL_FALSE, glm::value_ptr(view_world));
@@ -419,10 +442,18 @@ void upload_uniforms(Program& p) {
     glUniform2fv(p.fog_range, 1, glm::value_ptr(s.fog_range));
 }
 
-// The plain program unless a state of the 3D program is on.
-Program& program_for_state() {
-    if (!s.lighting && !s.fog && !s.alpha_test && !s.flat) return s.programs[program_2d];
-    return s.programs[s.flat ? program_3d_flat : program_3d_smooth];
+// The plain program unless a state of the 3D program is on, for the pending batch's colour
+// source; built on first use. Null when it cannot be built.
+Program* program_for_state() {
+    const ProgramKind kind = !s.lighting && !s.fog && !s.alpha_test && !s.flat ? program_2d
+                             : s.flat                                          ? program_3d_flat
+                                                                               : program_3d_smooth;
+    const ColorSource source = s.pending_texture == 0 ? vertex_color
+                               : s.modulate           ? texture_times_color
+                                                      : texture_alone;
+    Program& p = s.programs[kind][source];
+    if (!p.built) make_program(p, kind, source);
+    return p.id ? &p : nullptr;
 }
 
 GLenum mode_of(Primitive kind) {
@@ -437,45 +468,54 @@ GLenum mode_of(Primitive kind) {
     }
 }
 
-// Appends the vertices of one draw as a point, line or triangle list.
-template <typename V> void append(std::vector<V>& out, Primitive kind, const V* v, int n) {
+// Appends the vertices of one draw as a point or line list, or as vertices and the indices of
+// a triangle list.
+template <typename V>
+void append(std::vector<V>& out, std::vector<uint32_t>& indices, Primitive kind, const V* v,
+            int n) {
     switch (kind) {
     case Primitive::point_list:
         out.insert(out.end(), v, v + n);
-        break;
+        return;
     case Primitive::line_list:
         out.insert(out.end(), v, v + (n - n % 2));
-        break;
-    case Primitive::triangle_list:
-        out.insert(out.end(), v, v + (n - n % 3));
-        break;
+        return;
     case Primitive::line_strip:
         for (int i = 0; i + 1 < n; ++i) {
             out.push_back(v[i]);
             out.push_back(v[i + 1]);
         }
+        return;
+    default:
+        break;
+    }
+    if (kind == Primitive::triangle_list) n -= n % 3;
+    if (n < 3) return;
+    const uint32_t base = uint32_t(out.size());
+    out.insert(out.end(), v, v + n);
+    size_t at = indices.size();
+    indices.resize(at + (kind == Primitive::triangle_list ? size_t(n) : size_t(n - 2) * 3));
+    uint32_t* w = indices.data() + at;
+    switch (kind) {
+    case Primitive::triangle_list:
+        for (int i = 0; i < n; ++i)
+            *w++ = base + uint32_t(i);
         break;
     case Primitive::triangle_strip:
         // Every second triangle swaps its first two vertices to keep the winding.
         for (int i = 0; i + 2 < n; ++i) {
-            out.push_back(v[i + (i & 1)]);
-            out.push_back(v[i + 1 - (i & 1)]);
-            out.push_back(v[i + 2]);
+            *w++ = base + uint32_t(i + (i & 1));
+            *w++ = base + uint32_t(i + 1 - (i & 1));
+            *w++ = base + uint32_t(i + 2);
         }
         break;
-    case Primitive::triangle_fan: {
-        // The common case (every textured quad) on the hot path: write in place.
-        if (n < 3) break;
-        size_t at = out.size();
-        out.resize(at + size_t(n - 2) * 3);
-        V* w = out.data() + at;
+    default: // triangle_fan: every textured quad, on the hot path
         for (int i = 1; i + 1 < n; ++i) {
-            *w++ = v[0];
-            *w++ = v[i];
-            *w++ = v[i + 1];
+            *w++ = base;
+            *w++ = base + uint32_t(i);
+            *w++ = base + uint32_t(i + 1);
         }
         break;
-    }
     }
 }
 
@@ -495,8 +535,11 @@ bool create(int back_width, int back_height) {
     if (back_width <= 0 || back_height <= 0) return false;
     if (epoxy_gl_version() < 33) return false;
     s.max_extent = implementation_max_extent();
-    if (!make_programs()) return false;
+    // The program nearly every game draws with first; building it proves the GL works.
+    if (!make_program(s.programs[program_2d][texture_times_color], program_2d, texture_times_color))
+        return false;
     glGenBuffers(1, &s.vertex_buffer);
+    glGenBuffers(1, &s.index_buffer);
     make_vertex_array<Vertex3D>(s.vertex_arrays[1]);
     make_vertex_array<Vertex>(s.vertex_arrays[0]);
     s.current_vertex_array = 0;
@@ -555,6 +598,7 @@ void release() {
     if (!s.exists) return;
     s.pending.clear();
     s.pending_3d.clear();
+    s.pending_indices.clear();
     for (auto& [texture, t] : s.texture_targets)
         glDeleteFramebuffers(1, &t.framebuffer);
     for (auto& [texture, size] : s.texture_sizes)
@@ -562,9 +606,11 @@ void release() {
     free_back_buffer();
     glDeleteSamplers(4, &s.samplers[0][0]);
     glDeleteBuffers(1, &s.vertex_buffer);
+    glDeleteBuffers(1, &s.index_buffer);
     glDeleteVertexArrays(2, s.vertex_arrays);
-    for (Program& p : s.programs)
-        glDeleteProgram(p.id);
+    for (auto& kind : s.programs)
+        for (Program& p : kind)
+            glDeleteProgram(p.id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s = State{};
 }
@@ -745,42 +791,48 @@ template <typename V> void send(std::vector<V>& pending, int vertex_array) {
         glBindVertexArray(s.vertex_arrays[vertex_array]);
         s.current_vertex_array = vertex_array;
     }
-    // Orphan the buffer so the driver need not wait for the previous draw.
-    GLsizeiptr bytes = GLsizeiptr(pending.size() * sizeof(V));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, pending.data());
-    glDrawArrays(s.pending_mode, 0, GLsizei(pending.size()));
+    // Whole new data stores, so the driver need not wait for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending.size() * sizeof(V)), pending.data(),
+                 GL_STREAM_DRAW);
+    if (s.pending_mode == GL_TRIANGLES) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.pending_indices.size() * 4),
+                     s.pending_indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(s.pending_indices.size()), GL_UNSIGNED_INT, nullptr);
+    } else {
+        glDrawArrays(s.pending_mode, 0, GLsizei(pending.size()));
+    }
     ++s.draw_calls;
     pending.clear();
+    s.pending_indices.clear();
 }
 } // namespace
 
 void draw(Primitive kind, const Vertex* vertices, int count, uint32_t texture, bool wrap) {
     if (!s.exists || count <= 0) return;
     begin_pending(kind, texture, wrap, false);
-    append(s.pending, kind, vertices, count);
+    append(s.pending, s.pending_indices, kind, vertices, count);
 }
 
 void draw_3d(Primitive kind, const Vertex3D* vertices, int count, uint32_t texture, bool wrap) {
     if (!s.exists || count <= 0) return;
     begin_pending(kind, texture, wrap, true);
-    append(s.pending_3d, kind, vertices, count);
+    append(s.pending_3d, s.pending_indices, kind, vertices, count);
 }
 
 void flush() {
     if (s.pending.empty() && s.pending_3d.empty()) return;
-    Program& p = program_for_state();
-    int index = int(&p - s.programs);
-    if (index != s.current_program) {
-        glUseProgram(p.id);
-        s.current_program = index;
+    Program* p = program_for_state();
+    if (!p) { // no program to draw with: the batch is dropped rather than drawn wrongly
+        s.pending.clear();
+        s.pending_3d.clear();
+        s.pending_indices.clear();
+        return;
     }
-    if (p.dirty) upload_uniforms(p);
-    int mode = s.pending_texture == 0 ? 0 : s.modulate ? 1 : 2;
-    if (mode != p.shader_mode) {
-        glUniform1i(p.mode, mode);
-        p.shader_mode = mode;
+    if (p != s.current_program) {
+        glUseProgram(p->id);
+        s.current_program = p;
     }
+    if (p->dirty) upload_uniforms(*p);
     if (s.pending_texture != 0) {
         glBindTexture(GL_TEXTURE_2D, s.pending_texture);
         glBindSampler(0, s.samplers[s.linear][s.pending_wrap]);
@@ -898,9 +950,18 @@ void present(Rect source, Rect destination, int window_width, int window_height,
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.back.framebuffer);
     glViewport(0, 0, window_width, window_height);
-    glClearColor(((band_argb >> 16) & 0xFF) / 255.0f, ((band_argb >> 8) & 0xFF) / 255.0f,
-                 (band_argb & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The bands around the picture; a picture read wholly from the back buffer that covers the
+    // window leaves none.
+    const bool inside = source.x >= 0 && source.y >= 0 && source.x + source.width <= s.back.width &&
+                        source.y + source.height <= s.back.height;
+    const bool covers = inside && destination.x <= 0 && destination.y <= 0 &&
+                        destination.x + destination.width >= window_width &&
+                        destination.y + destination.height >= window_height;
+    if (!covers) {
+        glClearColor(((band_argb >> 16) & 0xFF) / 255.0f, ((band_argb >> 8) & 0xFF) / 255.0f,
+                     (band_argb & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     bool same_size = source.width == destination.width && source.height == destination.height;
     // The window's GL rows run upwards: giving the destination top and bottom swapped flips
     // the top-first back buffer the right way up.

@@ -333,18 +333,22 @@ namespace {
 // Candidates for the collision events: the instances of one per-object list entered in the
 // cells of a grid that their boxes cover, so that an instance only meets those in the cells
 // its own box covers. Cells are hashed into buckets; boxes covering many cells are kept in one
-// list that every query returns. An entry remembers the box it was entered with. While the
-// grid is in use the runtime logs every instance whose box is recomputed, so a refresh after
-// an event re-enters only those (and the instances appended since), not the whole list.
+// list that every query returns. An entry keeps the box it was entered with, so a query reads
+// no instance but the asking one.
+//
+// The buckets are one flat array in bucket order (built afresh for every pair of objects):
+// with thousands of instances a table of separate small lists is scattered over the heap, and
+// its cache misses, not the comparisons, set the time. An entry whose box changes after the
+// build is entered again in a small table of moved entries; its old places stay and are
+// passed over, since a query compares the entry's present box. While the grid is in use the
+// runtime logs every instance whose box is recomputed, so a refresh after an event looks at
+// only those (and the instances appended since), not the whole list.
 class CCandidateGrid {
   public:
     void build(const std::vector<CInstance*>& list) {
-        m_entries.clear();
-        m_big.clear();
-        m_positions.clear();
-        choose_cells(list);
         m_rebuilds = runtime_state().list_rebuilds;
-        refresh_every_entry(list);
+        m_positions.clear();
+        enter_all(list);
         RBoxChangeLog& log = runtime_state().box_changes;
         log.changed.clear();
         log.watching = true;
@@ -359,13 +363,13 @@ class CCandidateGrid {
 
     // Brings the grid up to date with the list after an event. Between two rebuilds of the
     // lists a list only grows at its end, so the logged instances and the new tail are all
-    // that can differ; after a rebuild every entry is compared.
+    // that can differ; after a rebuild the grid is built again.
     void refresh(const std::vector<CInstance*>& list) {
         RBoxChangeLog& log = runtime_state().box_changes;
         if (m_rebuilds != runtime_state().list_rebuilds || list.size() < m_entries.size()) {
             m_rebuilds = runtime_state().list_rebuilds;
             m_positions.clear();
-            refresh_every_entry(list);
+            enter_all(list);
         } else {
             if (!log.changed.empty() && m_positions.empty())
                 for (size_t k = 0; k < m_entries.size(); ++k)
@@ -408,9 +412,15 @@ class CCandidateGrid {
             return;
         }
         for (int64_t y = c.top; y <= c.bottom; ++y)
-            for (int64_t x = c.left; x <= c.right; ++x)
-                for (uint32_t k : m_buckets[bucket(x, y)])
-                    take(k);
+            for (int64_t x = c.left; x <= c.right; ++x) {
+                const size_t b = bucket(x, y);
+                for (uint32_t i = m_start[b]; i < m_start[b + 1]; ++i)
+                    take(m_cells[i]);
+                if (m_moved.empty()) continue;
+                if (auto moved = m_moved.find(uint32_t(b)); moved != m_moved.end())
+                    for (uint32_t k : moved->second)
+                        take(k);
+            }
         for (uint32_t k : m_big)
             take(k);
         std::sort(out.begin(), out.end());
@@ -422,23 +432,50 @@ class CCandidateGrid {
         m_stamp.resize(size, 0);
     }
 
-    // Re-enters entry k when it no longer holds list[k] with the box list[k] has now.
+    // Enters entry k again when it no longer holds list[k] with the box list[k] has now.
     void update(size_t k, const std::vector<CInstance*>& list) {
         REntry& e = m_entries[k];
         const CInstance* inst = list[k];
-        if (e.inst == inst && e.box == box_of(*inst)) return;
-        if (e.inst) remove(k);
+        const RBox box = box_of(*inst);
+        if (e.inst == inst && e.box == box) return;
         e.inst = inst;
-        e.box = box_of(*inst);
-        enter(k);
+        e.box = box;
+        const RCells c = cells_of(box);
+        if (c.count() > kMaxCellsPerEntry) return m_big.push_back(uint32_t(k));
+        for (int64_t y = c.top; y <= c.bottom; ++y)
+            for (int64_t x = c.left; x <= c.right; ++x)
+                m_moved[uint32_t(bucket(x, y))].push_back(uint32_t(k));
     }
 
-    void refresh_every_entry(const std::vector<CInstance*>& list) {
-        for (size_t k = list.size(); k < m_entries.size(); ++k)
-            remove(k);
+    // Every entry from the list, each instance read once: boxes first, then the cell size
+    // from them, then the flat buckets by counting.
+    void enter_all(const std::vector<CInstance*>& list) {
+        m_big.clear();
+        m_moved.clear();
         grow_to(list.size());
         for (size_t k = 0; k < list.size(); ++k)
-            update(k, list);
+            m_entries[k] = {list[k], box_of(*list[k])};
+        choose_cells();
+        m_start.assign(m_mask + 2, 0);
+        for_each_cell_of_small_entries([this](size_t b, uint32_t) { ++m_start[b + 1]; });
+        for (size_t b = 1; b < m_start.size(); ++b)
+            m_start[b] += m_start[b - 1];
+        m_cells.resize(m_start.back());
+        m_fill.assign(m_start.begin(), m_start.end() - 1);
+        for_each_cell_of_small_entries([this](size_t b, uint32_t k) { m_cells[m_fill[b]++] = k; });
+        for (size_t k = 0; k < m_entries.size(); ++k)
+            if (cells_of(m_entries[k].box).count() > kMaxCellsPerEntry)
+                m_big.push_back(uint32_t(k));
+    }
+
+    template <typename F> void for_each_cell_of_small_entries(F visit) const {
+        for (size_t k = 0; k < m_entries.size(); ++k) {
+            const RCells c = cells_of(m_entries[k].box);
+            if (c.count() > kMaxCellsPerEntry) continue;
+            for (int64_t y = c.top; y <= c.bottom; ++y)
+                for (int64_t x = c.left; x <= c.right; ++x)
+                    visit(bucket(x, y), uint32_t(k));
+        }
     }
 
     // A box with its edges in order (a loaded game may hold them reversed).
@@ -475,55 +512,31 @@ class CCandidateGrid {
         return (h ^ (h >> 15)) & m_mask;
     }
 
-    // Cells about as large as the average box, and about two buckets per instance.
-    void choose_cells(const std::vector<CInstance*>& list) {
+    // Cells about as large as the average box, and about two buckets per entry.
+    void choose_cells() {
         double extent = 0;
-        for (const CInstance* i : list) {
-            const RBox b = box_of(*i);
+        for (const REntry& e : m_entries) {
+            const RBox& b = e.box;
             extent += std::min<double>(
                 std::max<double>(double(b.right) - b.left, double(b.bottom) - b.top) + 1, 1 << 16);
         }
-        const double average = list.empty() ? 1 : extent / double(list.size());
+        const double average = m_entries.empty() ? 1 : extent / double(m_entries.size());
         m_shift = 3;
         while (m_shift < 16 && double(1 << m_shift) < average)
             ++m_shift;
         size_t buckets = 16;
-        while (buckets < 2 * list.size())
+        while (buckets < 2 * m_entries.size())
             buckets *= 2;
-        // The table only grows, so buckets keep their memory from step to step.
-        if (m_buckets.size() < buckets) m_buckets.resize(buckets);
-        for (size_t b = 0; b < m_mask + 1 && b < m_buckets.size(); ++b)
-            m_buckets[b].clear();
         m_mask = buckets - 1;
-    }
-
-    void enter(size_t k) {
-        const RCells c = cells_of(m_entries[k].box);
-        if (c.count() > kMaxCellsPerEntry) return m_big.push_back(uint32_t(k));
-        for (int64_t y = c.top; y <= c.bottom; ++y)
-            for (int64_t x = c.left; x <= c.right; ++x)
-                m_buckets[bucket(x, y)].push_back(uint32_t(k));
-    }
-
-    static void erase_one(std::vector<uint32_t>& v, uint32_t k) {
-        auto it = std::find(v.begin(), v.end(), k);
-        if (it == v.end()) return;
-        *it = v.back();
-        v.pop_back();
-    }
-
-    void remove(size_t k) {
-        const RCells c = cells_of(m_entries[k].box);
-        if (c.count() > kMaxCellsPerEntry) return erase_one(m_big, uint32_t(k));
-        for (int64_t y = c.top; y <= c.bottom; ++y)
-            for (int64_t x = c.left; x <= c.right; ++x)
-                erase_one(m_buckets[bucket(x, y)], uint32_t(k));
     }
 
     int m_shift = 5;
     size_t m_mask = 0; // bucket count - 1 (a power of two)
     std::vector<REntry> m_entries;
-    std::vector<std::vector<uint32_t>> m_buckets;
+    std::vector<uint32_t> m_start; // bucket b holds m_cells[m_start[b] .. m_start[b + 1])
+    std::vector<uint32_t> m_cells; // entry positions, bucket after bucket
+    std::vector<uint32_t> m_fill;  // while building: the next free place of each bucket
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_moved; // bucket -> entries moved in
     std::vector<uint32_t> m_big;
     std::vector<uint32_t> m_stamp; // per entry: the last query that returned it
     uint32_t m_query = 0;

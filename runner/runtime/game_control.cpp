@@ -153,7 +153,9 @@ void room_start(int index, bool game_starting) {
     set_current_room(&room);
     effect_clear();
     draw_set_room_size(room.m_width, room.m_height);
+    window_hold_paints();
     size_region_for_room();
+    const bool paint_wanted = window_release_paints();
     if (game_starting)
         if (platform::Window* w = attached_window()) w->set_visible(!w->headless());
 
@@ -185,6 +187,7 @@ void room_start(int index, bool game_starting) {
         // Nothing of this room reaches the screen now: a prepared transition would leave the
         // new room drawing into a hidden surface, so it is dropped.
         transition_discard();
+        if (paint_wanted) window_paint();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +26,16 @@ StallPolicy StallWatchdog::policy_for(bool headless, bool bounded) {
     return headless && bounded ? StallPolicy::stop : StallPolicy::ask_user;
 }
 
+int StallWatchdog::stop_after_ms() {
+    const char* text = std::getenv("RUNNER_STALL_SECONDS");
+    if (!text || !*text) return kStopAfterMs;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    // Anything but a whole number of seconds from 1 to a day keeps the default.
+    if (*end != '\0' || seconds < 1 || seconds > 86400) return kStopAfterMs;
+    return int(seconds * 1000);
+}
+
 StallWatchdog::StallWatchdog(StallPolicy policy)
     : m_policy(policy), m_thread([this](std::stop_token stop) { watch(stop); }) {}
 
@@ -35,8 +46,8 @@ StallWatchdog::~StallWatchdog() {
 
 void StallWatchdog::watch(std::stop_token stop) {
     using Clock = std::chrono::steady_clock;
-    const auto limit =
-        std::chrono::milliseconds(m_policy == StallPolicy::stop ? kStopAfterMs : kAskAfterMs);
+    const int limit_ms = m_policy == StallPolicy::stop ? stop_after_ms() : kAskAfterMs;
+    const auto limit = std::chrono::milliseconds(limit_ms);
     uint64_t seen = m_steps.load(std::memory_order_relaxed);
     auto since = Clock::now();
     std::unique_lock lock(m_mutex);
@@ -55,7 +66,7 @@ void StallWatchdog::watch(std::stop_token stop) {
             continue;
         }
         std::fprintf(stderr, "runner: no step ended for %d seconds: the game is stopped\n",
-                     kStopAfterMs / 1000);
+                     limit_ms / 1000);
         request_game_stop();
         return;
     }

@@ -27,6 +27,9 @@ class StallWatchdog {
 
     // A stuck headless step gets this long: far more than any real step takes.
     static constexpr int kStopAfterMs = 10000;
+    // How long a bounded headless run waits before stopping: kStopAfterMs, or the whole
+    // seconds in RUNNER_STALL_SECONDS (a step under a profiler can take far longer).
+    static int stop_after_ms();
     // The player is asked after this long: long enough that a slow step is not taken for a
     // stuck one.
     static constexpr int kAskAfterMs = 3000;

@@ -4,6 +4,7 @@
 
 #include "tests/games/game_run.h"
 
+#include <cstdlib>
 #include <string>
 
 using namespace game_run;
@@ -55,6 +56,17 @@ TEST(game_endings, ExitStatusTellsHowTheGameEnded) {
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
     }
+}
+
+// A profiler slows every step down, so the stall limit of a bounded headless run can be set from
+// the environment; a short one shows it is the one used.
+TEST(game_endings, StallLimitComesFromTheEnvironment) {
+    TempDir dir;
+    ASSERT_EQ(setenv("RUNNER_STALL_SECONDS", "1", 1), 0);
+    const GameRun r = run_project(dir, one_object_game(dir, "while (true) {}"), "--frames 3");
+    unsetenv("RUNNER_STALL_SECONDS");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("no step ended for 1 seconds"), std::string::npos) << r.output;
 }
 
 // Ctrl-C or SIGTERM reaches code stuck in a loop: the game ends as after a fatal error.
