@@ -1,5 +1,5 @@
 // Rich text drawn on a form: italic runs lean to the right, upright runs stand straight. The
-// text is shown by the game information window over a headless window.
+// text is shown by the game information drawn in a headless game window.
 #include "forms_fixture.h"
 
 #include "runner/dialogs/dialogs_state.h"
@@ -60,10 +60,7 @@ TEST_F(rich_text_view, italic_text_leans_right_and_upright_text_stands) {
         SCOPED_TRACE(c.document);
         RGameInformation& info = dialogs_state().game_information;
         info.background = 0xFFFFFF;
-        info.border = false;
-        info.left = info.top = 0;
-        info.width = kWidth;
-        info.height = kHeight;
+        info.in_game_window = true;
         info.text = c.document;
         double leaned = 0;
         frames = 0;
