@@ -525,20 +525,17 @@ struct Machine {
 
 // An operand without a call: a register, a constant, an argument or a local that has been
 // written; null for a local not yet written.
+// Tested bit by bit rather than as a switch: four cases would become a jump table, an
+// indirect jump for every operand; a register or constant is a select without a jump.
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
+    static_assert(kOperandRegister == 0 && kOperandConstant == 1 && kOperandLocal == 2 &&
+                  kOperandArgument == 3);
     const int32_t index = x >> 2;
-    switch (x & 3) {
-    case kOperandRegister:
-        return &m.regs[index];
-    case kOperandConstant:
-        return &m.constants[index];
-    case kOperandArgument:
-        return &script_state().arguments.current[index];
-    default: {
-        const RVariable& v = m.c.locals[index];
-        return v.id >= 0 ? &v.value : nullptr;
-    }
-    }
+    if (!(x & 2)) [[likely]]
+        return x & 1 ? &m.constants[index] : &m.regs[index];
+    if (x & 1) return &script_state().arguments.current[index];
+    const RVariable& v = m.c.locals[index];
+    return v.id >= 0 ? &v.value : nullptr;
 }
 
 // An operand with a local not yet written read the general way (an error, or the real 0);
