@@ -51,7 +51,7 @@ template <int... N> void register_arguments(std::integer_sequence<int, N...>) {
 } // namespace
 
 RValue* script_arguments() {
-    return script_state().arguments.values;
+    return script_state().arguments.current;
 }
 bool& argument_relative() {
     return script_state().arguments.relative;

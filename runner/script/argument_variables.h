@@ -6,9 +6,23 @@
 constexpr int kScriptArgumentCount = 16;
 
 // The values of the variables, kept in the ScriptState (script_state.h).
+// A script call does not copy the caller's arguments aside: the callee gets a block of its own
+// and `current` points at it until the call returns. Copying the state copies the values and
+// points the copy at its own block.
 struct ScriptArguments {
     RValue values[kScriptArgumentCount]; // argument0 .. argument15, each the real 0 at start
+    RValue* current = values;            // the arguments of the running code
     bool relative = false; // 1 while an action given as relative runs (set by the action runner)
+
+    ScriptArguments() = default;
+    ScriptArguments(const ScriptArguments& other) { *this = other; }
+    ScriptArguments& operator=(const ScriptArguments& other) {
+        for (int i = 0; i < kScriptArgumentCount; ++i)
+            values[i] = other.current[i];
+        current = values;
+        relative = other.relative;
+        return *this;
+    }
 };
 
 RValue* script_arguments();

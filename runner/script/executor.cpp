@@ -316,26 +316,73 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
-// Runs code with these values as argument0..: saves and restores the caller's arguments.
-// The caller's sixteen values are moved aside as bytes: a value is a real and a counted
-// pointer, so its bytes carry its ownership, and a value of all zero bytes is the real 0
-// without text. That costs a few block copies instead of sixteen moves each way.
+// Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
+// call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
+// 0, as handlers may look past the arguments they were given and a script reads the arguments
+// it was not given as 0): a call clears the slots it may have changed when it ends.
+// Process-wide like the script arguments: scripts run on one thread. Scratch memory rather
+// than state: between calls every block holds only zeros, so there is nothing here for
+// ScriptState::reset() to undo.
+class ArgumentFrame {
+  public:
+    // `used`: the slots the call may change (a script may write any of its arguments).
+    explicit ArgumentFrame(int used) : m_used(used) {
+        if (s_depth == s_blocks.size()) s_blocks.push_back(std::make_unique<Block>());
+        m_args = s_blocks[s_depth++]->data();
+    }
+    ~ArgumentFrame() {
+        for (int i = 0; i < m_used; ++i)
+            m_args[i].reset_real(0);
+        --s_depth;
+    }
+    ArgumentFrame(const ArgumentFrame&) = delete;
+    ArgumentFrame& operator=(const ArgumentFrame&) = delete;
+    RValue* args() { return m_args; }
+
+  private:
+    static_assert(kMaxArguments >= kScriptArgumentCount);
+    using Block = std::array<RValue, kMaxArguments>;
+    static inline std::vector<std::unique_ptr<Block>> s_blocks;
+    static inline size_t s_depth = 0;
+    RValue* m_args;
+    int m_used;
+};
+
+// Runs code with a fresh argument block (its first values given) as argument0..: the block
+// becomes the running arguments for the call, so nothing of the caller's is copied aside.
+bool run_with_arguments(CCode& code, CInstance* self, CInstance* other, RValue& result,
+                        RValue* block) {
+    RValue*& current = script_state().arguments.current;
+    RValue* const caller = current;
+    current = block;
+    const bool ok = execute_code(self, other, code, result);
+    current = caller;
+    return ok;
+}
+
+// The same for values given in an array of count values (moved from there).
 bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, RValue* args,
                int count) {
-    static_assert(sizeof(RValue) == 16);
-    constexpr size_t kBytes = sizeof(RValue) * kScriptArgumentCount;
-    void* const arguments = script_arguments();
-    alignas(RValue) unsigned char saved[kBytes];
-    std::memcpy(saved, arguments, kBytes);
-    std::memset(arguments, 0, kBytes);
-    RValue* values = script_arguments();
+    ArgumentFrame frame(kScriptArgumentCount);
     for (int i = 0; i < count; ++i)
-        values[i] = std::move(args[i]);
-    bool ok = execute_code(self, other, code, result);
-    for (int i = 0; i < kScriptArgumentCount; ++i)
-        values[i].reset_real(0); // gives up the callee's texts; the bytes are zeros again
-    std::memcpy(arguments, saved, kBytes);
-    return ok;
+        frame.args()[i] = std::move(args[i]);
+    return run_with_arguments(code, self, other, result, frame.args());
+}
+
+// Script `index` with its arguments in a fresh block; the error names the script.
+bool call_script_with_block(int index, CInstance* self, CInstance* other, RValue& result,
+                            RValue* block) {
+    const RScriptHooks& h = script_hooks();
+    CCode* code = h.code ? h.code(index) : nullptr;
+    if (!code) {
+        clear_compile_error();
+        compile_error("", false, 0, "Trying to execute non-existing script.");
+        return false;
+    }
+    if (run_with_arguments(*code, self, other, result, block)) return true;
+    // The name is looked up only now: building it on every call would cost an allocation.
+    prefix_compile_error("In script " + (h.name ? h.name(index) : std::string()) + ":\r");
+    return false;
 }
 
 bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int argc) {
@@ -351,35 +398,6 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
     if (h.call_external) h.call_external(index, argc, args, out);
     return true;
 }
-
-// Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
-// call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
-// 0, as handlers may look past the arguments they were given): a call clears the slots it used
-// when it ends. Process-wide like the script arguments: scripts run on one thread. Scratch
-// memory rather than state: between calls every block holds only zeros, so there is nothing
-// here for ScriptState::reset() to undo.
-class ArgumentFrame {
-  public:
-    explicit ArgumentFrame(int used) : m_used(used) {
-        if (s_depth == s_blocks.size()) s_blocks.push_back(std::make_unique<Block>());
-        m_args = s_blocks[s_depth++]->data();
-    }
-    ~ArgumentFrame() {
-        for (int i = 0; i < m_used; ++i)
-            m_args[i].reset_real(0);
-        --s_depth;
-    }
-    ArgumentFrame(const ArgumentFrame&) = delete;
-    ArgumentFrame& operator=(const ArgumentFrame&) = delete;
-    RValue* args() { return m_args; }
-
-  private:
-    using Block = std::array<RValue, kMaxArguments>;
-    static inline std::vector<std::unique_ptr<Block>> s_blocks;
-    static inline size_t s_depth = 0;
-    RValue* m_args;
-    int m_used;
-};
 
 // Every call costs a step and checks the stack before it runs.
 bool call_allowed(Context& c, const RToken* n) {
@@ -403,18 +421,19 @@ bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
 }
 
 // A script or an extension function. Called as a statement it writes the code's own result
-// slot, so a script that writes nothing leaves that as it was.
+// slot, so a script that writes nothing leaves that as it was. A script's arguments go
+// straight from the registers into the block that becomes its arguments.
 [[gnu::noinline]] bool call_code_function(const RInstruction& i, Context& c, RValue* regs) {
     if (!call_allowed(c, i.node)) return false;
-    ArgumentFrame frame(i.aux);
+    const int f = i.node->code;
+    const bool script = f < kExtensionFunctionBase;
+    ArgumentFrame frame(script ? kScriptArgumentCount : i.aux);
     RValue* args = frame.args();
     for (int k = 0; k < i.aux; ++k)
         args[k] = std::move(regs[i.b + k]);
     RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
     if (i.a != kResultSlot) out = RValue();
-    const int f = i.node->code;
-    if (f < kExtensionFunctionBase)
-        return script_call(f - kScriptFunctionBase, c.self, c.other, out, args, i.aux);
+    if (script) return call_script_with_block(f - kScriptFunctionBase, c.self, c.other, out, args);
     return call_extension(i.node, c, out, args, i.aux);
 }
 
@@ -504,20 +523,19 @@ struct Machine {
     WithState* withs;
 };
 
-// An operand without a call: a register, a constant or a local that has been written; null
-// for a local not yet written.
+// An operand without a call: a register, a constant, an argument or a local that has been
+// written; null for a local not yet written.
+// Tested bit by bit rather than as a switch: four cases would become a jump table, an
+// indirect jump for every operand; a register or constant is a select without a jump.
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
+    static_assert(kOperandRegister == 0 && kOperandConstant == 1 && kOperandLocal == 2 &&
+                  kOperandArgument == 3);
     const int32_t index = x >> 2;
-    switch (x & 3) {
-    case kOperandRegister:
-        return &m.regs[index];
-    case kOperandConstant:
-        return &m.constants[index];
-    default: {
-        const RVariable& v = m.c.locals[index];
-        return v.id >= 0 ? &v.value : nullptr;
-    }
-    }
+    if (!(x & 2)) [[likely]]
+        return x & 1 ? &m.constants[index] : &m.regs[index];
+    if (x & 1) return &script_state().arguments.current[index];
+    const RVariable& v = m.c.locals[index];
+    return v.id >= 0 ? &v.value : nullptr;
 }
 
 // An operand with a local not yet written read the general way (an error, or the real 0);
@@ -557,7 +575,7 @@ struct Machine {
 // A condition's value as a real; a string is refused with the condition's message.
 [[gnu::noinline]] bool condition_general(const Machine& m, const RInstruction& i, double& value) {
     RValue tmp;
-    if (i.op == OP_COMPARE_JUMP) {
+    if (i.op == OP_COMPARE_JUMP || i.op == OP_LOOP_COMPARE) {
         RInstruction as_binary = i;
         as_binary.b = i.a;
         as_binary.c = i.b;
@@ -573,6 +591,16 @@ struct Machine {
                                               : "Expression expected");
     value = tmp.real();
     return true;
+}
+
+// The comparison of a conditional jump (operands a and b) as a real.
+[[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, double& d) {
+    const RValue* l = fetch(m, i.a);
+    const RValue* r = fetch(m, i.b);
+    if (l && r && l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d))
+        [[likely]]
+        return true;
+    return condition_general(m, i, d);
 }
 
 [[gnu::always_inline]] inline bool holds(double v, uint8_t flags) {
@@ -926,7 +954,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             break;
         }
         case OP_GET_ARGUMENT:
-            regs[i.a] = script_arguments()[i.b];
+            regs[i.a] = script_state().arguments.current[i.b];
             break;
         case OP_GET_PLAIN:
             if (!get_plain(m, i, regs[i.a])) return false;
@@ -960,6 +988,10 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             REAL_OPERATOR(OP_GREATER_EQUAL, TK_GREATER_EQUAL)
             REAL_OPERATOR(OP_EQUAL, TK_EQUAL)
             REAL_OPERATOR(OP_NOT_EQUAL, TK_NOT_EQUAL)
+            REAL_OPERATOR(OP_MOD, TK_MOD)
+            REAL_OPERATOR(OP_INT_DIV, TK_DIV)
+            REAL_OPERATOR(OP_AND, TK_AND)
+            REAL_OPERATOR(OP_OR, TK_OR)
         case OP_BINARY: {
             // The operator is only known at run time here, but two reals still need no call.
             const RValue* l = fetch(m, i.b);
@@ -1027,15 +1059,28 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (!holds(d, i.flags)) pc = code + i.c;
             break;
         }
-        case OP_COMPARE_JUMP: {
-            const RValue* l = fetch(m, i.a);
-            const RValue* r = fetch(m, i.b);
+        case OP_JUMP_IF: {
+            const RValue* v = fetch(m, i.b);
             double d;
-            if (!(l && r && l->is_real() && r->is_real() &&
-                  binary_reals(i.aux, l->real(), r->real(), d)) &&
-                !condition_general(m, i, d))
+            if (v && v->is_real()) [[likely]] {
+                d = v->real();
+            } else if (!condition_general(m, i, d)) {
                 return false;
+            }
+            if (holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
+        case OP_COMPARE_JUMP: {
+            double d;
+            if (!compare(m, i, d)) return false;
             if (!holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
+        case OP_LOOP_COMPARE: {
+            if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;
+            double d;
+            if (!compare(m, i, d)) return false;
+            if (holds(d, i.flags)) pc = code + i.c;
             break;
         }
         case OP_LOOP_TURN:
@@ -1051,6 +1096,14 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
                 break;
             }
             left.set_real(left.real() - 1);
+            break;
+        }
+        case OP_REPEAT_LOOP: {
+            RValue& left = regs[i.a];
+            if (left.real() <= 0) break;
+            left.set_real(left.real() - 1);
+            if (out_of_steps(c, i.node->position)) return false;
+            pc = code + i.c;
             break;
         }
         case OP_WITH_BEGIN: {
@@ -1129,17 +1182,10 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                  int count) {
-    const RScriptHooks& h = script_hooks();
-    CCode* code = h.code ? h.code(index) : nullptr;
-    if (!code) {
-        clear_compile_error();
-        compile_error("", false, 0, "Trying to execute non-existing script.");
-        return false;
-    }
-    if (call_code(*code, self, other, result, args, count)) return true;
-    // The name is looked up only now: building it on every call would cost an allocation.
-    prefix_compile_error("In script " + (h.name ? h.name(index) : std::string()) + ":\r");
-    return false;
+    ArgumentFrame frame(kScriptArgumentCount);
+    for (int i = 0; i < count; ++i)
+        frame.args()[i] = std::move(args[i]);
+    return call_script_with_block(index, self, other, result, frame.args());
 }
 
 void set_step_budget(int64_t steps) {

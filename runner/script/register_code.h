@@ -32,6 +32,10 @@ enum Opcode : uint8_t {
     OP_GREATER_EQUAL,
     OP_EQUAL,
     OP_NOT_EQUAL,
+    OP_MOD,
+    OP_INT_DIV,
+    OP_AND,
+    OP_OR,
     OP_BINARY, // any other operator (op)
     // Calls: arguments in registers b .. b + argc - 1, the result in register a (or the
     // code's result slot when a is kResultSlot).
@@ -47,10 +51,15 @@ enum Opcode : uint8_t {
     // Control.
     OP_JUMP,         // to c
     OP_JUMP_UNLESS,  // to c unless operand b counts as true (see the condition flags)
+    OP_JUMP_IF,      // to c when operand b counts as true
     OP_COMPARE_JUMP, // to c unless operand a <aux> operand b (a comparison operator)
+    // A loop's next turn in one instruction: the turn (as OP_LOOP_TURN, unless kTurnCounted),
+    // then back to c when operand a <aux> operand b holds.
+    OP_LOOP_COMPARE,
     OP_LOOP_TURN,    // a loop turn: stops when the game stops or the step budget is spent
     OP_REPEAT_BEGIN, // register a = the count of operand b
     OP_REPEAT_NEXT,  // to c unless register a, counted down, is still above 0
+    OP_REPEAT_LOOP,  // register a counted down while above 0, then a loop turn and back to c
     OP_WITH_BEGIN,   // with state a, target in operand b; to c when nothing is visited
     OP_WITH_NEXT,    // with state a: to c (the body) with the next instance, else on
     OP_WITH_END,     // with state a: back to the outer self and other
@@ -69,9 +78,16 @@ constexpr uint8_t kBooleanMessage = 4;
 constexpr uint8_t kToScratch = 8;
 // An OP_FAIL inside an expression.
 constexpr uint8_t kInExpression = 16;
+// An OP_LOOP_COMPARE whose turn an OP_LOOP_TURN before its operands counted already.
+constexpr uint8_t kTurnCounted = 32;
 
 // Operands: the kind in the low two bits, the index above.
-enum OperandKind : int32_t { kOperandRegister = 0, kOperandConstant = 1, kOperandLocal = 2 };
+enum OperandKind : int32_t {
+    kOperandRegister = 0,
+    kOperandConstant = 1,
+    kOperandLocal = 2,
+    kOperandArgument = 3, // argumentN of the running code
+};
 inline int32_t make_operand(OperandKind kind, int32_t index) {
     return index * 4 + kind;
 }
@@ -92,6 +108,7 @@ struct RInstruction {
     // An element instruction with one index: the local slot of its variable, kPlainElement
     // for an instance or global user variable, else kNoElementShortcut. Decided once here so
     // that the executor's inline case reads no tree node for the common element.
+    // OP_LOOP_COMPARE: the loop's position, where a stop in its turn is reported.
     int32_t element = -1;
     const RToken* node = nullptr; // positions, names, variable ids and fixed targets
     FunctionHandler handler = nullptr;

@@ -1,7 +1,8 @@
 // Compiles the final tree into register code. Temporaries are allocated as a stack above the
 // scratch register: an expression's operands live from their evaluation to the instruction
-// that uses them. Operands that are constants or plain locals are named directly, without a
-// copy into a register: nothing inside an expression can write a local of the running code.
+// that uses them. Operands that are constants, plain locals or arguments are named directly,
+// without a copy into a register: nothing inside an expression but a call can write a local or
+// an argument of the running code.
 #include "runner/script/register_code.h"
 
 #include "runner/script/lexer.h"
@@ -39,6 +40,14 @@ uint8_t arithmetic_opcode(int op) {
         return OP_EQUAL;
     case TK_NOT_EQUAL:
         return OP_NOT_EQUAL;
+    case TK_MOD:
+        return OP_MOD;
+    case TK_DIV:
+        return OP_INT_DIV;
+    case TK_AND:
+        return OP_AND;
+    case TK_OR:
+        return OP_OR;
     default:
         return OP_BINARY;
     }
@@ -71,6 +80,10 @@ bool is_variable(const RToken* n) {
 
 bool is_local_scalar(const RToken* n) {
     return is_variable(n) && n->access == VA_LOCAL && n->index_count == 0;
+}
+
+bool is_argument(const RToken* n) {
+    return is_variable(n) && n->access == VA_ARGUMENT;
 }
 
 // An instance or global user variable without index whose target is fixed.
@@ -157,15 +170,17 @@ class Compiler {
     int32_t operand(const RToken* n) {
         if (n->kind == NK_CONSTANT) return make_operand(kOperandConstant, constant(n->value));
         if (is_local_scalar(n)) return make_operand(kOperandLocal, n->slot);
+        if (is_argument(n)) return make_operand(kOperandArgument, n->slot);
         const int32_t r = allocate();
         into(n, r);
         return make_operand(kOperandRegister, r);
     }
 
-    // The left operand of a binary operator: a local is named directly unless a call on the
-    // right could run first and leave a local never written to be reported after it.
+    // The left operand of a binary operator: a local or argument is named directly unless a
+    // call on the right could run first (and leave a local never written to be reported after
+    // it, or change the variable before the operator reads it).
     int32_t left_operand(const RToken* left, const RToken* right) {
-        if (!is_local_scalar(left) || !has_call(right)) return operand(left);
+        if (!(is_local_scalar(left) || is_argument(left)) || !has_call(right)) return operand(left);
         const int32_t r = allocate();
         into(left, r);
         return make_operand(kOperandRegister, r);
@@ -341,6 +356,38 @@ class Compiler {
 
     void jump_to(int32_t target) { emit({.op = OP_JUMP, .c = target}); }
 
+    // The end of a loop turn: the turn is counted, then the condition decides whether the
+    // loop goes back to `body`. A comparison of two operands that need no instruction is one
+    // instruction; any other condition keeps the turn ahead of its evaluation.
+    void loop_back_while(const RToken* e, uint8_t flags, const RToken* loop, int32_t body) {
+        const int32_t saved = m_top;
+        const bool comparison = e->kind == NK_BINARY && is_comparison(e->code);
+        if (!comparison || !is_direct(e->child(0)) || !is_direct(e->child(1))) {
+            emit({.op = OP_LOOP_TURN, .node = loop});
+            flags |= kTurnCounted;
+        }
+        if (comparison) {
+            const int32_t x = left_operand(e->child(0), e->child(1));
+            const int32_t y = operand(e->child(1));
+            emit({.op = OP_LOOP_COMPARE,
+                  .flags = flags,
+                  .aux = static_cast<int16_t>(e->code),
+                  .a = x,
+                  .b = y,
+                  .c = body,
+                  .element = loop->position,
+                  .node = e});
+        } else {
+            emit({.op = OP_JUMP_IF, .flags = flags, .b = operand(e), .c = body, .node = e});
+        }
+        m_top = saved;
+    }
+
+    // An operand that is named, not computed by an instruction.
+    static bool is_direct(const RToken* n) {
+        return n->kind == NK_CONSTANT || is_local_scalar(n) || is_argument(n);
+    }
+
     // Runs a loop body with its break and continue jumps patched afterwards.
     void loop_body(const RToken* body, bool is_switch, int32_t& continue_at,
                    std::vector<size_t>& breaks, std::vector<size_t>& continues) {
@@ -436,17 +483,21 @@ class Compiler {
         emit({.op = OP_END});
     }
 
+    // A loop counts a turn and tests its condition before every run of the body; the first
+    // test stands before the body and the others at its end, so that a turn takes one
+    // backward jump.
     void while_loop(const RToken* n) {
-        const int32_t top = here();
+        constexpr uint8_t flags = kTruthAtLeastHalf | kBooleanMessage;
         emit({.op = OP_LOOP_TURN, .node = n});
-        size_t leave = jump_unless(n->child(0), kTruthAtLeastHalf | kBooleanMessage);
+        size_t leave = jump_unless(n->child(0), flags);
+        const int32_t body = here();
         int32_t next;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(1), false, next, breaks, continues);
-        jump_to(top);
+        loop_back_while(n->child(0), flags, n, body);
         patch(leave, here());
         patch_all(breaks, here());
-        patch_all(continues, top);
+        patch_all(continues, next);
     }
 
     void do_loop(const RToken* n) {
@@ -470,14 +521,14 @@ class Compiler {
 
     void for_loop(const RToken* n) {
         scratch_statement(n->child(0));
-        const int32_t top = here();
         emit({.op = OP_LOOP_TURN, .node = n});
         size_t leave = jump_unless(n->child(1), kTruthAtLeastHalf);
+        const int32_t body = here();
         int32_t step;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(3), false, step, breaks, continues);
         scratch_statement(n->child(2));
-        jump_to(top);
+        loop_back_while(n->child(1), kTruthAtLeastHalf, n, body);
         patch(leave, here());
         patch_all(breaks, here());
         patch_all(continues, step);
@@ -487,16 +538,16 @@ class Compiler {
         const int32_t saved = m_top;
         const int32_t counter = allocate();
         emit({.op = OP_REPEAT_BEGIN, .a = counter, .b = operand(n->child(0)), .node = n->child(0)});
-        const int32_t top = here();
         size_t leave = emit({.op = OP_REPEAT_NEXT, .a = counter});
         emit({.op = OP_LOOP_TURN, .node = n});
+        const int32_t body = here();
         int32_t next;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(1), false, next, breaks, continues);
-        jump_to(top);
+        emit({.op = OP_REPEAT_LOOP, .a = counter, .c = body, .node = n});
         patch(leave, here());
         patch_all(breaks, here());
-        patch_all(continues, top);
+        patch_all(continues, next);
         m_top = saved;
     }
 

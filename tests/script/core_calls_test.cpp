@@ -44,6 +44,8 @@ class script_core_calls : public ::testing::Test {
             {"scr_print", "show_debug_message(argument0); return 0"},
             {"scr_local", "var v; v = 1; return variable_local_exists(\"v\")"},
             {"sqrt", "return \"mine\""},
+            {"scr_write5", "argument5 = 7; argument0 += argument0; return argument0"},
+            {"scr_read5", "return argument5"},
         }));
     }
     static double index_of(const char* name) {
@@ -67,6 +69,10 @@ TEST_F(script_core_calls, CallsAndArguments) {
         {"show_debug_message(sqrt(4))", "mine"}, // scripts come before built-ins
         {"x = scr_print(1) and scr_print(0); show_debug_message(x)", "1|0|0"}, // both run
         {"show_debug_message(scr_local())", "0"}, // var locals are not instance variables
+        // A call's arguments are its own: what it writes, given or not, ends with it.
+        {"s = scr_write5(\"ab\"); show_debug_message(s + string(scr_read5()) + string(argument5))",
+         "abab00"},
+        {"argument1 = 3; show_debug_message(scr_add(argument1, scr_add(argument1, 1)))", "7"},
     });
 }
 

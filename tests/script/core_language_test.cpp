@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace core_test;
 
 namespace {
@@ -556,6 +558,42 @@ TEST(script_core_language, StepBudgetStopsEndlessLoops) {
     set_step_budget(-1);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(message_of(r.error), "Step budget exhausted.");
+}
+
+// Every loop counts a turn before each test of its condition (repeat: before each run of its
+// body), whether the test is one instruction at the end of the turn or several: a budget of ten
+// steps lets a loop test its condition ten times and stops it at the eleventh.
+TEST(script_core_language, StepBudgetCountsEveryLoopTurn) {
+    struct Loop {
+        const char* code; // %d: the loop's count
+    };
+    const Loop loops[] = {
+        {"var i; for (i = 0; i < %d; i += 1) {}"},
+        {"var i, n; n = %d; i = 0; while (i < n) i += 1"},
+        {"var i; for (i = 0; i < %d + 0; i += 1) {}"},       // operand computed
+        {"var i; for (i = 0; (i < %d) && 1; i += 1) {}"},    // not a comparison
+        {"var i; for (i = 0; i < %d; i += 1) { continue }"}, // continue reaches the test
+        {"repeat (%d) {}"},
+    };
+    for (const Loop& loop : loops) {
+        for (int runs : {9, 10}) {
+            // A loop whose body runs `runs` times takes runs + 1 turns; repeat (n) takes n.
+            char code[128];
+            const bool repeat = loop.code[0] == 'r';
+            std::snprintf(code, sizeof code, loop.code, repeat ? runs + 1 : runs);
+            SCOPED_TRACE(code);
+            reset_world();
+            set_step_budget(10);
+            RunResult r = run(code);
+            set_step_budget(-1);
+            if (runs == 9) {
+                EXPECT_TRUE(r.ok) << r.error;
+            } else {
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(message_of(r.error), "Step budget exhausted.");
+            }
+        }
+    }
 }
 
 // The executor stores reals into existing elements, applies any operator to two reals and
