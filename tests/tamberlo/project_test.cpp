@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,26 @@ class tamberlo_project : public ::testing::Test {
         return copy.string();
     }
 
+    // Building the project fails with the message in its output; the project is removed.
+    void expect_build_refused(const std::string& project, const char* message) {
+        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
+        EXPECT_NE(m_output.find(message), std::string::npos) << m_output;
+        fs::remove_all(project);
+    }
+
+    // A sample project with one file replaced, and what building it must say.
+    struct RefusedFile {
+        const char* file;
+        std::string text;
+        const char* message; // expected in the output
+    };
+    void expect_each_refused(std::span<const RefusedFile> cases) {
+        for (const RefusedFile& c : cases) {
+            SCOPED_TRACE(c.text);
+            expect_build_refused(sample_with(c.file, c.text), c.message);
+        }
+    }
+
     static inline int s_next = 0;
     fs::path m_dir;
     std::string m_output;
@@ -69,12 +90,7 @@ TEST_F(tamberlo_project, EveryExampleSurvivesDumpAndBuildByteForByte) {
 }
 
 TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField) {
-    struct Case {
-        const char* file;
-        const char* text;
-        const char* message; // expected in the output
-    };
-    const Case cases[] = {
+    const RefusedFile cases[] = {
         {"objects/obj_wall.json", R"({"sprite": "spr_nothing"})",
          "obj_wall.json: sprite: no sprite is named spr_nothing"},
         {"objects/obj_wall.json", R"({"depth": "deep"})",
@@ -105,30 +121,19 @@ TEST_F(tamberlo_project, MalformedFilesNameTheFileAndTheField) {
          "rm_end.json: tiles[0].id: must be above 0"},
         {"rooms/rm_end.json", R"([1, 2])", "rm_end.json: is not a JSON object"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string project = sample_with(c.file, c.text);
-        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
-        EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
-        fs::remove_all(project);
-    }
+    expect_each_refused(cases);
 }
 
 // What the runner would refuse or misread at start-up, refused at build time: names code cannot
 // reach (a sprite named x reads the instance's x), names used twice, instance ids used twice,
 // constants the runner rejects and rooms of the room order that do not exist.
 TEST_F(tamberlo_project, NamesIdsConstantsAndRoomOrderAreCheckedAsTheRunnerChecksThem) {
-    struct Case {
-        const char* file;
-        std::string text;
-        const char* message; // expected in the output
-    };
     const std::string game = R"({"game_id": 1201, "settings": {"show_loading_bar": false}, )";
     auto constant = [&](const char* name, const char* value) {
         return game + R"("constants": [{"name": "ball_speed", "value": "4"}, {"name": ")" + name +
                R"(", "value": ")" + value + R"("}]})";
     };
-    const Case cases[] = {
+    const RefusedFile cases[] = {
         {"sprites/spr_wall.json", R"({"name": "x"})",
          "spr_wall.json: name: x is the name of a built-in variable"},
         {"sprites/spr_wall.json", R"({"name": "sin"})",
@@ -167,13 +172,7 @@ TEST_F(tamberlo_project, NamesIdsConstantsAndRoomOrderAreCheckedAsTheRunnerCheck
         {"game.json", game + R"("room_order": [0, true]})",
          "game.json: room_order[1]: must be an integer"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::string project = sample_with(c.file, c.text);
-        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
-        EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
-        fs::remove_all(project);
-    }
+    expect_each_refused(cases);
 }
 
 // Constants may use resources and the constants before them, and may call functions (which the
@@ -255,8 +254,6 @@ TEST_F(tamberlo_project, GameInformationThatIsMissingOrDamagedIsRefused) {
         const std::string project = sample_with(
             "game.json", std::string(R"({"game_id": 1201, "game_information": )") + c.field + "}");
         std::ofstream(fs::path(project) / "help.rtf") << c.file_text;
-        EXPECT_EQ(tamberlo("build '" + project + "' -o '" + path("game") + "'"), 1);
-        EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
-        fs::remove_all(project);
+        expect_build_refused(project, c.message);
     }
 }
