@@ -239,7 +239,7 @@ struct HeardVideo {
 struct splash_sound : splash {
     // Plays the video over the game window with a loopback device whose sound each frame
     // renders: a sixtieth of a second, as a real device would play meanwhile.
-    HeardVideo play(const std::string& path) {
+    HeardVideo play(const std::string& path, bool loop = false, int frames_to_play = 0) {
         auto audio = platform::open_audio(platform::AudioOutput::loopback);
         EXPECT_TRUE(audio->active());
         g_loopback = audio.get();
@@ -257,12 +257,13 @@ struct splash_sound : splash {
         };
         HeardVideo heard;
         frames = 0;
-        on_frame = [&](int) {
+        on_frame = [&](int frame) {
             const Rgb c = pixel(kWidth / 2, kHeight / 2);
             heard.blue.push_back(c.b > 200 && c.r < 60);
             heard.loud.push_back(render());
+            if (frame == frames_to_play) press(kEscape);
         };
-        heard.end = splash_show_video(path, false);
+        heard.end = splash_show_video(path, loop);
         set_dialog_hooks(saved);
         on_frame = nullptr;
         // The stream ended with the splash: nothing more comes out.
@@ -314,6 +315,16 @@ TEST_F(splash_sound, sound_that_outlasts_the_pictures_plays_to_its_end_over_the_
     EXPECT_GE(heard.last_loud(), 19);
     EXPECT_LE(long(heard.loud.size()), heard.last_loud() + 2);
     EXPECT_FALSE(heard.sound_after_the_end);
+
+    // Looping, it starts again when the sound has ended: red again from 0.32 s (frame 20).
+    settings().stop_key = true;
+    const HeardVideo looped = play(file("sound.avi"), true, 30);
+    EXPECT_EQ(looped.end, SplashEnd::key);
+    const long red_again =
+        std::find(looped.blue.begin() + first_blue, looped.blue.end(), false) - looped.blue.begin();
+    EXPECT_GE(red_again, 19);
+    EXPECT_LE(red_again, 21);
+    settings().stop_key = false;
 
     // Without a device to play it, the video lasts as long all the same.
     frames = 0;
