@@ -185,3 +185,42 @@
     X(L, FT_New_Face)                                                                              \
     X(L, FT_Render_Glyph)                                                                          \
     X(L, FT_Set_Char_Size)
+
+// SQLite: the registry store's database.
+#define SQLITE_FUNCTIONS(X, L)                                                                     \
+    X(L, sqlite3_bind_double)                                                                      \
+    X(L, sqlite3_bind_int)                                                                         \
+    X(L, sqlite3_bind_text)                                                                        \
+    X(L, sqlite3_busy_timeout)                                                                     \
+    X(L, sqlite3_clear_bindings)                                                                   \
+    X(L, sqlite3_close)                                                                            \
+    X(L, sqlite3_column_bytes)                                                                     \
+    X(L, sqlite3_column_double)                                                                    \
+    X(L, sqlite3_column_int)                                                                       \
+    X(L, sqlite3_column_text)                                                                      \
+    X(L, sqlite3_errmsg)                                                                           \
+    X(L, sqlite3_exec)                                                                             \
+    X(L, sqlite3_finalize)                                                                         \
+    X(L, sqlite3_open_v2)                                                                          \
+    X(L, sqlite3_prepare_v3)                                                                       \
+    X(L, sqlite3_reset)                                                                            \
+    X(L, sqlite3_step)
+
+// ENet: the sessions of multiplayer games.
+#define ENET_FUNCTIONS(X, L)                                                                       \
+    X(L, enet_address_set_host)                                                                    \
+    X(L, enet_deinitialize)                                                                        \
+    X(L, enet_host_check_events)                                                                   \
+    X(L, enet_host_connect)                                                                        \
+    X(L, enet_host_create)                                                                         \
+    X(L, enet_host_destroy)                                                                        \
+    X(L, enet_host_flush)                                                                          \
+    X(L, enet_host_service)                                                                        \
+    X(L, enet_initialize)                                                                          \
+    X(L, enet_packet_create)                                                                       \
+    X(L, enet_packet_destroy)                                                                      \
+    X(L, enet_peer_disconnect)                                                                     \
+    X(L, enet_peer_send)                                                                           \
+    X(L, enet_socket_get_address)                                                                  \
+    X(L, enet_socket_send)                                                                         \
+    X(L, enet_socket_set_option)
