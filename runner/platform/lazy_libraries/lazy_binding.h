@@ -28,6 +28,9 @@ struct LazyLibrary {
     const char* needed_for; // what the program cannot do without it, for the message
     const LazyFunction* functions;
     size_t function_count;
+    // The names are the library's own function pointers (as the GL loader exports them), not
+    // functions: a slot takes the value the library's pointer holds when it is bound.
+    bool through_pointers;
     std::once_flag bound;
 };
 
@@ -73,5 +76,37 @@ extern "C" void bind_lazy_library(platform::LazyLibrary* library);
     const platform::LazyFunction L##_functions[] = {FUNCTIONS(LAZY_FUNCTION_ENTRY, L)};            \
     }                                                                                              \
     extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
-        file_name, needed_for, L##_functions, std::size(L##_functions), {}};                       \
+        file_name, needed_for, L##_functions, std::size(L##_functions), false, {}};                \
     asm(".text\n" FUNCTIONS(LAZY_STUB, L));
+
+// A function pointer of a library whose functions are called through the pointers it exports:
+// the program's code, compiled against the library's header, calls through a pointer variable
+// of that name. The variable is defined here, first pointing at an unbound path; binding sets
+// it to the library's own pointer, which the library resolves on its first call as usual.
+#define LAZY_DECLARE_POINTER(L, name) extern "C" __attribute__((visibility("hidden"))) void* name;
+
+#define LAZY_POINTER_ENTRY(L, name) {#name, &name},
+
+#define LAZY_POINTER_STUB(L, name)                                                                 \
+    ".pushsection .data\n"                                                                         \
+    ".balign 8\n"                                                                                  \
+    ".globl " #name "\n"                                                                           \
+    ".hidden " #name "\n"                                                                          \
+    ".type " #name ", @object\n"                                                                   \
+    ".size " #name ", 8\n" #name ": .quad lazy_unbound_" #name "\n"                                \
+    ".popsection\n"                                                                                \
+    "lazy_unbound_" #name ":\n"                                                                    \
+    "    leaq " #name "(%rip), %r10\n"                                                             \
+    "    leaq lazy_library_" #L "(%rip), %r11\n"                                                   \
+    "    jmp lazy_bind_and_continue\n"
+
+// A library called through the function pointers of POINTERS, a list X(L, name); otherwise
+// as LAZY_LIBRARY.
+#define LAZY_POINTER_LIBRARY(L, POINTERS, file_name, needed_for)                                   \
+    POINTERS(LAZY_DECLARE_POINTER, L)                                                              \
+    namespace {                                                                                    \
+    const platform::LazyFunction L##_functions[] = {POINTERS(LAZY_POINTER_ENTRY, L)};              \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
+        file_name, needed_for, L##_functions, std::size(L##_functions), true, {}};                 \
+    asm(".text\n" POINTERS(LAZY_POINTER_STUB, L));
