@@ -396,9 +396,10 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     EXPECT_FALSE(fs::exists(dir / "g2"));
 }
 
-// A program that draws nothing, plays nothing and reads no joystick starts without mapping the
-// libraries that only such calls need (their loading was most of the start-up); the first call
-// that needs one binds it.
+// A program that draws nothing, plays nothing, reads no joystick and uses neither the registry
+// nor the network starts without mapping the libraries that only such calls need (their
+// loading was most of the start-up); the first call that needs one binds it. The small ones
+// every run needs are part of the program.
 TEST(tamberlo_programs, ExecMapsTheLibrariesBoundOnFirstCallOnlyWhenCalled) {
     TempDir dir;
     write_text(dir / "quiet.tbs", "show_debug_message(\"quiet\")");
@@ -408,7 +409,8 @@ TEST(tamberlo_programs, ExecMapsTheLibrariesBoundOnFirstCallOnlyWhenCalled) {
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_NE(quiet.output.find("quiet"), std::string::npos);
     for (const char* library :
-         {"libSDL2", "libopenal", "libsndfile", "libfluidsynth", "libfontconfig", "libfreetype"})
+         {"libSDL2", "libopenal", "libsndfile", "libfluidsynth", "libfontconfig", "libfreetype",
+          "libepoxy", "libsqlite3", "libenet", "libz.so", "libffi", "libstb"})
         EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " was mapped";
     const RunResult joystick =
         run("LD_DEBUG=files " + kTamberlo + " exec '" + (dir / "joystick.tbs") + "'", dir);
