@@ -51,8 +51,7 @@ bool run_once(const std::vector<const char*>& argv, Timing& timing) {
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return false;
     timing.wall_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     timing.cpu_ms = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -24,17 +24,22 @@
 #include "tools/tamberlo/project_reader.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
 
+// Standard input is read through C stdio: the C++ streams would cost every start of the
+// program their set-up, used or not.
+bool read_standard_input(std::string& text) {
+    char block[8192];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stdin)) > 0)
+        text.append(block, got);
+    return !std::ferror(stdin);
+}
+
 bool read_source(const std::string& name, std::string& text) {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
+    if (name == "-") return read_standard_input(text);
     auto bytes = read_file(name);
     if (!bytes) return false;
     text.assign(bytes->begin(), bytes->end());

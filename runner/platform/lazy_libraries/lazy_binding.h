@@ -3,9 +3,10 @@
 // is defined here as a small stub with the library function's own name: the stub jumps through
 // a slot that is empty until the first call of any of the library's functions, which opens the
 // library, fills every slot of it and goes on into the function that was called. A program that
-// never draws, plays a sound or asks for a font therefore never maps SDL, OpenAL, the sound-file
-// decoders, the synthesiser or the font system with their dozens of dependencies: starting
-// `tamberlo exec` or a game without sound was dominated by the dynamic loader doing exactly that.
+// never draws, plays a sound, asks for a font, opens the registry or a network session
+// therefore never maps SDL, GL, OpenAL, the sound-file decoders, the synthesiser, the font
+// system, SQLite or ENet with their dozens of dependencies: starting `tamberlo exec` or a game
+// without sound was dominated by the dynamic loader doing exactly that.
 //
 // The stubs are written in assembly so that they pass every argument register through
 // untouched, whatever the function's signature (variadic ones included); no header of the bound
@@ -67,18 +68,6 @@ extern "C" void bind_lazy_library(platform::LazyLibrary* library);
     "    jmp lazy_bind_and_continue\n"                                                             \
     ".size " #name ", .-" #name "\n"
 
-// A library bound on first call: its slots, its table of functions, its descriptor
-// lazy_library_L and a stub for every function of FUNCTIONS, a list X(L, name) (see
-// lazy_libraries.h). Used once per library, at namespace scope.
-#define LAZY_LIBRARY(L, FUNCTIONS, file_name, needed_for)                                          \
-    FUNCTIONS(LAZY_DECLARE_SLOT, L)                                                                \
-    namespace {                                                                                    \
-    const platform::LazyFunction L##_functions[] = {FUNCTIONS(LAZY_FUNCTION_ENTRY, L)};            \
-    }                                                                                              \
-    extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
-        file_name, needed_for, L##_functions, std::size(L##_functions), false, {}};                \
-    asm(".text\n" FUNCTIONS(LAZY_STUB, L));
-
 // A function pointer of a library whose functions are called through the pointers it exports:
 // the program's code, compiled against the library's header, calls through a pointer variable
 // of that name. The variable is defined here, first pointing at an unbound path; binding sets
@@ -100,13 +89,24 @@ extern "C" void bind_lazy_library(platform::LazyLibrary* library);
     "    leaq lazy_library_" #L "(%rip), %r11\n"                                                   \
     "    jmp lazy_bind_and_continue\n"
 
-// A library called through the function pointers of POINTERS, a list X(L, name); otherwise
-// as LAZY_LIBRARY.
-#define LAZY_POINTER_LIBRARY(L, POINTERS, file_name, needed_for)                                   \
-    POINTERS(LAZY_DECLARE_POINTER, L)                                                              \
+// A library bound on first call: its slots (DECLARE), its table of names (ENTRY), its
+// descriptor lazy_library_L and the stubs (STUB) for every name of NAMES, a list X(L, name)
+// (see lazy_libraries.h).
+#define LAZY_LIBRARY_OF(L, NAMES, DECLARE, ENTRY, STUB, through_pointers, file_name, needed_for)   \
+    NAMES(DECLARE, L)                                                                              \
     namespace {                                                                                    \
-    const platform::LazyFunction L##_functions[] = {POINTERS(LAZY_POINTER_ENTRY, L)};              \
+    const platform::LazyFunction L##_functions[] = {NAMES(ENTRY, L)};                              \
     }                                                                                              \
     extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
-        file_name, needed_for, L##_functions, std::size(L##_functions), true, {}};                 \
-    asm(".text\n" POINTERS(LAZY_POINTER_STUB, L));
+        file_name, needed_for, L##_functions, std::size(L##_functions), through_pointers, {}};     \
+    asm(".text\n" NAMES(STUB, L));
+
+// A library of functions bound on first call. Used once per library, at namespace scope.
+#define LAZY_LIBRARY(L, FUNCTIONS, file_name, needed_for)                                          \
+    LAZY_LIBRARY_OF(L, FUNCTIONS, LAZY_DECLARE_SLOT, LAZY_FUNCTION_ENTRY, LAZY_STUB, false,        \
+                    file_name, needed_for)
+
+// A library called through the function pointers of POINTERS, bound on first call.
+#define LAZY_POINTER_LIBRARY(L, POINTERS, file_name, needed_for)                                   \
+    LAZY_LIBRARY_OF(L, POINTERS, LAZY_DECLARE_POINTER, LAZY_POINTER_ENTRY, LAZY_POINTER_STUB,      \
+                    true, file_name, needed_for)
