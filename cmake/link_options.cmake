@@ -12,8 +12,9 @@ function(static_archive_for library out)
 endfunction()
 
 # prefer_static_archives(TARGET): the imported TARGET links libX.a in place of each libX.so
-# it names, where the archive is installed beside it. Used for the small libraries that every
-# program needs at once (zlib, libffi, stb): nothing of them is left for the loader to map.
+# it names, where the archive is installed beside it. Used for the small libraries that the
+# programs link anyway (zlib, libffi, stb, Dear ImGui): nothing of them is left for the loader
+# to map.
 function(prefer_static_archives target)
   foreach(property IMPORTED_LOCATION IMPORTED_LOCATION_RELEASE IMPORTED_LOCATION_DEBUG)
     get_target_property(location ${target} ${property})
@@ -39,8 +40,9 @@ add_link_options(-Wl,--as-needed)
 
 # link_for_quick_start(TARGET): the C++ runtime goes into the program itself rather than being
 # loaded beside it: its shared library alone needed some three thousand symbol lookups at every
-# start. Libraries the program opens later that use the C++ runtime (OpenAL, the GL driver)
-# load their own copy; no C++ object crosses between them, only C calls. Sanitizer and fuzzing
+# start. Libraries the program opens later that use the C++ runtime (OpenAL, the GL driver,
+# the browser plug-in library) load their own copy; no C++ object crosses between them, only
+# C calls. Sanitizer and fuzzing
 # builds keep the shared runtime their tools expect.
 function(link_for_quick_start target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT RUNNER_SANITIZE AND NOT RUNNER_FUZZ)
