@@ -97,8 +97,10 @@ extern "C" void bind_lazy_library(platform::LazyLibrary* library);
     namespace {                                                                                    \
     const platform::LazyFunction L##_functions[] = {NAMES(ENTRY, L)};                              \
     }                                                                                              \
-    extern "C" __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{       \
+    extern "C" {                                                                                   \
+    __attribute__((visibility("hidden"))) platform::LazyLibrary lazy_library_##L{                  \
         file_name, needed_for, L##_functions, std::size(L##_functions), through_pointers, {}};     \
+    }                                                                                              \
     asm(".text\n" NAMES(STUB, L));
 
 // A library of functions bound on first call. Used once per library, at namespace scope.
