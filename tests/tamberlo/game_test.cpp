@@ -371,6 +371,9 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     };
     const Case cases[] = {
         {kTamberlo + " exec '" + (dir / "folder") + "'", 1, "folder is a directory"},
+        // Standard input that cannot be read is an error, not an empty program.
+        {kTamberlo + " exec - <'" + (dir / "folder") + "'", 1,
+         "standard input cannot be read: Is a directory"},
         // The line of code is quoted whole, a NUL byte shown as \0.
         {kTamberlo + " exec '" + (dir / "nul.tbs") + "'", 1, "x = \"a\\0b\"; y = undefined_q;"},
         {kTamberlo + " exec '" + (dir / "bad_call.tbs") + "'", 1, "for object (exec):"},

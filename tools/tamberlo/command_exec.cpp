@@ -23,7 +23,9 @@
 #include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -97,7 +99,12 @@ int command_exec(CommandArgs args) {
     }
     std::string text;
     if (!read_source(args[0], text)) {
-        std::fprintf(stderr, "tamberlo exec: %s %s\n", args[0], unreadable_reason(args[0]).c_str());
+        if (std::string_view(args[0]) == "-")
+            std::fprintf(stderr, "tamberlo exec: standard input cannot be read: %s\n",
+                         std::strerror(errno));
+        else
+            std::fprintf(stderr, "tamberlo exec: %s %s\n", args[0],
+                         unreadable_reason(args[0]).c_str());
         return 1;
     }
     register_builtins();
