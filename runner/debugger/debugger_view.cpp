@@ -139,6 +139,8 @@ Action shortcut(const platform::ToolWindow& window) {
     return Action::none;
 }
 
+// A window filling the tool window. Its background is the tool window's cleared one: a
+// rectangle blended over the whole window costs a software renderer a fifth of the frame.
 void begin_whole_window(const char* id, ImGuiWindowFlags extra) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->Pos);
@@ -146,7 +148,7 @@ void begin_whole_window(const char* id, ImGuiWindowFlags extra) {
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                     extra);
+                     ImGuiWindowFlags_NoBackground | extra);
 }
 
 void watch_grid(Action& chosen) {
