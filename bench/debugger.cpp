@@ -6,7 +6,8 @@
 // them alike; each prints the median over the repetitions and its ratio to the normal run.
 // A step's time is processor time (all threads, user and system: on a machine shared with
 // other work it stays put where wall-clock time does not), start-up taken out by subtracting a
-// one-step run of the same game.
+// one-step run of the same game. The page faults per step are printed beside: memory given
+// back to the system and taken again every step shows there before anywhere else.
 //   bench_debugger [instances] [steps] [repetitions]
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +55,14 @@ struct Variant {
     const char* label;
     bool debug;
     size_t watches;
-    std::vector<double> step_seconds; // one a repetition
+    // One a repetition: processor time and page faults per step.
+    std::vector<double> step_seconds, step_faults;
+};
+
+// What the finished child processes used so far.
+struct Usage {
+    double seconds = 0; // processor time
+    double faults = 0;  // page faults served without reading a disk
 };
 
 void write(const fs::path& file, const std::string& text) {
@@ -79,34 +87,36 @@ bool make_game(const fs::path& dir, const Variant& v) {
     return std::system(build.c_str()) == 0;
 }
 
-double cpu_seconds_of_children() {
+Usage usage_of_children() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6,
+            double(usage.ru_minflt)};
 }
 
-// The processor time the command took; negative when it failed.
-double seconds_of(const std::string& command) {
-    const double start = cpu_seconds_of_children();
+// What the command used; negative seconds when it failed.
+Usage usage_of(const std::string& command) {
+    const Usage start = usage_of_children();
     if (const int status = std::system(command.c_str()); status != 0) {
         std::fprintf(stderr, "debugger bench: status %d of %s\n", status, command.c_str());
-        return -1;
+        return {-1, 0};
     }
-    return cpu_seconds_of_children() - start;
+    const Usage end = usage_of_children();
+    return {end.seconds - start.seconds, end.faults - start.faults};
 }
 
-// Seconds per step of one run of the game in dir, start-up taken out; negative on failure.
-double step_seconds(const fs::path& dir, int instances, int steps) {
+// What one step of the game in dir uses, start-up taken out; negative seconds on failure.
+Usage step_usage(const fs::path& dir, int instances, int steps) {
     const std::string run = "cd '" + dir.string() +
                             "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
                             "ALSOFT_DRIVERS=null ./game --headless --input input.txt "
                             "> /dev/null 2>&1 --frames ";
     const std::string count = " " + std::to_string(instances);
-    const double one = seconds_of(run + "1" + count);
-    const double many = seconds_of(run + std::to_string(steps + 1) + count);
-    if (one < 0 || many < 0) return -1;
-    return (many - one) / steps;
+    const Usage one = usage_of(run + "1" + count);
+    const Usage many = usage_of(run + std::to_string(steps + 1) + count);
+    if (one.seconds < 0 || many.seconds < 0) return {-1, 0};
+    return {(many.seconds - one.seconds) / steps, (many.faults - one.faults) / steps};
 }
 
 double median(std::vector<double> values) {
@@ -133,18 +143,19 @@ int main(int argc, char** argv) {
     std::string base = (fs::temp_directory_path() / "debugger-bench-XXXXXX").string();
     if (!mkdtemp(base.data())) return 1;
     const fs::path root = base;
-    Variant variants[] = {{"without the debugger", false, 0, {}},
-                          {"with the debugger, no watch", true, 0, {}},
-                          {"with the debugger, 20 watches", true, kWatchCount, {}}};
+    Variant variants[] = {{"without the debugger", false, 0, {}, {}},
+                          {"with the debugger, no watch", true, 0, {}, {}},
+                          {"with the debugger, 20 watches", true, kWatchCount, {}, {}}};
     bool ok = true;
     for (Variant& v : variants)
         ok = ok && make_game(root / std::to_string(&v - variants), v);
     const double load_before = load_average();
     for (int r = 0; ok && r < repetitions; ++r)
         for (Variant& v : variants) {
-            const double s = step_seconds(root / std::to_string(&v - variants), instances, steps);
-            ok = ok && s > 0;
-            v.step_seconds.push_back(s);
+            const Usage u = step_usage(root / std::to_string(&v - variants), instances, steps);
+            ok = ok && u.seconds > 0;
+            v.step_seconds.push_back(u.seconds);
+            v.step_faults.push_back(u.faults);
         }
     fs::remove_all(root);
     if (!ok) {
@@ -156,8 +167,10 @@ int main(int argc, char** argv) {
                 instances, steps, repetitions, load_before, load_average());
     const double plain = median(variants[0].step_seconds);
     for (const Variant& v : variants) {
-        std::printf("%-30s %8.3f ms; ratio to the run without the debugger %.3f; each:", v.label,
-                    median(v.step_seconds) * 1e3, median(v.step_seconds) / plain);
+        std::printf("%-30s %8.3f ms; ratio to the run without the debugger %.3f; page faults "
+                    "%.1f; each:",
+                    v.label, median(v.step_seconds) * 1e3, median(v.step_seconds) / plain,
+                    median(v.step_faults));
         for (double s : v.step_seconds)
             std::printf(" %.3f", s * 1e3);
         std::printf("\n");
