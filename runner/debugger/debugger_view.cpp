@@ -181,15 +181,21 @@ void watch_grid(Action& chosen) {
     ImGui::EndTable();
 }
 
+// The status bar's panels side by side, each text cut at its panel's width ("10000 fps" does
+// not fit in 60 pixels and would run into the instance count).
 void status_bar() {
     const RDebuggerState& d = debugger_state();
     const float widths[kPanelCount] = {60, 60, 200};
-    float x = ImGui::GetCursorPosX();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float height = ImGui::GetTextLineHeightWithSpacing();
+    float x = origin.x;
     for (int i = 0; i < kPanelCount; ++i) {
-        ImGui::SetCursorPosX(x);
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        ImGui::PushClipRect(ImVec2(x, origin.y), ImVec2(x + widths[i] - 4, origin.y + height),
+                            true);
         ImGui::TextUnformatted(d.panels[size_t(i)].c_str());
+        ImGui::PopClipRect();
         x += widths[i];
-        if (i + 1 < kPanelCount) ImGui::SameLine();
     }
 }
 
