@@ -154,8 +154,10 @@ void begin_whole_window(const char* id, ImGuiWindowFlags extra) {
 void watch_grid(Action& chosen) {
     RDebuggerState& d = debugger_state();
     constexpr float kStatusHeight = 22;
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_Borders |
-                                  ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg;
+    // Plain rows, as in a string grid: a shaded band on every other row cost the software
+    // renderer a sixth of the window's frame.
+    const ImGuiTableFlags flags =
+        ImGuiTableFlags_Resizable | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
     if (!ImGui::BeginTable("WatchGrid", 2, flags, ImVec2(0, -kStatusHeight))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Expression", ImGuiTableColumnFlags_WidthFixed, 136);
