@@ -1,25 +1,32 @@
-// The debugger's cost per step: a bunny-like scene (instances that fall, bounce off the room's
-// edges and are drawn every step) run headless by the real runner three times in the same
-// invocation: in a normal run, in debug mode without watches (the panels refreshed after every
-// step and the window redrawn on its 50 ms timer: the window's own cost), and in debug mode
-// with 20 watches, which the debugger evaluates after every step.
-// Start-up is taken out by subtracting a one-step run of each; times are processor time.
-//   bench_debugger [instances] [steps]
+// The debugger's cost per step in the bunnymark scene (bench/bunnymark/project), run headless
+// by the real runner in three ways: a normal run, debug mode without watches (the panels
+// refreshed after every step, the window redrawn on its 50 ms timer: the window's own cost),
+// and debug mode with 20 watches, which the debugger evaluates after every step. The three
+// alternate within each repetition, so that a change in the machine's load falls on all of
+// them alike; each prints the median over the repetitions and its ratio to the normal run.
+// A step's time is processor time (all threads, user and system: on a machine shared with
+// other work it stays put where wall-clock time does not), start-up taken out by subtracting a
+// one-step run of the same game. The page faults per step are printed beside: memory given
+// back to the system and taken again every step shows there before anywhere else.
+//   bench_debugger [instances] [steps] [repetitions]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kTamberlo = BENCH_BINARY_DIR "/tools/tamberlo/tamberlo";
-const fs::path kBlockImage = BENCH_SOURCE_DIR "/tests/debugger/watched/sprites/spr_block.png";
+const fs::path kBunnymark = BENCH_SOURCE_DIR "/bench/bunnymark/project";
 
 // What a player would watch: game state, instance variables, functions and plain arithmetic.
+// None of them draws random numbers, which would change the scene.
 const char* const kWatches[] = {
     "score",
     "lives",
@@ -28,117 +35,145 @@ const char* const kWatches[] = {
     "mouse_x",
     "mouse_y",
     "fps",
-    "global.steps",
-    "instance_number(obj_mover)",
-    "obj_mover.x",
-    "obj_mover.y",
-    "obj_mover.vs",
-    "obj_mover.hs",
+    "instance_count",
+    "instance_number(obj_bunny)",
+    "obj_bunny.x",
+    "obj_bunny.y",
+    "obj_bunny.vs",
+    "obj_bunny.hs",
     "1/3",
-    "sqrt(global.steps)",
+    "sqrt(obj_bunny.y)",
     "string(score)",
     "room_width / 2",
-    "instance_count",
-    "point_distance(0, 0, obj_mover.x, obj_mover.y)",
-    "global.steps mod 7",
+    "room_height - obj_bunny.y",
+    "point_distance(0, 0, obj_bunny.x, obj_bunny.y)",
+    "abs(obj_bunny.hs) + abs(obj_bunny.vs)",
+};
+constexpr size_t kWatchCount = sizeof kWatches / sizeof kWatches[0];
+
+struct Variant {
+    const char* label;
+    bool debug;
+    size_t watches;
+    // One a repetition: processor time and page faults per step.
+    std::vector<double> step_seconds, step_faults;
+};
+
+// What the finished child processes used so far.
+struct Usage {
+    double seconds = 0; // processor time
+    double faults = 0;  // page faults served without reading a disk
 };
 
 void write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// The project in dir/project, the input script that adds `watches` watches in dir.
-void write_project(const fs::path& work, int movers, bool debug, size_t watches) {
-    const fs::path dir = work / "project";
-    write(dir / "game.json",
-          std::string(R"({"game_id": 778, "debug_mode": )") + (debug ? "true" : "false") +
+// The bunnymark game in dir/game, debug mode on or off; the input script that adds the
+// watches in dir/input.txt. False when the game could not be built.
+bool make_game(const fs::path& dir, const Variant& v) {
+    const fs::path project = dir / "project";
+    fs::create_directories(dir);
+    fs::copy(kBunnymark, project, fs::copy_options::recursive);
+    write(project / "game.json",
+          std::string(R"({"game_id": 27001, "debug_mode": )") + (v.debug ? "true" : "false") +
               R"(, "settings": {"show_loading_bar": false}, "room_order": [0]})");
-    fs::create_directories(dir / "sprites");
-    fs::copy_file(kBlockImage, dir / "sprites/spr_mover.png");
-    write(dir / "sprites/spr_mover.json", R"({"images": ["spr_mover.png"]})");
-    write(dir / "objects/obj_mover.json", R"({"sprite": "spr_mover", "events": [
-        {"kind": "create", "actions": [{"code": "hs = random(8); vs = random(8) - 4;"}]},
-        {"kind": "step", "number": 0, "actions": [{"code":
-          "x += hs; y += vs; vs += 0.5; if (x > 624 || x < 0) hs = -hs; if (y > 464) { vs *= -0.9; y = 464; }"}]}]})");
-    write(dir / "objects/obj_spawner.json",
-          R"({"events": [{"kind": "create", "actions": [{"code": "global.steps = 0; repeat ()" +
-              std::to_string(movers) +
-              R"() instance_create(random(600), random(400), obj_mover);"}]},
-          {"kind": "step", "number": 0, "actions": [{"code": "global.steps += 1;"}]}]})");
-    write(dir / "rooms/rm_field.json",
-          R"({"index": 0, "speed": 9999, "instances": [{"object": "obj_spawner"}]})");
     std::string script;
-    for (size_t i = 0; i < watches; ++i)
+    for (size_t i = 0; i < v.watches; ++i)
         script += std::string("1 debug watch_add ") + kWatches[i] + "\n";
-    write(work / "input.txt", script);
+    write(dir / "input.txt", script);
+    const std::string build = "'" + kTamberlo + "' build '" + project.string() + "' -o '" +
+                              (dir / "game").string() + "' > /dev/null";
+    return std::system(build.c_str()) == 0;
 }
 
-double cpu_seconds_of_children() {
+Usage usage_of_children() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6,
+            double(usage.ru_minflt)};
 }
 
-// The processor time the command took (all its threads, user and system): on a machine shared
-// with other work this stays put where the wall-clock time does not.
-double seconds_of(const std::string& command) {
-    const double start = cpu_seconds_of_children();
+// What the command used; negative seconds when it failed.
+Usage usage_of(const std::string& command) {
+    const Usage start = usage_of_children();
     if (const int status = std::system(command.c_str()); status != 0) {
         std::fprintf(stderr, "debugger bench: status %d of %s\n", status, command.c_str());
-        return -1;
+        return {-1, 0};
     }
-    return cpu_seconds_of_children() - start;
+    const Usage end = usage_of_children();
+    return {end.seconds - start.seconds, end.faults - start.faults};
 }
 
-// Seconds per step, start-up taken out; the better of a few tries against a busy machine.
-double step_seconds(const fs::path& work, int steps) {
-    const std::string game = (work / "game").string();
-    const std::string project = (work / "project").string();
-    if (std::system(("'" + kTamberlo + "' build '" + project + "' -o '" + game + "'").c_str()) != 0)
-        return -1;
-    const std::string run = "cd '" + work.string() +
+// What one step of the game in dir uses, start-up taken out; negative seconds on failure.
+Usage step_usage(const fs::path& dir, int instances, int steps) {
+    const std::string run = "cd '" + dir.string() +
                             "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                            "ALSOFT_DRIVERS=null '" +
-                            game + "' --headless --input input.txt > /dev/null 2>&1 --frames ";
-    double best = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const double one = seconds_of(run + "1");
-        const double many = seconds_of(run + std::to_string(steps + 1));
-        if (one < 0 || many < 0) return -1;
-        const double per_step = (many - one) / steps;
-        if (best < 0 || per_step < best) best = per_step;
-    }
-    return best;
+                            "ALSOFT_DRIVERS=null ./game --headless --input input.txt "
+                            "> /dev/null 2>&1 --frames ";
+    const std::string count = " " + std::to_string(instances);
+    const Usage one = usage_of(run + "1" + count);
+    const Usage many = usage_of(run + std::to_string(steps + 1) + count);
+    if (one.seconds < 0 || many.seconds < 0) return {-1, 0};
+    return {(many.seconds - one.seconds) / steps, (many.faults - one.faults) / steps};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double load_average() {
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int movers = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int steps = argc > 2 ? std::atoi(argv[2]) : 150;
-    constexpr size_t kWatchCount = sizeof kWatches / sizeof kWatches[0];
+    const int instances = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int steps = argc > 2 ? std::atoi(argv[2]) : 300;
+    const int repetitions = argc > 3 ? std::atoi(argv[3]) : 5;
+    if (instances < 1 || steps < 1 || repetitions < 1) {
+        std::fprintf(stderr, "usage: bench_debugger [instances] [steps] [repetitions]\n");
+        return 2;
+    }
     std::string base = (fs::temp_directory_path() / "debugger-bench-XXXXXX").string();
     if (!mkdtemp(base.data())) return 1;
     const fs::path root = base;
-    write_project(root / "plain", movers, false, 0);
-    write_project(root / "window", movers, true, 0);
-    write_project(root / "debug", movers, true, kWatchCount);
-    const double plain = step_seconds(root / "plain", steps);
-    const double window = step_seconds(root / "window", steps);
-    const double debug = step_seconds(root / "debug", steps);
+    Variant variants[] = {{"without the debugger", false, 0, {}, {}},
+                          {"with the debugger, no watch", true, 0, {}, {}},
+                          {"with the debugger, 20 watches", true, kWatchCount, {}, {}}};
+    bool ok = true;
+    for (Variant& v : variants)
+        ok = ok && make_game(root / std::to_string(&v - variants), v);
+    const double load_before = load_average();
+    for (int r = 0; ok && r < repetitions; ++r)
+        for (Variant& v : variants) {
+            const Usage u = step_usage(root / std::to_string(&v - variants), instances, steps);
+            ok = ok && u.seconds > 0;
+            v.step_seconds.push_back(u.seconds);
+            v.step_faults.push_back(u.faults);
+        }
     fs::remove_all(root);
-    if (plain <= 0 || window <= 0 || debug <= 0) {
+    if (!ok) {
         std::fprintf(stderr, "debugger bench: the runner could not run the game\n");
         return 1;
     }
-    std::printf("debugger: %d instances, %d steps, headless, %zu watches, processor time\n", movers,
-                steps, kWatchCount);
-    std::printf("without the debugger:       %.3f ms per step\n", plain * 1e3);
-    std::printf("with the debugger, no watch: %.3f ms per step; debugger / plain time ratio %.3f\n",
-                window * 1e3, window / plain);
-    std::printf("with the debugger:          %.3f ms per step; debugger / plain time ratio %.3f\n",
-                debug * 1e3, debug / plain);
+    std::printf("debugger: bunnymark, %d instances, %d steps, headless, %d alternating "
+                "repetitions, processor time per step (median), load average %.2f then %.2f\n",
+                instances, steps, repetitions, load_before, load_average());
+    const double plain = median(variants[0].step_seconds);
+    for (const Variant& v : variants) {
+        std::printf("%-30s %8.3f ms; ratio to the run without the debugger %.3f; page faults "
+                    "%.1f; each:",
+                    v.label, median(v.step_seconds) * 1e3, median(v.step_seconds) / plain,
+                    median(v.step_faults));
+        for (double s : v.step_seconds)
+            std::printf(" %.3f", s * 1e3);
+        std::printf("\n");
+    }
     return 0;
 }

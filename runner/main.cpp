@@ -13,6 +13,7 @@
 #include "runner/loading/program.h"
 #include "runner/loading/settings.h"
 #include "runner/platform/clock.h"
+#include "runner/platform/heap_policy.h"
 #include "runner/platform/process.h"
 #include "runner/platform/ui.h"
 #include "runner/platform/ui_imgui.h"
@@ -110,6 +111,7 @@ int play() {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::keep_freed_heap_memory();
     // Ctrl-C and SIGTERM reach a game even inside an endless loop of its code.
     platform::on_quit_signal(request_game_stop);
     register_builtins();

@@ -139,6 +139,8 @@ Action shortcut(const platform::ToolWindow& window) {
     return Action::none;
 }
 
+// A window filling the tool window. Its background is the tool window's cleared one: a
+// rectangle blended over the whole window costs a software renderer a fifth of the frame.
 void begin_whole_window(const char* id, ImGuiWindowFlags extra) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->Pos);
@@ -146,14 +148,16 @@ void begin_whole_window(const char* id, ImGuiWindowFlags extra) {
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                     extra);
+                     ImGuiWindowFlags_NoBackground | extra);
 }
 
 void watch_grid(Action& chosen) {
     RDebuggerState& d = debugger_state();
     constexpr float kStatusHeight = 22;
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_Borders |
-                                  ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg;
+    // Plain rows, as in a string grid: a shaded band on every other row cost the software
+    // renderer a sixth of the window's frame.
+    const ImGuiTableFlags flags =
+        ImGuiTableFlags_Resizable | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY;
     if (!ImGui::BeginTable("WatchGrid", 2, flags, ImVec2(0, -kStatusHeight))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Expression", ImGuiTableColumnFlags_WidthFixed, 136);
@@ -179,15 +183,21 @@ void watch_grid(Action& chosen) {
     ImGui::EndTable();
 }
 
+// The status bar's panels side by side, each text cut at its panel's width ("10000 fps" does
+// not fit in 60 pixels and would run into the instance count).
 void status_bar() {
     const RDebuggerState& d = debugger_state();
     const float widths[kPanelCount] = {60, 60, 200};
-    float x = ImGui::GetCursorPosX();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float height = ImGui::GetTextLineHeightWithSpacing();
+    float x = origin.x;
     for (int i = 0; i < kPanelCount; ++i) {
-        ImGui::SetCursorPosX(x);
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        ImGui::PushClipRect(ImVec2(x, origin.y), ImVec2(x + widths[i] - 4, origin.y + height),
+                            true);
         ImGui::TextUnformatted(d.panels[size_t(i)].c_str());
+        ImGui::PopClipRect();
         x += widths[i];
-        if (i + 1 < kPanelCount) ImGui::SameLine();
     }
 }
 

@@ -227,7 +227,11 @@ void ToolWindow::frame(const std::function<void()>& draw) {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(m->window, &width, &height);
         glViewport(0, 0, width, height);
-        glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+        // The window's background is cleared here in the style's colour, which costs far less
+        // than a blended rectangle drawn over the whole window: the tool windows' contents
+        // leave their background out.
+        const ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+        glClearColor(background.x, background.y, background.z, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     });
