@@ -1,9 +1,14 @@
 // OpenGL 3.3 core backend of the drawing device (see device.h).
 //
 // Drawing as Direct3D draws:
-// - Every target (the back buffer too) is a framebuffer object drawn upside down, so that GL
-//   row 0 is the top row: read-back, texture uploads and render-target textures all share
-//   one row order, and present() flips once when it copies into the window.
+// - Every target is drawn upside down, so that GL row 0 is the top row: read-back, texture
+//   uploads and render-target textures all share one row order. The back buffer is a
+//   framebuffer object that present() copies into the window, flipped; or, while the region
+//   covers the window 1:1 and the window keeps its picture between frames, the window's own
+//   framebuffer, which saves that copy. The window stores its rows bottom first: it is drawn
+//   through an upper-left clip origin, which flips the rows and the rasteriser's edge rules
+//   together, so that both back buffers hold the same pixels. Target::window and the
+//   functions beside bind_target() are the one place that knows the row order.
 // - Pixel centres: GL samples at half-integer window coordinates, Direct3D at whole
 //   ones, so the final matrix adds half a pixel of the viewport in both directions.
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
@@ -176,6 +181,7 @@ struct Target {
     GLuint framebuffer = 0;
     int width = 0;
     int height = 0;
+    bool window = false; // the window's framebuffer: GL rows run bottom first
 };
 
 struct State {
@@ -188,10 +194,13 @@ struct State {
     GLuint index_buffer = 0;
     GLuint samplers[2][2] = {}; // [linear][wrap]
 
-    // Back buffer.
+    // Back buffer: the offscreen one, or the window's framebuffer while drawing there.
     Target back;
     GLuint back_color = 0;
     GLuint back_depth = 0;
+    Target window;
+    bool in_window = false;
+    bool window_possible = false; // read by create(): see window_keeps_picture()
 
     // Render-target textures get a framebuffer on first use as target or copy source.
     std::unordered_map<GLuint, Target> texture_targets;
@@ -366,9 +375,75 @@ void free_back_buffer() {
     s.back_color = s.back_depth = 0;
 }
 
+// GL's first row of a band of rows given top first (y, height) in a target.
+int gl_row(const Target& t, int y, int height) {
+    return t.window ? t.height - y - height : y;
+}
+
+// Turns rows read from a target into top-first rows.
+void rows_top_first(const Target& t, uint32_t* rows, int width, int height) {
+    if (!t.window) return;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rows + size_t(top) * size_t(width), rows + size_t(top + 1) * size_t(width),
+                         rows + size_t(bottom) * size_t(width));
+}
+
+void apply_viewport() {
+    const int* v = s.viewport;
+    glViewport(v[0], gl_row(s.target, v[1], v[3]), v[2], v[3]);
+}
+
 void bind_target(const Target& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    if (t.window != s.target.window)
+        glClipControl(t.window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     s.target = t;
+    apply_viewport();
+}
+
+const Target& back_target() {
+    return s.in_window ? s.window : s.back;
+}
+
+// Copies a picture between the two back buffers, flipping its rows.
+void copy_flipped(GLuint from, GLuint to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
+}
+
+// Switches between the back buffers at the end of a frame; keep_picture copies the window's
+// picture into the offscreen buffer when leaving the window.
+void use_window_back(bool on, bool keep_picture) {
+    if (on == s.in_window) return;
+    if (!on && keep_picture) copy_flipped(0, s.back.framebuffer, s.window.width, s.window.height);
+    s.in_window = on;
+    if (s.target_texture == 0) bind_target(back_target());
+}
+
+// Drawing into the window needs a window whose picture stays as it was drawn until the next
+// frame (a single buffer: a double-buffered window's back buffer is undefined after a swap,
+// and games that do not clear draw over the previous frame), with the colour, alpha and
+// depth bits of the offscreen back buffer, and a clip origin that can be turned.
+bool window_keeps_picture() {
+    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLboolean double_buffered = GL_TRUE;
+    GLint draw_buffer = 0, red = 0, alpha = 0, depth = 0;
+    glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    const GLenum colour = draw_buffer == GL_BACK ? GL_BACK_LEFT : GL_FRONT_LEFT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    bool ok = true;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) // this query's and older ones
+        ok = false;
+    return ok && !double_buffered && red == 8 && alpha == 8 && depth >= 24;
 }
 
 // The framebuffer of a texture, made on first use.
@@ -556,6 +631,7 @@ bool create(int back_width, int back_height) {
         }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    s.window_possible = window_keeps_picture();
     s.exists = true;
     if (!make_back_buffer(back_width, back_height)) {
         release();
@@ -575,7 +651,7 @@ bool create(int back_width, int back_height) {
     s.viewport[0] = s.viewport[1] = 0;
     s.viewport[2] = back_width;
     s.viewport[3] = back_height;
-    glViewport(0, 0, back_width, back_height);
+    apply_viewport();
     clear(0);
     return true;
 }
@@ -585,6 +661,7 @@ bool reset(int back_width, int back_height) {
     flush();
     free_back_buffer();
     bool ok = make_back_buffer(back_width, back_height);
+    s.in_window = false; // the picture is cleared below, nothing to keep
     s.target_texture = 0;
     bind_target(s.back);
     s.world = glm::mat4(1.0f);
@@ -612,6 +689,7 @@ void release() {
         for (Program& p : kind)
             glDeleteProgram(p.id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (s.target.window) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     s = State{};
 }
 
@@ -743,7 +821,8 @@ void clear_depth() {
     if (!s.exists) return;
     flush();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glScissor(s.viewport[0], gl_row(s.target, s.viewport[1], s.viewport[3]), s.viewport[2],
+              s.viewport[3]);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -756,8 +835,7 @@ void set_viewport(int x, int y, int width, int height) {
     flush();
     std::memcpy(s.viewport, next, sizeof next);
     mark_programs_dirty();
-    // Rows are stored top first, so the viewport's top row is GL row y as it stands.
-    if (s.exists) glViewport(x, y, width, height);
+    if (s.exists) apply_viewport();
 }
 
 void clear(uint32_t argb) {
@@ -913,7 +991,7 @@ void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height, u
 bool set_render_target(uint32_t texture) {
     if (!s.exists) return false;
     if (texture == s.target_texture) return true;
-    const Target* t = texture == 0 ? &s.back : texture_target(texture);
+    const Target* t = texture == 0 ? &back_target() : texture_target(texture);
     if (!t) return false;
     flush();
     bind_target(*t);
@@ -931,22 +1009,23 @@ bool read_from(const Target& t, int x, int y, int width, int height, uint32_t* o
         return false;
     flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
-    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glReadPixels(x, gl_row(t, y, height), width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
+    rows_top_first(t, out, width, height);
     return glGetError() == GL_NO_ERROR;
 }
 } // namespace
 
 bool read_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out) {
     if (!s.exists) return false;
-    const Target* t = texture == 0 ? &s.back : texture_target(texture);
+    const Target* t = texture == 0 ? &back_target() : texture_target(texture);
     return t && read_from(*t, x, y, width, height, out);
 }
 
-void present(Rect source, Rect destination, int window_width, int window_height,
-             uint32_t band_argb) {
-    if (!s.exists) return;
-    flush();
+namespace {
+// Copies the source rectangle of the offscreen back buffer into the window, with the bands.
+void copy_into_window(Rect source, Rect destination, int window_width, int window_height,
+                      uint32_t band_argb) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.back.framebuffer);
     glViewport(0, 0, window_width, window_height);
@@ -971,24 +1050,50 @@ void present(Rect source, Rect destination, int window_width, int window_height,
                       window_height - destination.y - destination.height, GL_COLOR_BUFFER_BIT,
                       same_size ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    apply_viewport();
+}
+
+bool same_rect(Rect a, Rect b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+} // namespace
+
+void present(Rect source, Rect destination, int window_width, int window_height,
+             uint32_t band_argb) {
+    if (!s.exists) return;
+    flush();
+    // A region shown 1:1 over the whole window can be drawn in the window itself, from the
+    // next frame on; until then, and whenever that stops, the picture is copied.
+    const Rect whole{0, 0, window_width, window_height};
+    const bool one_to_one = s.window_possible && same_rect(source, whole) &&
+                            same_rect(destination, whole) && window_width <= s.back.width &&
+                            window_height <= s.back.height;
+    const bool same_window = s.window.width == window_width && s.window.height == window_height;
+    if (s.in_window && !(one_to_one && same_window)) use_window_back(false, true);
+    if (!s.in_window) {
+        copy_into_window(source, destination, window_width, window_height, band_argb);
+        if (one_to_one) {
+            s.window = Target{0, window_width, window_height, true};
+            use_window_back(true, false);
+        }
+    }
     s.frame_draw_calls = s.draw_calls;
     s.draw_calls = 0;
 }
 
+void stop_drawing_in_window() {
+    if (!s.exists || !s.in_window) return;
+    flush();
+    use_window_back(false, true);
+}
+
+bool drawing_in_window() {
+    return s.in_window;
+}
+
 bool read_window_pixels(int x, int y, int width, int height, int window_height, uint32_t* out) {
-    if (!s.exists || x < 0 || y < 0 || width <= 0 || height <= 0 || y + height > window_height)
-        return false;
-    std::vector<uint32_t> rows(size_t(width) * size_t(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(x, window_height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 rows.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
-    // The window's rows run upwards; turn them into top-first rows.
-    for (int row = 0; row < height; ++row)
-        std::memcpy(out + size_t(row) * size_t(width),
-                    &rows[size_t(height - 1 - row) * size_t(width)], size_t(width) * 4);
-    return glGetError() == GL_NO_ERROR;
+    if (!s.exists || x < 0) return false;
+    return read_from(Target{0, x + width, window_height, true}, x, y, width, height, out);
 }
 
 void finish() {
