@@ -229,6 +229,10 @@ struct State {
     std::vector<Vertex> pending;
     std::vector<Vertex3D> pending_3d;
     std::vector<uint32_t> pending_indices;
+    // A batch of quads only (a sprite batch) writes no indices: its triangles are those of
+    // the quad indices the element buffer keeps, uploaded once for the largest batch yet.
+    int pending_quads = 0;
+    int index_buffer_quads = 0; // quads the element buffer holds the quad indices of
     GLenum pending_mode = 0;
     GLuint pending_texture = 0;
     bool pending_wrap = false;
@@ -239,6 +243,13 @@ struct State {
 };
 
 State s;
+
+void forget_pending() {
+    s.pending.clear();
+    s.pending_3d.clear();
+    s.pending_indices.clear();
+    s.pending_quads = 0;
+}
 
 GLenum gl_blend(int factor) {
     static const GLenum table[] = {GL_ZERO,
@@ -543,8 +554,24 @@ GLenum mode_of(Primitive kind) {
     }
 }
 
+// The indices of quads 0 .. count - 1, as a fan of four vertices draws each.
+void write_quad_indices(uint32_t* out, int count) {
+    for (uint32_t q = 0, base = 0; q < uint32_t(count); ++q, base += 4) {
+        const uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        std::memcpy(out + size_t(q) * 6, quad, sizeof quad);
+    }
+}
+
+// A batch that stops being quads only gets the indices of the quads it holds so far.
+void spell_out_quads(std::vector<uint32_t>& indices) {
+    if (s.pending_quads == 0) return;
+    indices.resize(size_t(s.pending_quads) * 6);
+    write_quad_indices(indices.data(), s.pending_quads);
+    s.pending_quads = 0;
+}
+
 // Appends the vertices of one draw as a point or line list, or as vertices and the indices of
-// a triangle list.
+// a triangle list (none while the batch is quads only).
 template <typename V>
 void append(std::vector<V>& out, std::vector<uint32_t>& indices, Primitive kind, const V* v,
             int n) {
@@ -568,6 +595,11 @@ void append(std::vector<V>& out, std::vector<uint32_t>& indices, Primitive kind,
     if (n < 3) return;
     const uint32_t base = uint32_t(out.size());
     out.insert(out.end(), v, v + n);
+    if (kind == Primitive::triangle_fan && n == 4 && indices.empty()) {
+        ++s.pending_quads;
+        return;
+    }
+    spell_out_quads(indices);
     size_t at = indices.size();
     indices.resize(at + (kind == Primitive::triangle_list ? size_t(n) : size_t(n - 2) * 3));
     uint32_t* w = indices.data() + at;
@@ -673,9 +705,7 @@ bool reset(int back_width, int back_height) {
 
 void release() {
     if (!s.exists) return;
-    s.pending.clear();
-    s.pending_3d.clear();
-    s.pending_indices.clear();
+    forget_pending();
     for (auto& [texture, t] : s.texture_targets)
         glDeleteFramebuffers(1, &t.framebuffer);
     for (auto& [texture, size] : s.texture_sizes)
@@ -863,6 +893,18 @@ void begin_pending(Primitive kind, uint32_t texture, bool wrap, bool three_d) {
     }
 }
 
+// Makes the element buffer hold the quad indices of at least `quads` quads. It grows by half
+// again, so that a batch growing by a few sprites a frame does not upload every frame.
+void use_quad_indices(int quads) {
+    if (s.index_buffer_quads >= quads) return;
+    const int count = std::max(quads, s.index_buffer_quads + s.index_buffer_quads / 2);
+    std::vector<uint32_t> indices(size_t(count) * 6);
+    write_quad_indices(indices.data(), count);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                 GL_STATIC_DRAW);
+    s.index_buffer_quads = count;
+}
+
 // Sends the pending vertices of one format.
 template <typename V> void send(std::vector<V>& pending, int vertex_array) {
     if (vertex_array != s.current_vertex_array) {
@@ -872,16 +914,19 @@ template <typename V> void send(std::vector<V>& pending, int vertex_array) {
     // Whole new data stores, so the driver need not wait for the previous draw.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending.size() * sizeof(V)), pending.data(),
                  GL_STREAM_DRAW);
-    if (s.pending_mode == GL_TRIANGLES) {
+    if (s.pending_quads > 0) {
+        use_quad_indices(s.pending_quads);
+        glDrawElements(GL_TRIANGLES, s.pending_quads * 6, GL_UNSIGNED_INT, nullptr);
+    } else if (s.pending_mode == GL_TRIANGLES) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.pending_indices.size() * 4),
                      s.pending_indices.data(), GL_STREAM_DRAW);
+        s.index_buffer_quads = 0;
         glDrawElements(GL_TRIANGLES, GLsizei(s.pending_indices.size()), GL_UNSIGNED_INT, nullptr);
     } else {
         glDrawArrays(s.pending_mode, 0, GLsizei(pending.size()));
     }
     ++s.draw_calls;
-    pending.clear();
-    s.pending_indices.clear();
+    forget_pending();
 }
 } // namespace
 
@@ -901,9 +946,7 @@ void flush() {
     if (s.pending.empty() && s.pending_3d.empty()) return;
     Program* p = program_for_state();
     if (!p) { // no program to draw with: the batch is dropped rather than drawn wrongly
-        s.pending.clear();
-        s.pending_3d.clear();
-        s.pending_indices.clear();
+        forget_pending();
         return;
     }
     if (p != s.current_program) {
