@@ -7,8 +7,9 @@
 //   covers the window 1:1 and the window keeps its picture between frames, the window's own
 //   framebuffer, which saves that copy. The window stores its rows bottom first: it is drawn
 //   through an upper-left clip origin, which flips the rows and the rasteriser's edge rules
-//   together, so that both back buffers hold the same pixels. Target::window and the
-//   functions beside bind_target() are the one place that knows the row order.
+//   together, so that both back buffers hold the same pixels (only an edge that falls
+//   exactly on pixel centres after scaling may round to the other side). Target::window and
+//   the functions beside bind_target() are the one place that knows the row order.
 // - Pixel centres: GL samples at half-integer window coordinates, Direct3D at whole
 //   ones, so the final matrix adds half a pixel of the viewport in both directions.
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
