@@ -2,6 +2,7 @@
 
 #include "runner/dialogs/dialog_hooks.h"
 #include "runner/dialogs/dialogs_state.h"
+#include "runner/dialogs/form_text.h"
 #include "runner/loading/game_data.h"
 #include "runner/platform/ui_imgui.h"
 #include "runner/script/error_reporting.h"
@@ -44,9 +45,8 @@ void draw_label(ImDrawList* draw, const RHighScoreLook& look, ImVec2 at, ImU32 c
                 const std::string& text, float right = 0) {
     const float size = pixel_size(look.font_size);
     if (right > 0) at.x = right - ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.c_str()).x;
-    draw->AddText(ImGui::GetFont(), size, at, c, text.c_str());
-    if (look.font_style & 1)
-        draw->AddText(ImGui::GetFont(), size, ImVec2(at.x + 1, at.y), c, text.c_str());
+    draw_form_text(draw, size, at, c, text,
+                   {(look.font_style & 1) != 0, (look.font_style & 2) != 0});
 }
 
 struct ShowState {

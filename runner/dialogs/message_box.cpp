@@ -1,6 +1,7 @@
 #include "runner/dialogs/message_box.h"
 
 #include "runner/dialogs/dialogs_state.h"
+#include "runner/dialogs/form_text.h"
 #include "runner/platform/ui_imgui.h"
 
 #include <algorithm>
@@ -47,13 +48,13 @@ float font_size(const RMessageFont& font) {
     return ImGui::GetFontSize() * float(font.size) / kDefaultFontSize;
 }
 
-// Bold text is the face drawn twice, one pixel apart.
+RFormTextStyle text_style(const RMessageFont& font) {
+    return {(font.style & 1) != 0, (font.style & 2) != 0};
+}
+
 void draw_text(ImDrawList* draw, const RMessageFont& font, ImVec2 at, ImU32 c, const char* text,
                float wrap = 0) {
-    draw->AddText(ImGui::GetFont(), font_size(font), at, c, text, nullptr, wrap);
-    if (font.style & 1)
-        draw->AddText(ImGui::GetFont(), font_size(font), ImVec2(at.x + 1, at.y), c, text, nullptr,
-                      wrap);
+    draw_form_text(draw, font_size(font), at, c, text, text_style(font), wrap);
 }
 
 ImVec2 text_size(const RMessageFont& font, const std::string& text, float wrap = -1) {
@@ -142,7 +143,13 @@ void draw_input(RMessageBox& box, const RMessageLook& look, const BoxLayout& l, 
     ImGui::SetNextItemWidth(l.width - 2 * kMargin);
     if (frame < 2) ImGui::SetKeyboardFocusHere();
     ImGui::PushID(opened);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const int first_vertex = draw->VtxBuffer.Size;
     platform::forms::input_line("##input", &box.typed, true);
+    if (text_style(look.input_font).italic)
+        lean_glyphs(draw, first_vertex,
+                    ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y,
+                    ImGui::GetFontSize());
     ImGui::PopID();
     ImGui::PopStyleColor(2);
     platform::forms::record_item("MessageInput", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

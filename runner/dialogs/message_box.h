@@ -11,7 +11,8 @@
 
 // A font of the box: an empty name, a negative size or a negative colour keeps the current one
 // when set. Colours are 0xBBGGRR. The forms draw with one built-in face, so the name is kept
-// for the game to read back and only size, colour and the bold style show.
+// for the game to read back; size, colour, bold and italic show as `form_text.h` draws them
+// (the input line, an ImGui text box, shows the colour and italic only).
 struct RMessageFont {
     std::string name = "MS Sans Serif";
     int size = 11;

@@ -1,5 +1,7 @@
 #include "runner/dialogs/rich_text_view.h"
 
+#include "runner/dialogs/form_text.h"
+
 namespace {
 
 constexpr float kPadding = 8; // between the area's edge and the text
@@ -17,30 +19,13 @@ float measure(std::string_view text, const RTextStyle& style) {
     return width + (style.bold ? 1 : 0);
 }
 
-// Italic text is the upright face sheared: each glyph leans right by this much per pixel of
-// height above its baseline (about 11 degrees), as an italic face's letters do.
-constexpr float kItalicSlant = 0.2f;
-
-// Leans the vertices added to the draw list since `first` about the baseline.
-void slant(ImDrawList* draw, int first, float baseline) {
-    for (int i = first; i < draw->VtxBuffer.Size; ++i) {
-        ImVec2& p = draw->VtxBuffer[i].pos;
-        p.x += (baseline - p.y) * kItalicSlant;
-    }
-}
-
 void draw_piece(const RPlacedText& piece, std::string_view text, ImVec2 origin) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const float pixels = font_pixels(piece.style);
     // Pieces of one line share its bottom.
     const ImVec2 at(origin.x + piece.x, origin.y + piece.y + piece.line_height - pixels);
     const ImU32 c = form_colour(piece.style.color);
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const int first_vertex = draw->VtxBuffer.Size;
-    draw->AddText(ImGui::GetFont(), pixels, at, c, begin, end);
-    if (piece.style.bold) draw->AddText(ImGui::GetFont(), pixels, {at.x + 1, at.y}, c, begin, end);
-    if (piece.style.italic) slant(draw, first_vertex, at.y + pixels);
+    draw_form_text(draw, pixels, at, c, text, {piece.style.bold, piece.style.italic});
     if (piece.style.underline)
         draw->AddLine({at.x, at.y + pixels}, {at.x + piece.width, at.y + pixels}, c);
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -98,9 +99,10 @@ class VideoSound {
         if (m_channel >= 0) m_audio->free(m_channel);
     }
 
-    // Hands over the sound whose time comes before `clock` and the lead.
+    // Hands over the sound whose time comes before `clock` and the lead. Without a stream the
+    // sound is still read, so that the video lasts as long whether it is heard or not.
     void feed(platform::VideoDecoder& video, double clock) {
-        if (m_channel < 0) return;
+        if (m_rate <= 0) return;
         for (;;) {
             if (m_pending.empty() && (m_ended || !video.next_sound(&m_pending, &m_pending_time))) {
                 m_ended = true;
@@ -109,28 +111,49 @@ class VideoSound {
             if (m_pending_time > clock + kLead) return;
             const double end = m_pending_time + double(m_pending.size() / 2) / m_rate;
             // A device that does not play (a loopback nobody renders) must not pile sound up.
-            if (end >= clock && m_audio->stream_queued(m_channel) < kMostQueued)
+            if (m_channel >= 0 && end >= clock && m_audio->stream_queued(m_channel) < kMostQueued)
                 m_audio->queue_stream(m_channel, m_pending);
+            m_end = std::max(m_end, end);
             m_pending.clear();
         }
+    }
+
+    // When the sound ends, in seconds of the video; infinity while more of it is to come. A
+    // block far behind the sound before it (a damaged time) counts as no more sound, so that
+    // it cannot hold the video for ever.
+    double end() const {
+        if (m_rate <= 0 || m_ended) return m_end;
+        if (!m_pending.empty() && m_pending_time > m_end + kLongestSilence) return m_end;
+        return std::numeric_limits<double>::infinity();
+    }
+
+    // Whether the stream still plays sound handed over before `clock`: a device plays a little
+    // behind the pictures' clock, and the video is not over before its sound was heard. A
+    // device that does not play is waited for no longer than the most sound it can hold.
+    bool still_playing(double clock) const {
+        return m_channel >= 0 && clock < m_end + kMostQueued &&
+               m_audio->stream_queued(m_channel) > 0;
     }
 
     // The video starts again: what was read belongs to the pass before.
     void restart() {
         m_pending.clear();
         m_ended = false;
+        m_end = 0;
     }
 
   private:
     // How far ahead of the pictures sound is handed over (the stream must not run dry between
-    // two frames), and how much may wait on the stream at most.
-    static constexpr double kLead = 0.2, kMostQueued = 0.5;
+    // two frames), how much may wait on the stream at most, and the longest pause between two
+    // blocks of sound after the last picture.
+    static constexpr double kLead = 0.2, kMostQueued = 0.5, kLongestSilence = 1.0;
 
     int m_rate;
     platform::Audio* m_audio = nullptr;
     int m_channel = -1;
     std::vector<int16_t> m_pending;
     double m_pending_time = 0;
+    double m_end = 0; // the end of the sound read so far
     bool m_ended = false;
 };
 
@@ -142,10 +165,13 @@ class VideoContent final : public PictureContent {
         m_height = m_video->height();
     }
 
-    // Shows the newest picture whose time has come. The last picture stays for as long as the
-    // one before it did; then the video starts again when looping, else the splash ends.
+    // Shows the newest picture whose time has come. The video lasts until its last picture has
+    // stayed for as long as the one before it and its sound has ended, whichever comes later;
+    // the last picture stays meanwhile. Then it starts again when looping, else the splash
+    // ends once the stream has played out.
     bool advance(double seconds) override {
         m_clock += seconds;
+        m_sound.feed(*m_video, m_clock);
         bool shown = false, running = true;
         // Restarts in a row that gave no picture: a video without any must not spin.
         for (int empty_restarts = 0; empty_restarts < 2;) {
@@ -157,15 +183,16 @@ class VideoContent final : public PictureContent {
                     m_next_time = time;
                     empty_restarts = 0;
                 } else {
-                    const double end = m_shown_time + m_interval;
+                    const double end = std::max(m_shown_time + m_interval, m_sound.end());
                     if (m_clock < end) break;
                     if (!m_loop || !m_video->rewind()) {
-                        running = false;
+                        running = m_sound.still_playing(m_clock);
                         break;
                     }
                     m_clock -= end;
                     m_shown_time = 0;
                     m_sound.restart();
+                    m_sound.feed(*m_video, m_clock);
                     ++empty_restarts;
                     continue;
                 }
@@ -179,7 +206,6 @@ class VideoContent final : public PictureContent {
             shown = true;
         }
         if (shown) m_texture.set(m_width, m_height, m_shown.data());
-        if (running) m_sound.feed(*m_video, m_clock);
         return running;
     }
 

@@ -2,28 +2,18 @@
 
 #include "runner/platform/ui.h"
 #include "runner/script/compiled_code.h"
+#include "runner/script/name_index.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-struct RConstant {
-    std::string name;
-    RValue value;
-};
-
-// Lets the index be searched with a string_view without building a string.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct ConstantTable {
-    std::vector<RConstant> entries;
+    std::vector<RValue> values; // in definition order
+    RNameStore names;
     // Name -> newest index with that name: later definitions hide earlier ones.
-    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> newest;
+    RNameIndex newest;
     ResourceIndexLookup resource_lookup = nullptr;
 };
 
@@ -375,8 +365,8 @@ bool is_identifier(std::string_view s) {
 
 void define_constant(std::string_view name, const RValue& value) {
     ConstantTable& t = table();
-    t.entries.push_back({std::string(name), value});
-    t.newest.insert_or_assign(std::string(name), t.entries.size() - 1);
+    t.newest.insert(t.names.keep(name), static_cast<int>(t.values.size()), true);
+    t.values.push_back(value);
 }
 
 void register_builtin_constants() {
@@ -410,9 +400,9 @@ bool constant_value(std::string_view name, RValue& out) {
         out = RValue(static_cast<double>(resource));
         return true;
     }
-    auto it = t.newest.find(name);
-    if (it == t.newest.end()) return false;
-    out = t.entries[it->second].value;
+    const int index = t.newest.find(name);
+    if (index == RNameIndex::kMissing) return false;
+    out = t.values[static_cast<size_t>(index)];
     return true;
 }
 

@@ -1,19 +1,24 @@
 #include "runner/script/function_registry.h"
 
-#include <deque>
-#include <string>
-#include <unordered_map>
+#include "runner/script/name_index.h"
+
 #include <vector>
 
 namespace {
 
+// Room for every built-in function without growing the tables at start-up.
+constexpr size_t kExpectedFunctions = 1536;
+
 struct FunctionRegistry {
+    FunctionRegistry() {
+        entries.reserve(kExpectedFunctions);
+        index.reserve(kExpectedFunctions);
+    }
+
     std::vector<RFunctionEntry> entries;
-    // Owned copies of the names, so entries may point into them whatever the caller passed.
-    // A deque never moves its elements when it grows.
-    std::deque<std::string> names;
+    RNameStore names; // copies of the names, whatever the caller passed
     // Name -> first index with that name; lookups only happen while compiling.
-    std::unordered_map<std::string_view, int> index;
+    RNameIndex index;
     ExtensionArgumentCount extension_count = nullptr;
 };
 
@@ -26,16 +31,14 @@ FunctionRegistry& registry() {
 
 void register_function(const char* name, FunctionHandler handler, int argument_count) {
     FunctionRegistry& r = registry();
-    const std::string& owned = r.names.emplace_back(name);
-    int idx = static_cast<int>(r.entries.size());
-    r.entries.push_back({owned.c_str(), handler, argument_count});
-    r.index.emplace(std::string_view(owned), idx); // keeps an earlier entry of the same name
+    const char* owned = r.names.keep(name);
+    r.index.insert(owned, static_cast<int>(r.entries.size()), false);
+    r.entries.push_back({owned, handler, argument_count});
 }
 
 int function_index(std::string_view name) {
     const FunctionRegistry& r = registry();
-    auto it = r.index.find(name);
-    return it == r.index.end() ? -1 : it->second;
+    return r.index.find(name);
 }
 
 int argument_count(int index) {

@@ -2,16 +2,17 @@
 
 #include "runner/platform/ui.h"
 #include "runner/script/instance_lists.h"
-
-#include <unordered_map>
+#include "runner/script/name_index.h"
 
 namespace {
 
 // Growth of the declared-global flags: room for this many more ids past the one declared.
 constexpr size_t kGlobalFlagsSlack = 1000;
 
-// Wiring: ids of the registered names; the first registration of a name wins.
-std::unordered_map<std::string, int> g_builtin_ids;
+// Wiring: copies of the registered names, whatever the caller passed (some are built on the
+// fly), and their ids; the first registration of a name wins.
+RNameStore g_builtin_names;
+RNameIndex g_builtin_ids;
 
 bool cache_hit(const std::vector<CInstance*>& list, size_t pos, int id, bool for_reading) {
     return pos < list.size() && list[pos]->m_id == id && !(for_reading && list[pos]->m_destroyed);
@@ -29,13 +30,13 @@ void register_builtin_variable(const char* name, BuiltInRead read, BuiltInWrite 
         platform::ui().message("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    g_builtin_ids.emplace(name, builtin_variable_count());
-    g_builtin_variables.push_back({name, read, write, writable});
+    const char* kept = g_builtin_names.keep(name);
+    g_builtin_ids.insert(kept, builtin_variable_count(), false);
+    g_builtin_variables.push_back({kept, read, write, writable});
 }
 
 int builtin_variable_id(std::string_view name) {
-    auto it = g_builtin_ids.find(std::string(name));
-    return it == g_builtin_ids.end() ? -1 : it->second;
+    return g_builtin_ids.find(name);
 }
 
 // --- global store ---

@@ -91,6 +91,36 @@ struct dialogs_forms : ::testing::Test {
         return count;
     }
 
+    // How far the ink of the upper half of the inked rows of a rectangle lies right of that of
+    // their lower half, in pixels: 0 for upright letters, positive for letters leaning right.
+    double ink_lean(const platform::forms::ItemRect& r, const std::function<bool(Rgb)>& ink) const {
+        const int left = int(r.x), right = int(r.x + r.width);
+        auto inked_row = [&](int y) {
+            for (int x = left; x < right; ++x)
+                if (ink(pixel(x, y))) return true;
+            return false;
+        };
+        int top = int(r.y), bottom = int(r.y + r.height) - 1;
+        while (top < bottom && !inked_row(top))
+            ++top;
+        while (bottom > top && !inked_row(bottom))
+            --bottom;
+        // The mean x of the inked pixels of rows [from, to).
+        auto centre = [&](int from, int to) {
+            double sum = 0;
+            int count = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = left; x < right; ++x)
+                    if (ink(pixel(x, y))) {
+                        sum += x;
+                        ++count;
+                    }
+            return count > 0 ? sum / count : -1;
+        };
+        const int middle = (top + bottom) / 2;
+        return centre(top, middle) - centre(middle, bottom + 1);
+    }
+
     static platform::forms::ItemRect item(const std::string& name) {
         platform::forms::ItemRect r;
         EXPECT_TRUE(platform::forms::item_rect(name, &r)) << name << " was not drawn";

@@ -7,6 +7,7 @@
 #include "runner/loading/game_data.h"
 #include "runner/platform/registry_store.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -155,4 +156,27 @@ TEST_F(high_score_form, NewScoreTakesTheNameTypedIntoTheTable) {
     EXPECT_EQ(high_score_entry(2), (RHighScoreEntry{"Bob", 200}));
     high_score_clear();
     EXPECT_EQ(high_score_entry(1), (RHighScoreEntry{"<nobody>", 0}));
+}
+
+TEST_F(high_score_form, ItalicFontLeansTheRowsRight) {
+    high_score_add("IIII", 100);
+    for (int style = 0; style <= 3; ++style) {
+        SCOPED_TRACE(style);
+        dialogs_state().high_scores.look.font_style = style;
+        double lean = 0;
+        frames = 0;
+        on_frame = [&](int frame) {
+            if (frame != 2) return;
+            platform::forms::ItemRect name = item("Rank1");
+            name.width = 100;                                       // the name, without the score
+            lean = ink_lean(name, [](Rgb c) { return c.r < 100; }); // black on cream
+            press(kEscape);
+        };
+        high_score_show(0);
+        // The 16-pixel letters lean about 1.6 pixels in italic, 0.3 upright.
+        if (style & 2)
+            EXPECT_GT(lean, 1.1);
+        else
+            EXPECT_LT(std::abs(lean), 0.7);
+    }
 }

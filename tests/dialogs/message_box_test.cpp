@@ -2,6 +2,8 @@
 
 #include "runner/dialogs/message_box.h"
 
+#include <cmath>
+
 using namespace forms_test;
 
 namespace {
@@ -100,4 +102,63 @@ TEST_F(dialogs_forms, MessageBoxIsLaidOutAroundItsTextAndCentred) {
 TEST_F(dialogs_forms, HeadlessMessageBoxThatNobodyAnswersTakesReturn) {
     RMessageBox box = ok_box("nobody reads this");
     EXPECT_EQ(message_form_show(box), 1);
+}
+
+// The box's three fonts lean their letters to the right when italic (styles 2 and 3) and stand
+// upright otherwise, bold or not.
+TEST_F(dialogs_state_forms, MessageBoxItalicFontsLeanRight) {
+    RMessageLook& look = dialogs_state().message_look;
+    look.left = look.top = 10;
+    look.width = 380;
+    look.height = 280;
+    auto yellow = [](Rgb c) { return c.r > 150 && c.g > 150 && c.b < 100; };
+    auto red = [](Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; };
+    auto green = [](Rgb c) { return c.g > 150 && c.r < 80 && c.b < 80; };
+    for (int style = 0; style <= 3; ++style) {
+        SCOPED_TRACE(style);
+        look.text_font = {"", 40, 0x00FFFF, style};
+        look.button_font = {"", 20, 0x0000FF, style};
+        look.input_font = {"", 11, 0x00FF00, style};
+        RMessageBox box;
+        box.text = "I";
+        box.buttons[0] = "I";
+        box.input = true;
+        box.typed = "IIII";
+        double text = 0, button = 0, input = 0;
+        frames = 0;
+        on_frame = [&](int frame) {
+            if (frame != 3) return;
+            text = ink_lean(item("MessageBoxForm"), yellow);
+            button = ink_lean(item("I"), red);
+            input = ink_lean(item("MessageInput"), green);
+            press(kEscape);
+        };
+        message_form_show(box);
+        // A 47-pixel letter leans about 3.4 pixels, the 23-pixel button caption 1.8 and the
+        // 13-pixel input line 1.2 (its upright text, selected, measures 0.3).
+        if (style & 2) {
+            EXPECT_GT(text, 2.5);
+            EXPECT_GT(button, 1.2);
+            EXPECT_GT(input, 0.9);
+        } else {
+            for (double lean : {text, button, input})
+                EXPECT_LT(std::abs(lean), 0.6);
+        }
+    }
+
+    // Each line of italic text leans about its own baseline: two letters one above the other
+    // stay one above the other (about one baseline for all would push the lower one left).
+    look.text_font.style = 2;
+    RMessageBox two_lines;
+    two_lines.text = "I\nI";
+    two_lines.buttons[1] = "OK";
+    double lean = 0;
+    frames = 0;
+    on_frame = [&](int frame) {
+        if (frame != 3) return;
+        lean = ink_lean(item("MessageBoxForm"), yellow);
+        press(kEscape);
+    };
+    message_form_show(two_lines);
+    EXPECT_LT(std::abs(lean), 1);
 }

@@ -7,45 +7,7 @@
 
 using namespace forms_test;
 
-namespace {
-
-struct rich_text_view : dialogs_state_forms {
-
-    // The window's one-pixel frame is left out.
-    static constexpr int kInset = 2;
-
-    bool dark_row(int y) const {
-        for (int x = kInset; x < kWidth - kInset; ++x)
-            if (pixel(x, y).r < 100) return true;
-        return false;
-    }
-
-    // How far the ink of the upper half of the letter lies right of that of its lower half.
-    double lean() const {
-        int top = kInset, bottom = kHeight - 1 - kInset;
-        while (top < bottom && !dark_row(top))
-            ++top;
-        while (bottom > top && !dark_row(bottom))
-            --bottom;
-        const int middle = (top + bottom) / 2;
-        return ink_centre(top, middle) - ink_centre(middle, bottom + 1);
-    }
-
-    // The mean x of the dark pixels in rows [top, bottom) of the window's picture.
-    double ink_centre(int top, int bottom) const {
-        double sum = 0;
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = kInset; x < kWidth - kInset; ++x)
-                if (pixel(x, y).r < 100) {
-                    sum += x;
-                    ++count;
-                }
-        return count > 0 ? sum / count : -1;
-    }
-};
-
-} // namespace
+using rich_text_view = dialogs_state_forms;
 
 TEST_F(rich_text_view, italic_text_leans_right_and_upright_text_stands) {
     const struct {
@@ -66,7 +28,8 @@ TEST_F(rich_text_view, italic_text_leans_right_and_upright_text_stands) {
         frames = 0;
         on_frame = [&](int frame) {
             if (frame != 3) return;
-            leaned = lean();
+            // The window's one-pixel frame is left out; the text is dark on white.
+            leaned = ink_lean({2, 2, kWidth - 4, kHeight - 4}, [](Rgb c) { return c.r < 100; });
             press(kEscape);
         };
         game_information_show();

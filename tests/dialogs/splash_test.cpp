@@ -218,53 +218,119 @@ TEST_F(splash, a_video_plays_its_pictures_in_time_and_ends_or_loops) {
 
 namespace {
 
-// The audio service of the sound test: a loopback device the frames render from.
+// The audio service of the sound tests: a loopback device the frames render from.
 platform::Audio* g_loopback = nullptr;
+
+// What each frame of a video splash showed and sounded, and whether anything sounded after it.
+struct HeardVideo {
+    SplashEnd end = SplashEnd::failed;
+    std::vector<bool> blue, loud;
+    bool sound_after_the_end = false;
+
+    long first(const std::vector<bool>& frames) const {
+        return std::find(frames.begin(), frames.end(), true) - frames.begin();
+    }
+    // The number (from 1) of the last frame that sounded, 0 when none did.
+    long last_loud() const {
+        return long(loud.rend() - std::find(loud.rbegin(), loud.rend(), true));
+    }
+};
+
+struct splash_sound : splash {
+    // Plays the video over the game window with a loopback device whose sound each frame
+    // renders: a sixtieth of a second, as a real device would play meanwhile.
+    HeardVideo play(const std::string& path, bool loop = false, int frames_to_play = 0) {
+        auto audio = platform::open_audio(platform::AudioOutput::loopback);
+        EXPECT_TRUE(audio->active());
+        g_loopback = audio.get();
+        const RDialogHooks saved = dialog_hooks();
+        RDialogHooks hooks = saved;
+        hooks.audio = [] { return g_loopback; };
+        set_dialog_hooks(hooks);
+        std::vector<float> sound(size_t(audio->sample_rate() / 60) * 2);
+        auto render = [&] {
+            audio->render(sound.data(), int(sound.size() / 2));
+            float peak = 0;
+            for (float v : sound)
+                peak = std::max(peak, std::abs(v));
+            return peak > 0.1f;
+        };
+        HeardVideo heard;
+        frames = 0;
+        on_frame = [&](int frame) {
+            const Rgb c = pixel(kWidth / 2, kHeight / 2);
+            heard.blue.push_back(c.b > 200 && c.r < 60);
+            heard.loud.push_back(render());
+            if (frame == frames_to_play) press(kEscape);
+        };
+        heard.end = splash_show_video(path, loop);
+        set_dialog_hooks(saved);
+        on_frame = nullptr;
+        // The stream ended with the splash: nothing more comes out.
+        heard.sound_after_the_end = render();
+        g_loopback = nullptr;
+        return heard;
+    }
+
+    // A video of red pictures and then blue ones at 25 a second, with a tone under the blue
+    // ones (and under as many pictures' times again after the last one).
+    std::string red_then_blue(int red, int blue, int tone_after) const {
+        std::vector<uint32_t> colours(size_t(red), 0xFF0000);
+        colours.resize(size_t(red + blue), 0x0000FF);
+        std::vector<double> tones(size_t(red), 0);
+        tones.resize(size_t(red + blue + tone_after), 441);
+        const std::string path = file("sound.avi");
+        std::string error;
+        EXPECT_TRUE(write_tiny_video(path, 32, 32, 25, colours, &error, tones)) << error;
+        return path;
+    }
+};
 
 } // namespace
 
-TEST_F(splash, a_video_plays_its_sound_in_step_with_its_pictures) {
-    // Silent red pictures, then blue ones with a tone, at 25 a second.
-    const std::string path = file("sound.avi");
-    std::string error;
-    ASSERT_TRUE(write_tiny_video(
-        path, 32, 32, 25,
-        {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF}, &error,
-        {0, 0, 0, 0, 441, 441, 441, 441}))
-        << error;
-    auto audio = platform::open_audio(platform::AudioOutput::loopback);
-    ASSERT_TRUE(audio->active());
-    g_loopback = audio.get();
-    const RDialogHooks saved = dialog_hooks();
-    RDialogHooks hooks = saved;
-    hooks.audio = [] { return g_loopback; };
-    set_dialog_hooks(hooks);
-    // Each frame the device plays a sixtieth of a second, as a real one would meanwhile.
-    std::vector<float> sound(size_t(audio->sample_rate() / 60) * 2);
-    std::vector<bool> blue, loud;
-    frames = 0;
-    on_frame = [&](int) {
-        const Rgb c = pixel(kWidth / 2, kHeight / 2);
-        blue.push_back(c.b > 200 && c.r < 60);
-        audio->render(sound.data(), int(sound.size() / 2));
-        float peak = 0;
-        for (float v : sound)
-            peak = std::max(peak, std::abs(v));
-        loud.push_back(peak > 0.1f);
-    };
-    EXPECT_EQ(splash_show_video(path, false), SplashEnd::finished);
-    set_dialog_hooks(saved);
-    const auto first_blue = std::find(blue.begin(), blue.end(), true) - blue.begin();
-    const auto first_loud = std::find(loud.begin(), loud.end(), true) - loud.begin();
-    ASSERT_LT(first_blue, long(blue.size()));
-    ASSERT_LT(first_loud, long(loud.size()));
+TEST_F(splash_sound, a_video_plays_its_sound_in_step_with_its_pictures) {
+    const HeardVideo heard = play(red_then_blue(4, 4, 0));
+    EXPECT_EQ(heard.end, SplashEnd::finished);
+    const long first_blue = heard.first(heard.blue), first_loud = heard.first(heard.loud);
+    ASSERT_LT(first_blue, long(heard.blue.size()));
+    ASSERT_LT(first_loud, long(heard.loud.size()));
     // 0.16 s of silence: about ten frames, and the tone starts when the blue pictures do.
     EXPECT_GE(first_blue, 8);
     EXPECT_LE(std::abs(first_loud - first_blue), 1);
-    EXPECT_GE(std::count(loud.begin(), loud.end(), true), 6);
-    // The stream ended with the splash: nothing more comes out.
-    audio->render(sound.data(), int(sound.size() / 2));
-    EXPECT_EQ(*std::max_element(sound.begin(), sound.end()), 0.0f);
+    EXPECT_GE(std::count(heard.loud.begin(), heard.loud.end(), true), 6);
+    EXPECT_FALSE(heard.sound_after_the_end);
+}
+
+TEST_F(splash_sound, sound_that_outlasts_the_pictures_plays_to_its_end_over_the_last_picture) {
+    // Pictures for 0.16 s, the tone from 0.08 s to 0.32 s.
+    const HeardVideo heard = play(red_then_blue(2, 2, 4));
+    EXPECT_EQ(heard.end, SplashEnd::finished);
+    const long first_blue = heard.first(heard.blue);
+    ASSERT_LT(first_blue, long(heard.blue.size()));
+    // The last picture stays until the splash ends.
+    EXPECT_TRUE(
+        std::all_of(heard.blue.begin() + first_blue, heard.blue.end(), [](bool b) { return b; }));
+    // The tone is heard to its end at 0.32 s (frame 20), ten frames after the last picture's
+    // time ran out, and the splash ends as soon as it has been played.
+    EXPECT_GE(heard.last_loud(), 19);
+    EXPECT_LE(long(heard.loud.size()), heard.last_loud() + 2);
+    EXPECT_FALSE(heard.sound_after_the_end);
+
+    // Looping, it starts again when the sound has ended: red again from 0.32 s (frame 20).
+    settings().stop_key = true;
+    const HeardVideo looped = play(file("sound.avi"), true, 30);
+    EXPECT_EQ(looped.end, SplashEnd::key);
+    const long red_again =
+        std::find(looped.blue.begin() + first_blue, looped.blue.end(), false) - looped.blue.begin();
+    EXPECT_GE(red_again, 19);
+    EXPECT_LE(red_again, 21);
+    settings().stop_key = false;
+
+    // Without a device to play it, the video lasts as long all the same.
+    frames = 0;
+    EXPECT_EQ(splash_show_video(file("sound.avi"), false), SplashEnd::finished);
+    EXPECT_GE(frames, 19);
+    EXPECT_LE(frames, 22);
 }
 
 TEST_F(splash, files_it_cannot_show_are_reported) {

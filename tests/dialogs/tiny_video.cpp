@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -80,19 +81,24 @@ void fill(AVFrame* frame, uint32_t rgb) {
         }
 }
 
-// A tone of `hz` (silence for 0) over the frame's samples, which start at sample `first`.
-void fill_tone(AVFrame* frame, double hz, int64_t first) {
+// The frame's samples, which start at sample `first`: under picture time i the tone of
+// tones_hz[i] (silence for 0).
+void fill_tones(AVFrame* frame, const std::vector<double>& tones_hz, int per_picture,
+                int64_t first) {
     auto* samples = reinterpret_cast<int16_t*>(frame->data[0]);
-    for (int i = 0; i < frame->nb_samples; ++i)
-        samples[i] = int16_t(
-            16000 * std::sin(2 * std::numbers::pi * hz * double(first + i) / kTinyVideoSoundRate));
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const int64_t at = first + i;
+        const double hz = tones_hz[size_t(at / per_picture)];
+        samples[i] =
+            int16_t(16000 * std::sin(2 * std::numbers::pi * hz * double(at) / kTinyVideoSoundRate));
+    }
 }
 
 } // namespace
 
 bool write_tiny_video(const std::string& path, int width, int height, int rate,
                       const std::vector<uint32_t>& colors, std::string* error,
-                      const std::vector<double>& tones_hz) {
+                      const std::vector<double>& tones_hz, int sound_block) {
     Encoder e;
     auto fail = [&](const char* what) {
         *error = what;
@@ -128,25 +134,35 @@ bool write_tiny_video(const std::string& path, int width, int height, int rate,
     picture->height = height;
     if (av_frame_get_buffer(picture, 0) < 0) return fail("out of memory");
     const int per_picture = kTinyVideoSoundRate / rate;
+    const int block_frames = sound_block > 0 ? sound_block : per_picture;
+    AVFrame* block = e.sound.frame;
     if (sound) {
-        AVFrame* block = e.sound.frame;
         block->format = AV_SAMPLE_FMT_S16;
         block->sample_rate = kTinyVideoSoundRate;
-        block->nb_samples = per_picture;
+        block->nb_samples = block_frames;
         av_channel_layout_default(&block->ch_layout, 1);
         if (av_frame_get_buffer(block, 0) < 0) return fail("out of memory");
     }
-    for (size_t i = 0; i < colors.size(); ++i) {
-        if (av_frame_make_writable(picture) < 0) return fail("the picture is busy");
-        fill(picture, colors[i]);
-        picture->pts = int64_t(i);
-        if (!e.write(e.picture, picture)) return fail("cannot encode a picture");
-        if (!sound) continue;
-        AVFrame* block = e.sound.frame;
-        if (av_frame_make_writable(block) < 0) return fail("the sound is busy");
-        block->pts = int64_t(i) * per_picture;
-        fill_tone(block, i < tones_hz.size() ? tones_hz[i] : 0, block->pts);
-        if (!e.write(e.sound, block)) return fail("cannot encode the sound");
+    // Each picture, then the sound up to the end of its time.
+    const int64_t sound_frames = int64_t(tones_hz.size()) * per_picture;
+    int64_t written = 0;
+    for (size_t i = 0; i < std::max(colors.size(), tones_hz.size()); ++i) {
+        if (i < colors.size()) {
+            if (av_frame_make_writable(picture) < 0) return fail("the picture is busy");
+            fill(picture, colors[i]);
+            picture->pts = int64_t(i);
+            if (!e.write(e.picture, picture)) return fail("cannot encode a picture");
+        }
+        for (const int64_t until = std::min(int64_t(i + 1) * per_picture, sound_frames);
+             written < until; written += block->nb_samples) {
+            // A copy made to write into has room for a whole block; the last one may be shorter.
+            block->nb_samples = block_frames;
+            if (av_frame_make_writable(block) < 0) return fail("the sound is busy");
+            block->nb_samples = int(std::min<int64_t>(block_frames, until - written));
+            block->pts = written;
+            fill_tones(block, tones_hz, per_picture, written);
+            if (!e.write(e.sound, block)) return fail("cannot encode the sound");
+        }
     }
     if (!e.write(e.picture, nullptr) || (sound && !e.write(e.sound, nullptr)) ||
         av_write_trailer(e.format) < 0)

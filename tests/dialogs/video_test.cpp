@@ -93,6 +93,34 @@ TEST(video, decodes_its_sound_as_stereo_blocks_with_their_times) {
     std::filesystem::remove(path);
 }
 
+// Finding that the pictures ended reads the rest of the file; sound that goes on long after
+// the last picture, in many small packets, must all still be there to decode.
+TEST(video, sound_long_after_the_last_picture_is_kept_whole) {
+    const std::string path = temp_path("tail.avi");
+    std::vector<double> tones(150, 441); // 6 s of tone under two pictures of 0.04 s
+    std::string error;
+    ASSERT_TRUE(write_tiny_video(path, 16, 16, 25, {0xFF0000, 0x0000FF}, &error, tones, 64))
+        << error;
+    auto video = platform::open_video(path, &error);
+    ASSERT_TRUE(video) << error;
+    std::vector<uint32_t> pixels;
+    double seconds = 0;
+    int pictures = 0;
+    while (video->next_picture(&pixels, &seconds))
+        ++pictures;
+    EXPECT_EQ(pictures, 2);
+    std::vector<int16_t> block;
+    size_t frames = 0;
+    int gaps = 0; // blocks that do not start where the one before ended
+    while (video->next_sound(&block, &seconds)) {
+        gaps += std::abs(seconds - double(frames) / kTinyVideoSoundRate) > 1e-6;
+        frames += block.size() / 2;
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(frames, size_t(6 * kTinyVideoSoundRate));
+    std::filesystem::remove(path);
+}
+
 TEST(video, without_a_sound_track_it_has_no_sound) {
     const std::string path = temp_path("silent.avi");
     std::string error;

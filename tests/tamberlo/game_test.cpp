@@ -371,6 +371,9 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     };
     const Case cases[] = {
         {kTamberlo + " exec '" + (dir / "folder") + "'", 1, "folder is a directory"},
+        // Standard input that cannot be read is an error, not an empty program.
+        {kTamberlo + " exec - <'" + (dir / "folder") + "'", 1,
+         "standard input cannot be read: Is a directory"},
         // The line of code is quoted whole, a NUL byte shown as \0.
         {kTamberlo + " exec '" + (dir / "nul.tbs") + "'", 1, "x = \"a\\0b\"; y = undefined_q;"},
         {kTamberlo + " exec '" + (dir / "bad_call.tbs") + "'", 1, "for object (exec):"},
@@ -396,9 +399,10 @@ TEST(tamberlo_programs, MistakesAreNamed) {
     EXPECT_FALSE(fs::exists(dir / "g2"));
 }
 
-// A program that draws nothing, plays nothing and reads no joystick starts without mapping the
-// libraries that only such calls need (their loading was most of the start-up); the first call
-// that needs one binds it.
+// A program that draws nothing, plays nothing, reads no joystick and uses neither the registry
+// nor the network starts without mapping the libraries that only such calls need (their
+// loading was most of the start-up); the first call that needs one binds it. The small ones
+// every run needs are part of the program.
 TEST(tamberlo_programs, ExecMapsTheLibrariesBoundOnFirstCallOnlyWhenCalled) {
     TempDir dir;
     write_text(dir / "quiet.tbs", "show_debug_message(\"quiet\")");
@@ -408,7 +412,8 @@ TEST(tamberlo_programs, ExecMapsTheLibrariesBoundOnFirstCallOnlyWhenCalled) {
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_NE(quiet.output.find("quiet"), std::string::npos);
     for (const char* library :
-         {"libSDL2", "libopenal", "libsndfile", "libfluidsynth", "libfontconfig", "libfreetype"})
+         {"libSDL2", "libopenal", "libsndfile", "libfluidsynth", "libfontconfig", "libfreetype",
+          "libepoxy", "libsqlite3", "libenet", "libz.so", "libffi", "libstb"})
         EXPECT_EQ(quiet.output.find(library), std::string::npos) << library << " was mapped";
     const RunResult joystick =
         run("LD_DEBUG=files " + kTamberlo + " exec '" + (dir / "joystick.tbs") + "'", dir);

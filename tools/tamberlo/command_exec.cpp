@@ -23,18 +23,25 @@
 #include "tools/tamberlo/project_names.h"
 #include "tools/tamberlo/project_reader.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 namespace {
 
+// Standard input is read through C stdio: the C++ streams would cost every start of the
+// program their set-up, used or not.
+bool read_standard_input(std::string& text) {
+    char block[8192];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stdin)) > 0)
+        text.append(block, got);
+    return !std::ferror(stdin);
+}
+
 bool read_source(const std::string& name, std::string& text) {
-    if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
+    if (name == "-") return read_standard_input(text);
     auto bytes = read_file(name);
     if (!bytes) return false;
     text.assign(bytes->begin(), bytes->end());
@@ -92,7 +99,12 @@ int command_exec(CommandArgs args) {
     }
     std::string text;
     if (!read_source(args[0], text)) {
-        std::fprintf(stderr, "tamberlo exec: %s %s\n", args[0], unreadable_reason(args[0]).c_str());
+        if (std::string_view(args[0]) == "-")
+            std::fprintf(stderr, "tamberlo exec: standard input cannot be read: %s\n",
+                         std::strerror(errno));
+        else
+            std::fprintf(stderr, "tamberlo exec: %s %s\n", args[0],
+                         unreadable_reason(args[0]).c_str());
         return 1;
     }
     register_builtins();

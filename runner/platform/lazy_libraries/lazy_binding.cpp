@@ -29,6 +29,10 @@ void bind_functions(platform::LazyLibrary* library) {
         const platform::LazyFunction& function = library->functions[i];
         void* address = dlsym(handle, function.name);
         if (!address) fail_to_bind(*library, dlerror());
+        if (library->through_pointers) {
+            address = *static_cast<void**>(address);
+            if (!address) fail_to_bind(*library, "a function pointer it exports is empty");
+        }
         // Another thread's stub may read the slot at any moment: it sees null or the address.
         std::atomic_ref<void*>(*function.slot).store(address, std::memory_order_release);
     }

@@ -10,3 +10,7 @@ LAZY_LIBRARY(sndfile, SNDFILE_FUNCTIONS, "libsndfile.so.1", "decoding sound file
 LAZY_LIBRARY(fluidsynth, FLUIDSYNTH_FUNCTIONS, "libfluidsynth.so.3", "MIDI music")
 LAZY_LIBRARY(fontconfig, FONTCONFIG_FUNCTIONS, "libfontconfig.so.1", "finding system fonts")
 LAZY_LIBRARY(freetype, FREETYPE_FUNCTIONS, "libfreetype.so.6", "drawing system fonts")
+LAZY_LIBRARY(sqlite, SQLITE_FUNCTIONS, "libsqlite3.so.0", "the registry")
+LAZY_LIBRARY(enet, ENET_FUNCTIONS, "libenet.so.7", "multiplayer sessions")
+LAZY_LIBRARY(epoxy, EPOXY_FUNCTIONS, "libepoxy.so.0", "drawing")
+LAZY_POINTER_LIBRARY(gl, GL_POINTERS, "libepoxy.so.0", "drawing")

@@ -185,3 +185,138 @@
     X(L, FT_New_Face)                                                                              \
     X(L, FT_Render_Glyph)                                                                          \
     X(L, FT_Set_Char_Size)
+
+// SQLite: the registry store's database.
+#define SQLITE_FUNCTIONS(X, L)                                                                     \
+    X(L, sqlite3_bind_double)                                                                      \
+    X(L, sqlite3_bind_int)                                                                         \
+    X(L, sqlite3_bind_text)                                                                        \
+    X(L, sqlite3_busy_timeout)                                                                     \
+    X(L, sqlite3_clear_bindings)                                                                   \
+    X(L, sqlite3_close)                                                                            \
+    X(L, sqlite3_column_bytes)                                                                     \
+    X(L, sqlite3_column_double)                                                                    \
+    X(L, sqlite3_column_int)                                                                       \
+    X(L, sqlite3_column_text)                                                                      \
+    X(L, sqlite3_errmsg)                                                                           \
+    X(L, sqlite3_exec)                                                                             \
+    X(L, sqlite3_finalize)                                                                         \
+    X(L, sqlite3_open_v2)                                                                          \
+    X(L, sqlite3_prepare_v3)                                                                       \
+    X(L, sqlite3_reset)                                                                            \
+    X(L, sqlite3_step)
+
+// ENet: the sessions of multiplayer games.
+#define ENET_FUNCTIONS(X, L)                                                                       \
+    X(L, enet_address_set_host)                                                                    \
+    X(L, enet_deinitialize)                                                                        \
+    X(L, enet_host_check_events)                                                                   \
+    X(L, enet_host_connect)                                                                        \
+    X(L, enet_host_create)                                                                         \
+    X(L, enet_host_destroy)                                                                        \
+    X(L, enet_host_flush)                                                                          \
+    X(L, enet_host_service)                                                                        \
+    X(L, enet_initialize)                                                                          \
+    X(L, enet_packet_create)                                                                       \
+    X(L, enet_packet_destroy)                                                                      \
+    X(L, enet_peer_disconnect)                                                                     \
+    X(L, enet_peer_send)                                                                           \
+    X(L, enet_socket_get_address)                                                                  \
+    X(L, enet_socket_send)                                                                         \
+    X(L, enet_socket_set_option)
+
+// libepoxy: the GL version of the current context.
+#define EPOXY_FUNCTIONS(X, L) X(L, epoxy_gl_version)
+
+// libepoxy's GL function pointers, through which the drawing device and the forms call GL
+// (lazy_binding.h, LAZY_POINTER_LIBRARY).
+#define GL_POINTERS(X, L)                                                                          \
+    X(L, epoxy_glActiveTexture)                                                                    \
+    X(L, epoxy_glAttachShader)                                                                     \
+    X(L, epoxy_glBindBuffer)                                                                       \
+    X(L, epoxy_glBindFramebuffer)                                                                  \
+    X(L, epoxy_glBindRenderbuffer)                                                                 \
+    X(L, epoxy_glBindSampler)                                                                      \
+    X(L, epoxy_glBindTexture)                                                                      \
+    X(L, epoxy_glBindVertexArray)                                                                  \
+    X(L, epoxy_glBlendEquation)                                                                    \
+    X(L, epoxy_glBlendEquationSeparate)                                                            \
+    X(L, epoxy_glBlendFunc)                                                                        \
+    X(L, epoxy_glBlendFuncSeparate)                                                                \
+    X(L, epoxy_glBlitFramebuffer)                                                                  \
+    X(L, epoxy_glBufferData)                                                                       \
+    X(L, epoxy_glBufferSubData)                                                                    \
+    X(L, epoxy_glCheckFramebufferStatus)                                                           \
+    X(L, epoxy_glClear)                                                                            \
+    X(L, epoxy_glClearColor)                                                                       \
+    X(L, epoxy_glClearDepth)                                                                       \
+    X(L, epoxy_glCompileShader)                                                                    \
+    X(L, epoxy_glCopyTexImage2D)                                                                   \
+    X(L, epoxy_glCopyTexSubImage2D)                                                                \
+    X(L, epoxy_glCreateProgram)                                                                    \
+    X(L, epoxy_glCreateShader)                                                                     \
+    X(L, epoxy_glCullFace)                                                                         \
+    X(L, epoxy_glDeleteBuffers)                                                                    \
+    X(L, epoxy_glDeleteFramebuffers)                                                               \
+    X(L, epoxy_glDeleteProgram)                                                                    \
+    X(L, epoxy_glDeleteRenderbuffers)                                                              \
+    X(L, epoxy_glDeleteSamplers)                                                                   \
+    X(L, epoxy_glDeleteShader)                                                                     \
+    X(L, epoxy_glDeleteTextures)                                                                   \
+    X(L, epoxy_glDeleteVertexArrays)                                                               \
+    X(L, epoxy_glDepthFunc)                                                                        \
+    X(L, epoxy_glDetachShader)                                                                     \
+    X(L, epoxy_glDisable)                                                                          \
+    X(L, epoxy_glDrawArrays)                                                                       \
+    X(L, epoxy_glDrawElements)                                                                     \
+    X(L, epoxy_glDrawElementsBaseVertex)                                                           \
+    X(L, epoxy_glEnable)                                                                           \
+    X(L, epoxy_glEnableVertexAttribArray)                                                          \
+    X(L, epoxy_glFinish)                                                                           \
+    X(L, epoxy_glFramebufferRenderbuffer)                                                          \
+    X(L, epoxy_glFramebufferTexture2D)                                                             \
+    X(L, epoxy_glFrontFace)                                                                        \
+    X(L, epoxy_glGenBuffers)                                                                       \
+    X(L, epoxy_glGenFramebuffers)                                                                  \
+    X(L, epoxy_glGenRenderbuffers)                                                                 \
+    X(L, epoxy_glGenSamplers)                                                                      \
+    X(L, epoxy_glGenTextures)                                                                      \
+    X(L, epoxy_glGenVertexArrays)                                                                  \
+    X(L, epoxy_glGetAttribLocation)                                                                \
+    X(L, epoxy_glGetBooleanv)                                                                      \
+    X(L, epoxy_glGetError)                                                                         \
+    X(L, epoxy_glGetFloatv)                                                                        \
+    X(L, epoxy_glGetIntegerv)                                                                      \
+    X(L, epoxy_glGetProgramInfoLog)                                                                \
+    X(L, epoxy_glGetProgramiv)                                                                     \
+    X(L, epoxy_glGetShaderInfoLog)                                                                 \
+    X(L, epoxy_glGetShaderiv)                                                                      \
+    X(L, epoxy_glGetString)                                                                        \
+    X(L, epoxy_glGetStringi)                                                                       \
+    X(L, epoxy_glGetUniformLocation)                                                               \
+    X(L, epoxy_glIsEnabled)                                                                        \
+    X(L, epoxy_glLinkProgram)                                                                      \
+    X(L, epoxy_glPixelStorei)                                                                      \
+    X(L, epoxy_glPolygonMode)                                                                      \
+    X(L, epoxy_glProvokingVertex)                                                                  \
+    X(L, epoxy_glReadBuffer)                                                                       \
+    X(L, epoxy_glReadPixels)                                                                       \
+    X(L, epoxy_glRenderbufferStorage)                                                              \
+    X(L, epoxy_glSamplerParameteri)                                                                \
+    X(L, epoxy_glScissor)                                                                          \
+    X(L, epoxy_glShaderSource)                                                                     \
+    X(L, epoxy_glTexImage2D)                                                                       \
+    X(L, epoxy_glTexParameteri)                                                                    \
+    X(L, epoxy_glTexSubImage2D)                                                                    \
+    X(L, epoxy_glUniform1fv)                                                                       \
+    X(L, epoxy_glUniform1i)                                                                        \
+    X(L, epoxy_glUniform1iv)                                                                       \
+    X(L, epoxy_glUniform2f)                                                                        \
+    X(L, epoxy_glUniform2fv)                                                                       \
+    X(L, epoxy_glUniform3fv)                                                                       \
+    X(L, epoxy_glUniformMatrix3fv)                                                                 \
+    X(L, epoxy_glUniformMatrix4fv)                                                                 \
+    X(L, epoxy_glUseProgram)                                                                       \
+    X(L, epoxy_glVertexAttrib3f)                                                                   \
+    X(L, epoxy_glVertexAttribPointer)                                                              \
+    X(L, epoxy_glViewport)

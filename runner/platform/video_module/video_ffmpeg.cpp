@@ -25,8 +25,11 @@ constexpr int kMaxVideoSide = 8192;
 // Sound rates outside this range are no sound this decoder plays.
 constexpr int kMinSoundRate = 1000, kMaxSoundRate = 384000;
 // Packets of one stream read while the other one was wanted wait in memory; a file whose
-// streams are far apart (or a caller that never takes the sound) loses the oldest beyond this.
-constexpr size_t kMaxWaitingPackets = 512;
+// streams are far apart (or a caller that never takes the sound) loses the oldest beyond this
+// many bytes. The limit is one of memory rather than of packets: finding that the pictures
+// have ended reads the whole rest of the file, and a sound track that goes on after the last
+// picture must still be there to play (minutes of compressed sound are a few megabytes).
+constexpr size_t kMaxWaitingBytes = size_t(64) << 20;
 
 std::string describe(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,6 +42,7 @@ struct StreamDecoder {
     int index = -1;
     AVCodecContext* codec = nullptr;
     std::deque<AVPacket*> waiting;
+    size_t waiting_bytes = 0;
     bool drained = false; // the decoder was told the stream ended
     double time_base = 0;
 
@@ -68,17 +72,28 @@ struct StreamDecoder {
     }
 
     void keep(AVPacket* packet) {
-        if (waiting.size() >= kMaxWaitingPackets) {
-            av_packet_free(&waiting.front());
-            waiting.pop_front();
-        }
+        if (!packet) return;
+        waiting_bytes += size_t(packet->size);
         waiting.push_back(packet);
+        while (waiting_bytes > kMaxWaitingBytes) {
+            AVPacket* oldest = take_waiting();
+            av_packet_free(&oldest);
+        }
+    }
+
+    // Takes the oldest waiting packet off the queue; the caller owns it.
+    AVPacket* take_waiting() {
+        AVPacket* packet = waiting.front();
+        waiting.pop_front();
+        waiting_bytes -= size_t(packet->size);
+        return packet;
     }
 
     void drop_waiting() {
         for (AVPacket*& packet : waiting)
             av_packet_free(&packet);
         waiting.clear();
+        waiting_bytes = 0;
     }
 
     void restart() {
@@ -177,8 +192,7 @@ class FfmpegVideo final : public VideoDecoder {
         for (;;) {
             AVPacket* packet = nullptr;
             if (!s.waiting.empty()) {
-                packet = s.waiting.front();
-                s.waiting.pop_front();
+                packet = s.take_waiting();
             } else if (av_read_frame(m_format, m_packet) >= 0) {
                 StreamDecoder* owner = decoder_of(m_packet->stream_index);
                 if (owner != &s) {

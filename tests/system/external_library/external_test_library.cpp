@@ -61,6 +61,11 @@ const char* join(double n, const char* a, const char* b) {
     std::snprintf(g_text, sizeof g_text, "%g:%s+%s", n, a, b);
     return g_text;
 }
+
+// Entry points exported as function pointers, as a GL loader exports them: one leads to
+// mixed, one is empty.
+double (*lazy_test_pointer)(const char*, double, const char*, double) = mixed;
+void* lazy_test_empty_pointer = nullptr;
 }
 
 // sumN(a1..aN) = a1 * 1 + a2 * 2 + ... + aN * N, for N from 1 to 16.
