@@ -439,7 +439,7 @@ void use_window_back(bool on, bool keep_picture) {
 // and games that do not clear draw over the previous frame), with the colour, alpha and
 // depth bits of the offscreen back buffer, and a clip origin that can be turned.
 bool window_keeps_picture() {
-    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+    if (epoxy_gl_version() < 45) return false; // the clip origin is core from GL 4.5 on
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLboolean double_buffered = GL_TRUE;
     GLint draw_buffer = 0, red = 0, alpha = 0, depth = 0;
