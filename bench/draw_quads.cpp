@@ -56,16 +56,17 @@ double run_engine(platform::Window& window, int texture,
     return seconds_since(start) / frames;
 }
 
-// The floor: one shader, one buffer, one draw call per frame into a target of the same size,
-// then the same copy into the window.
+// The floor: one shader, one buffer, one draw call per frame straight into the window, as
+// the engine draws while the region covers the window 1:1.
 double run_floor(platform::Window& window, const CBitmap32& image,
                  const std::vector<std::pair<float, float>>& at, int frames) {
-    const char* vs = "#version 330 core\n"
-                     "layout(location=0) in vec3 p; layout(location=1) in vec4 c; "
-                     "layout(location=2) in vec2 t;\n"
-                     "uniform vec2 size; out vec4 vc; out vec2 vt;\n"
-                     "void main() { gl_Position = vec4(p.x / size.x * 2.0 - 1.0, p.y / size.y * "
-                     "2.0 - 1.0, 0, 1); vc = c; vt = t; }\n";
+    const char* vs =
+        "#version 330 core\n"
+        "layout(location=0) in vec3 p; layout(location=1) in vec4 c; "
+        "layout(location=2) in vec2 t;\n"
+        "uniform vec2 size; out vec4 vc; out vec2 vt;\n"
+        "void main() { gl_Position = vec4(p.x / size.x * 2.0 - 1.0, 1.0 - p.y / size.y * "
+        "2.0, 0, 1); vc = c; vt = t; }\n";
     const char* fs = "#version 330 core\n"
                      "in vec4 vc; in vec2 vt; uniform sampler2D tex; out vec4 o;\n"
                      "void main() { o = texture(tex, vt) * vc; }\n";
@@ -80,8 +81,8 @@ double run_floor(platform::Window& window, const CBitmap32& image,
     }
     glLinkProgram(program);
     glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "size"), 1024, 768);
-    GLuint vao, vbo, tex, target_tex, fbo;
+    glUniform2f(glGetUniformLocation(program, "size"), 640, 480);
+    GLuint vao, vbo, tex;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -98,16 +99,10 @@ double run_floor(platform::Window& window, const CBitmap32& image,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindSampler(0, 0);
-    glGenTextures(1, &target_tex);
-    glBindTexture(GL_TEXTURE_2D, target_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_tex, 0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, 1024, 768);
+    glViewport(0, 0, 640, 480);
 
     struct V {
         float x, y, z;
@@ -117,7 +112,6 @@ double run_floor(platform::Window& window, const CBitmap32& image,
     std::vector<V> vertices;
     auto start = Clock::now();
     for (int f = 0; f < frames; ++f) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         vertices.clear();
@@ -129,15 +123,10 @@ double run_floor(platform::Window& window, const CBitmap32& image,
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBlitFramebuffer(0, 0, 640, 480, 0, 480, 640, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         window.swap();
     }
     glFinish();
     double per_frame = seconds_since(start) / frames;
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &target_tex);
     glDeleteTextures(1, &tex);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);

@@ -6,8 +6,8 @@
 //
 // Conventions follow Direct3D, for which the games were made, so that games look the same:
 // - pixel centres lie on whole coordinates (a point at (10, 10) lights pixel (10, 10));
-// - every render target, the back buffer included, stores its top row first, and read-back
-//   rows come top row first as 0xAARRGGBB words;
+// - every render target, the back buffer included, is drawn and read with its top row first,
+//   and read-back rows come top row first as 0xAARRGGBB words;
 // - matrices are 16 floats in the left-handed row-vector layout of the D3DX functions, and
 //   clip-space depth runs from 0 to w.
 //
@@ -152,6 +152,14 @@ struct Rect {
 // with the band colour (0xAARRGGBB). The caller swaps the window afterwards.
 void present(Rect source, Rect destination, int window_width, int window_height,
              uint32_t band_argb);
+
+// While the region covers the window 1:1 and the window keeps its picture between frames, the
+// back buffer is the window's own drawable from the frame after such a present() on, and
+// present() copies nothing; reading the back buffer is the same either way.
+bool drawing_in_window();
+// For a caller about to draw into the window itself (the forms): the back buffer moves out of
+// the window with its picture, until the next present().
+void stop_drawing_in_window();
 
 // Reads the window's drawable after present() and before the swap, top row first.
 bool read_window_pixels(int x, int y, int width, int height, int window_height, uint32_t* out);

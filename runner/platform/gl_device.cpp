@@ -1,9 +1,15 @@
 // OpenGL 3.3 core backend of the drawing device (see device.h).
 //
 // Drawing as Direct3D draws:
-// - Every target (the back buffer too) is a framebuffer object drawn upside down, so that GL
-//   row 0 is the top row: read-back, texture uploads and render-target textures all share
-//   one row order, and present() flips once when it copies into the window.
+// - Every target is drawn upside down, so that GL row 0 is the top row: read-back, texture
+//   uploads and render-target textures all share one row order. The back buffer is a
+//   framebuffer object that present() copies into the window, flipped; or, while the region
+//   covers the window 1:1 and the window keeps its picture between frames, the window's own
+//   framebuffer, which saves that copy. The window stores its rows bottom first: it is drawn
+//   through an upper-left clip origin, which flips the rows and the rasteriser's edge rules
+//   together, so that both back buffers hold the same pixels (only an edge that falls
+//   exactly on pixel centres after scaling may round to the other side). Target::window and
+//   the functions beside bind_target() are the one place that knows the row order.
 // - Pixel centres: GL samples at half-integer window coordinates, Direct3D at whole
 //   ones, so the final matrix adds half a pixel of the viewport in both directions.
 // - Depth: the D3DX projections give clip depth 0..w; the shader maps it to GL's -w..w.
@@ -176,6 +182,7 @@ struct Target {
     GLuint framebuffer = 0;
     int width = 0;
     int height = 0;
+    bool window = false; // the window's framebuffer: GL rows run bottom first
 };
 
 struct State {
@@ -188,10 +195,13 @@ struct State {
     GLuint index_buffer = 0;
     GLuint samplers[2][2] = {}; // [linear][wrap]
 
-    // Back buffer.
+    // Back buffer: the offscreen one, or the window's framebuffer while drawing there.
     Target back;
     GLuint back_color = 0;
     GLuint back_depth = 0;
+    Target window;
+    bool in_window = false;
+    bool window_possible = false; // read by create(): see window_keeps_picture()
 
     // Render-target textures get a framebuffer on first use as target or copy source.
     std::unordered_map<GLuint, Target> texture_targets;
@@ -220,6 +230,10 @@ struct State {
     std::vector<Vertex> pending;
     std::vector<Vertex3D> pending_3d;
     std::vector<uint32_t> pending_indices;
+    // A batch of quads only (a sprite batch) writes no indices: its triangles are those of
+    // the quad indices the element buffer keeps, uploaded once for the largest batch yet.
+    int pending_quads = 0;
+    int index_buffer_quads = 0; // quads the element buffer holds the quad indices of
     GLenum pending_mode = 0;
     GLuint pending_texture = 0;
     bool pending_wrap = false;
@@ -230,6 +244,13 @@ struct State {
 };
 
 State s;
+
+void forget_pending() {
+    s.pending.clear();
+    s.pending_3d.clear();
+    s.pending_indices.clear();
+    s.pending_quads = 0;
+}
 
 GLenum gl_blend(int factor) {
     static const GLenum table[] = {GL_ZERO,
@@ -366,9 +387,75 @@ void free_back_buffer() {
     s.back_color = s.back_depth = 0;
 }
 
+// GL's first row of a band of rows given top first (y, height) in a target.
+int gl_row(const Target& t, int y, int height) {
+    return t.window ? t.height - y - height : y;
+}
+
+// Turns rows read from a target into top-first rows.
+void rows_top_first(const Target& t, uint32_t* rows, int width, int height) {
+    if (!t.window) return;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rows + size_t(top) * size_t(width), rows + size_t(top + 1) * size_t(width),
+                         rows + size_t(bottom) * size_t(width));
+}
+
+void apply_viewport() {
+    const int* v = s.viewport;
+    glViewport(v[0], gl_row(s.target, v[1], v[3]), v[2], v[3]);
+}
+
 void bind_target(const Target& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    if (t.window != s.target.window)
+        glClipControl(t.window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     s.target = t;
+    apply_viewport();
+}
+
+const Target& back_target() {
+    return s.in_window ? s.window : s.back;
+}
+
+// Copies a picture between the two back buffers, flipping its rows.
+void copy_flipped(GLuint from, GLuint to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
+}
+
+// Switches between the back buffers at the end of a frame; keep_picture copies the window's
+// picture into the offscreen buffer when leaving the window.
+void use_window_back(bool on, bool keep_picture) {
+    if (on == s.in_window) return;
+    if (!on && keep_picture) copy_flipped(0, s.back.framebuffer, s.window.width, s.window.height);
+    s.in_window = on;
+    if (s.target_texture == 0) bind_target(back_target());
+}
+
+// Drawing into the window needs a window whose picture stays as it was drawn until the next
+// frame (a single buffer: a double-buffered window's back buffer is undefined after a swap,
+// and games that do not clear draw over the previous frame), with the colour, alpha and
+// depth bits of the offscreen back buffer, and a clip origin that can be turned.
+bool window_keeps_picture() {
+    if (epoxy_gl_version() < 45) return false; // the clip origin is core from GL 4.5 on
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLboolean double_buffered = GL_TRUE;
+    GLint draw_buffer = 0, red = 0, alpha = 0, depth = 0;
+    glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    const GLenum colour = draw_buffer == GL_BACK ? GL_BACK_LEFT : GL_FRONT_LEFT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    bool ok = true;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) // this query's and older ones
+        ok = false;
+    return ok && !double_buffered && red == 8 && alpha == 8 && depth >= 24;
 }
 
 // The framebuffer of a texture, made on first use.
@@ -468,8 +555,24 @@ GLenum mode_of(Primitive kind) {
     }
 }
 
+// The indices of quads 0 .. count - 1, as a fan of four vertices draws each.
+void write_quad_indices(uint32_t* out, int count) {
+    for (uint32_t q = 0, base = 0; q < uint32_t(count); ++q, base += 4) {
+        const uint32_t quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        std::memcpy(out + size_t(q) * 6, quad, sizeof quad);
+    }
+}
+
+// A batch that stops being quads only gets the indices of the quads it holds so far.
+void spell_out_quads(std::vector<uint32_t>& indices) {
+    if (s.pending_quads == 0) return;
+    indices.resize(size_t(s.pending_quads) * 6);
+    write_quad_indices(indices.data(), s.pending_quads);
+    s.pending_quads = 0;
+}
+
 // Appends the vertices of one draw as a point or line list, or as vertices and the indices of
-// a triangle list.
+// a triangle list (none while the batch is quads only).
 template <typename V>
 void append(std::vector<V>& out, std::vector<uint32_t>& indices, Primitive kind, const V* v,
             int n) {
@@ -493,6 +596,11 @@ void append(std::vector<V>& out, std::vector<uint32_t>& indices, Primitive kind,
     if (n < 3) return;
     const uint32_t base = uint32_t(out.size());
     out.insert(out.end(), v, v + n);
+    if (kind == Primitive::triangle_fan && n == 4 && indices.empty()) {
+        ++s.pending_quads;
+        return;
+    }
+    spell_out_quads(indices);
     size_t at = indices.size();
     indices.resize(at + (kind == Primitive::triangle_list ? size_t(n) : size_t(n - 2) * 3));
     uint32_t* w = indices.data() + at;
@@ -556,6 +664,7 @@ bool create(int back_width, int back_height) {
         }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    s.window_possible = window_keeps_picture();
     s.exists = true;
     if (!make_back_buffer(back_width, back_height)) {
         release();
@@ -575,7 +684,7 @@ bool create(int back_width, int back_height) {
     s.viewport[0] = s.viewport[1] = 0;
     s.viewport[2] = back_width;
     s.viewport[3] = back_height;
-    glViewport(0, 0, back_width, back_height);
+    apply_viewport();
     clear(0);
     return true;
 }
@@ -585,6 +694,7 @@ bool reset(int back_width, int back_height) {
     flush();
     free_back_buffer();
     bool ok = make_back_buffer(back_width, back_height);
+    s.in_window = false; // the picture is cleared below, nothing to keep
     s.target_texture = 0;
     bind_target(s.back);
     s.world = glm::mat4(1.0f);
@@ -596,9 +706,7 @@ bool reset(int back_width, int back_height) {
 
 void release() {
     if (!s.exists) return;
-    s.pending.clear();
-    s.pending_3d.clear();
-    s.pending_indices.clear();
+    forget_pending();
     for (auto& [texture, t] : s.texture_targets)
         glDeleteFramebuffers(1, &t.framebuffer);
     for (auto& [texture, size] : s.texture_sizes)
@@ -612,6 +720,7 @@ void release() {
         for (Program& p : kind)
             glDeleteProgram(p.id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (s.target.window) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     s = State{};
 }
 
@@ -743,7 +852,8 @@ void clear_depth() {
     if (!s.exists) return;
     flush();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glScissor(s.viewport[0], gl_row(s.target, s.viewport[1], s.viewport[3]), s.viewport[2],
+              s.viewport[3]);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -756,8 +866,7 @@ void set_viewport(int x, int y, int width, int height) {
     flush();
     std::memcpy(s.viewport, next, sizeof next);
     mark_programs_dirty();
-    // Rows are stored top first, so the viewport's top row is GL row y as it stands.
-    if (s.exists) glViewport(x, y, width, height);
+    if (s.exists) apply_viewport();
 }
 
 void clear(uint32_t argb) {
@@ -785,6 +894,18 @@ void begin_pending(Primitive kind, uint32_t texture, bool wrap, bool three_d) {
     }
 }
 
+// Makes the element buffer hold the quad indices of at least `quads` quads. It grows by half
+// again, so that a batch growing by a few sprites a frame does not upload every frame.
+void use_quad_indices(int quads) {
+    if (s.index_buffer_quads >= quads) return;
+    const int count = std::max(quads, s.index_buffer_quads + s.index_buffer_quads / 2);
+    std::vector<uint32_t> indices(size_t(count) * 6);
+    write_quad_indices(indices.data(), count);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                 GL_STATIC_DRAW);
+    s.index_buffer_quads = count;
+}
+
 // Sends the pending vertices of one format.
 template <typename V> void send(std::vector<V>& pending, int vertex_array) {
     if (vertex_array != s.current_vertex_array) {
@@ -794,16 +915,19 @@ template <typename V> void send(std::vector<V>& pending, int vertex_array) {
     // Whole new data stores, so the driver need not wait for the previous draw.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending.size() * sizeof(V)), pending.data(),
                  GL_STREAM_DRAW);
-    if (s.pending_mode == GL_TRIANGLES) {
+    if (s.pending_quads > 0) {
+        use_quad_indices(s.pending_quads);
+        glDrawElements(GL_TRIANGLES, s.pending_quads * 6, GL_UNSIGNED_INT, nullptr);
+    } else if (s.pending_mode == GL_TRIANGLES) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.pending_indices.size() * 4),
                      s.pending_indices.data(), GL_STREAM_DRAW);
+        s.index_buffer_quads = 0;
         glDrawElements(GL_TRIANGLES, GLsizei(s.pending_indices.size()), GL_UNSIGNED_INT, nullptr);
     } else {
         glDrawArrays(s.pending_mode, 0, GLsizei(pending.size()));
     }
     ++s.draw_calls;
-    pending.clear();
-    s.pending_indices.clear();
+    forget_pending();
 }
 } // namespace
 
@@ -823,9 +947,7 @@ void flush() {
     if (s.pending.empty() && s.pending_3d.empty()) return;
     Program* p = program_for_state();
     if (!p) { // no program to draw with: the batch is dropped rather than drawn wrongly
-        s.pending.clear();
-        s.pending_3d.clear();
-        s.pending_indices.clear();
+        forget_pending();
         return;
     }
     if (p != s.current_program) {
@@ -913,7 +1035,7 @@ void copy_texture_rect(uint32_t source, int sx, int sy, int width, int height, u
 bool set_render_target(uint32_t texture) {
     if (!s.exists) return false;
     if (texture == s.target_texture) return true;
-    const Target* t = texture == 0 ? &s.back : texture_target(texture);
+    const Target* t = texture == 0 ? &back_target() : texture_target(texture);
     if (!t) return false;
     flush();
     bind_target(*t);
@@ -931,22 +1053,23 @@ bool read_from(const Target& t, int x, int y, int width, int height, uint32_t* o
         return false;
     flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
-    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glReadPixels(x, gl_row(t, y, height), width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
+    rows_top_first(t, out, width, height);
     return glGetError() == GL_NO_ERROR;
 }
 } // namespace
 
 bool read_pixels(uint32_t texture, int x, int y, int width, int height, uint32_t* out) {
     if (!s.exists) return false;
-    const Target* t = texture == 0 ? &s.back : texture_target(texture);
+    const Target* t = texture == 0 ? &back_target() : texture_target(texture);
     return t && read_from(*t, x, y, width, height, out);
 }
 
-void present(Rect source, Rect destination, int window_width, int window_height,
-             uint32_t band_argb) {
-    if (!s.exists) return;
-    flush();
+namespace {
+// Copies the source rectangle of the offscreen back buffer into the window, with the bands.
+void copy_into_window(Rect source, Rect destination, int window_width, int window_height,
+                      uint32_t band_argb) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.back.framebuffer);
     glViewport(0, 0, window_width, window_height);
@@ -971,24 +1094,50 @@ void present(Rect source, Rect destination, int window_width, int window_height,
                       window_height - destination.y - destination.height, GL_COLOR_BUFFER_BIT,
                       same_size ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    apply_viewport();
+}
+
+bool same_rect(Rect a, Rect b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+} // namespace
+
+void present(Rect source, Rect destination, int window_width, int window_height,
+             uint32_t band_argb) {
+    if (!s.exists) return;
+    flush();
+    // A region shown 1:1 over the whole window can be drawn in the window itself, from the
+    // next frame on; until then, and whenever that stops, the picture is copied.
+    const Rect whole{0, 0, window_width, window_height};
+    const bool one_to_one = s.window_possible && same_rect(source, whole) &&
+                            same_rect(destination, whole) && window_width <= s.back.width &&
+                            window_height <= s.back.height;
+    const bool same_window = s.window.width == window_width && s.window.height == window_height;
+    if (s.in_window && !(one_to_one && same_window)) use_window_back(false, true);
+    if (!s.in_window) {
+        copy_into_window(source, destination, window_width, window_height, band_argb);
+        if (one_to_one) {
+            s.window = Target{0, window_width, window_height, true};
+            use_window_back(true, false);
+        }
+    }
     s.frame_draw_calls = s.draw_calls;
     s.draw_calls = 0;
 }
 
+void stop_drawing_in_window() {
+    if (!s.exists || !s.in_window) return;
+    flush();
+    use_window_back(false, true);
+}
+
+bool drawing_in_window() {
+    return s.in_window;
+}
+
 bool read_window_pixels(int x, int y, int width, int height, int window_height, uint32_t* out) {
-    if (!s.exists || x < 0 || y < 0 || width <= 0 || height <= 0 || y + height > window_height)
-        return false;
-    std::vector<uint32_t> rows(size_t(width) * size_t(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(x, window_height - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 rows.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, s.target.framebuffer);
-    // The window's rows run upwards; turn them into top-first rows.
-    for (int row = 0; row < height; ++row)
-        std::memcpy(out + size_t(row) * size_t(width),
-                    &rows[size_t(height - 1 - row) * size_t(width)], size_t(width) * 4);
-    return glGetError() == GL_NO_ERROR;
+    if (!s.exists || x < 0) return false;
+    return read_from(Target{0, x + width, window_height, true}, x, y, width, height, out);
 }
 
 void finish() {

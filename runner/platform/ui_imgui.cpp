@@ -1,6 +1,7 @@
 #include "runner/platform/ui_imgui.h"
 #include "runner/platform/clipboard.h"
 
+#include "runner/platform/device.h"
 #include "runner/platform/keys.h"
 #include "runner/platform/utf8_encoding.h"
 #include "runner/platform/window_sdl.h"
@@ -267,6 +268,8 @@ void apply_injected_mouse() {
 // scissor) is left as it was; ImGui's renderer restores the rest itself.
 void render() {
     Host& h = host();
+    // The game may be drawing its frame in the window: it moves out before a form covers it.
+    device::stop_drawing_in_window();
     GLint draw_fbo = 0, viewport[4] = {};
     GLfloat clear_color[4] = {};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
@@ -289,6 +292,7 @@ void render() {
 
 // The picture the window shows becomes the backdrop of the following frames.
 void begin_overlay() {
+    device::stop_drawing_in_window();
     host().backdrops.push_back(snapshot());
 }
 

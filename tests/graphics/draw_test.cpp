@@ -237,6 +237,31 @@ TEST_F(graphics_draw, ConsecutiveShapesWithOneStateGoOutInOneDrawCall) {
     EXPECT_EQ(device::draw_calls() - before, 1);
 }
 
+TEST_F(graphics_draw, QuadsMixedWithOtherTrianglesInOneBatchEachDrawWhereTheyAre) {
+    // Quads alone draw through indices kept from batch to batch; other triangles joining the
+    // batch, before or after them, and a larger batch of quads afterwards, must not upset them.
+    const uint32_t white = 0xFFFFFFFF;
+    device::flush();
+    const int before = device::draw_calls();
+    draw_rectangle(0, 0, 3, 3, white, white, white, white, false);
+    draw_rectangle(10, 0, 13, 3, white, white, white, white, false);
+    draw_triangle(20, 0, 26, 0, 20, 6, white, white, white, false);
+    draw_rectangle(30, 0, 33, 3, white, white, white, white, false);
+    device::flush();
+    draw_triangle(0, 10, 6, 10, 0, 16, white, white, white, false);
+    draw_rectangle(10, 10, 13, 13, white, white, white, white, false);
+    device::flush();
+    for (int i = 0; i < 20; ++i)
+        draw_rectangle(i * 2, 20, i * 2, 23, white, white, white, white, false);
+    device::flush();
+    EXPECT_EQ(device::draw_calls() - before, 3);
+    const CBitmap32 b = grab(40, 24);
+    for (auto [x, y] : {std::pair{1, 1}, {11, 1}, {21, 1}, {31, 1}, {1, 11}, {11, 11}, {38, 22}})
+        EXPECT_EQ(b.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    for (auto [x, y] : {std::pair{5, 1}, {15, 1}, {35, 1}, {15, 11}, {1, 18}, {39, 22}})
+        EXPECT_EQ(b.pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
+}
+
 TEST(graphics_circle, PrecisionIsAMultipleOfFourInRange) {
     struct Case {
         int in, out;

@@ -250,6 +250,7 @@
     X(L, epoxy_glClear)                                                                            \
     X(L, epoxy_glClearColor)                                                                       \
     X(L, epoxy_glClearDepth)                                                                       \
+    X(L, epoxy_glClipControl)                                                                      \
     X(L, epoxy_glCompileShader)                                                                    \
     X(L, epoxy_glCopyTexImage2D)                                                                   \
     X(L, epoxy_glCopyTexSubImage2D)                                                                \
@@ -286,6 +287,7 @@
     X(L, epoxy_glGetBooleanv)                                                                      \
     X(L, epoxy_glGetError)                                                                         \
     X(L, epoxy_glGetFloatv)                                                                        \
+    X(L, epoxy_glGetFramebufferAttachmentParameteriv)                                              \
     X(L, epoxy_glGetIntegerv)                                                                      \
     X(L, epoxy_glGetProgramInfoLog)                                                                \
     X(L, epoxy_glGetProgramiv)                                                                     \
