@@ -68,15 +68,7 @@ void function_keys() {
 // Step events (begin, normal, end) for the objects of the event's list, each instance of
 // each object's own list that is not destroyed.
 void step_event(int number) {
-    for (int object : event_objects(ev_step, number)) {
-        const auto& list = instance_lists().objects_of(object);
-        const size_t count = list.size();
-        for (size_t i = 0; i < count && i < list.size(); ++i) {
-            CInstance* inst = list[i];
-            if (!inst->m_destroyed) perform_event(inst, inst, ev_step, number);
-            if (command_pending()) return;
-        }
-    }
+    perform_for_event_list(ev_step, number);
 }
 
 void time_lines() {
@@ -100,16 +92,11 @@ void time_lines() {
 
 void alarms() {
     for (int a = 0; a < kAlarmCount; ++a) {
-        for (int object : event_objects(ev_alarm, a)) {
-            const auto& list = instance_lists().objects_of(object);
-            const size_t count = list.size();
-            for (size_t i = 0; i < count && i < list.size(); ++i) {
-                CInstance* inst = list[i];
-                if (inst->m_destroyed || inst->m_alarm[a] < 0) continue;
-                if (--inst->m_alarm[a] == 0) perform_event(inst, inst, ev_alarm, a);
-                if (command_pending()) return;
-            }
-        }
+        // An alarm counts down only in instances whose object has its event.
+        auto rings = [a](CInstance& inst) {
+            return inst.m_alarm[a] >= 0 && --inst.m_alarm[a] == 0;
+        };
+        if (perform_for_event_list(ev_alarm, a, rings)) return;
     }
 }
 
