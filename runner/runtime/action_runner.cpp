@@ -60,6 +60,28 @@ void call_action_function(const CAction& a, CInstance* self, CInstance* other, R
     if (h.call_external && !(h.code && h.code(index))) h.call_external(index, argc, args, result);
 }
 
+// Runs a code action's program; true when its result counts as true (at least 0.5).
+bool run_program(const CAction& a, CInstance* self, CInstance* other) {
+    RValue result;
+    if (a.m_program) execute_and_report(self, other, *a.m_program, result);
+    return result.real() >= 0.5;
+}
+
+// run_program with the action's arguments in the argument variables, the caller's values put
+// back afterwards.
+bool run_program_with_arguments(const CAction& a, int count, CInstance* self, CInstance* other) {
+    RValue* arguments = script_arguments();
+    std::array<RValue, kMaxActionArguments> saved;
+    for (int i = 0; i < count; ++i)
+        saved[size_t(i)] = arguments[i];
+    for (int i = 0; i < count; ++i)
+        argument_value(a, i, self, other, arguments[i]);
+    const bool answer = run_program(a, self, other);
+    for (int i = 0; i < count; ++i)
+        arguments[i] = std::move(saved[size_t(i)]);
+    return answer;
+}
+
 // Executes one action for self and other; returns whether the result counts as true (at
 // least 0.5), before any inversion.
 bool execute_one(const CAction& a, CInstance* self, CInstance* other) {
@@ -75,19 +97,12 @@ bool execute_one(const CAction& a, CInstance* self, CInstance* other) {
         return result.real() >= 0.5;
     }
     if (a.m_execution == exec_code) {
-        RValue* arguments = script_arguments();
-        std::array<RValue, kMaxActionArguments> saved;
-        for (int i = 0; i < count; ++i)
-            saved[size_t(i)] = arguments[i];
-        bool saved_relative = argument_relative();
-        for (int i = 0; i < count; ++i)
-            argument_value(a, i, self, other, arguments[i]);
-        RValue result;
-        if (a.m_program) execute_and_report(self, other, *a.m_program, result);
-        for (int i = 0; i < count; ++i)
-            arguments[i] = std::move(saved[size_t(i)]);
+        const bool saved_relative = argument_relative();
+        // Most code actions pass no arguments: then there is nothing of the caller's to keep.
+        const bool answer = count == 0 ? run_program(a, self, other)
+                                       : run_program_with_arguments(a, count, self, other);
         argument_relative() = saved_relative;
-        return result.real() >= 0.5;
+        return answer;
     }
     return false;
 }

@@ -27,29 +27,21 @@ bool inside(const CInstance& inst, const RArea& a) {
     if (!has_shape(inst))
         return inst.m_x >= a.left && inst.m_x <= a.right && inst.m_y >= a.top &&
                inst.m_y <= a.bottom;
-    return inst.m_bbox_right >= a.left && inst.m_bbox_left <= a.right &&
-           inst.m_bbox_bottom >= a.top && inst.m_bbox_top <= a.bottom;
+    const RInstanceBox& box = inst.bbox();
+    return box.right >= a.left && box.left <= a.right && box.bottom >= a.top && box.top <= a.bottom;
 }
 
 // Clear of the boundary while all of it is in the area.
 bool clear(const CInstance& inst, const RArea& a) {
     if (!has_shape(inst)) return inside(inst, a);
-    return inst.m_bbox_left >= a.left && inst.m_bbox_right <= a.right && inst.m_bbox_top >= a.top &&
-           inst.m_bbox_bottom <= a.bottom;
+    const RInstanceBox& box = inst.bbox();
+    return box.left >= a.left && box.right <= a.right && box.top >= a.top && box.bottom <= a.bottom;
 }
 
 // Performs other-event `number` for the instances of its event list that fail the test.
 template <class Test> void perform_unless(int number, const RArea& area, Test test) {
-    for (int object : event_objects(ev_other, number)) {
-        const auto& list = instance_lists().objects_of(object);
-        const size_t count = list.size();
-        for (size_t i = 0; i < count && i < list.size(); ++i) {
-            CInstance* inst = list[i];
-            if (!inst->m_destroyed && !test(*inst, area))
-                perform_event(inst, inst, ev_other, number);
-            if (pending_command() != kNoPendingCommand) return;
-        }
-    }
+    perform_for_event_list(ev_other, number,
+                           [&area, test](const CInstance& inst) { return !test(inst, area); });
 }
 
 RArea view_area(const CView& v) {

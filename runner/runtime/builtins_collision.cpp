@@ -47,8 +47,9 @@ double distance_to_point(const CInstance& a, double px, double py) {
     auto gap = [](double p, double low, double high) {
         return p < low ? p - low : p > high ? p - high : 0.0;
     };
-    const double dx = gap(px, a.m_bbox_left, a.m_bbox_right);
-    const double dy = gap(py, a.m_bbox_top, a.m_bbox_bottom);
+    const RInstanceBox& box = a.bbox();
+    const double dx = gap(px, box.left, box.right);
+    const double dy = gap(py, box.top, box.bottom);
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -60,8 +61,9 @@ double distance_to_object(const CInstance& a, int32_t obj, const CInstance* othe
         auto gap = [](double a_low, double a_high, double b_low, double b_high) {
             return a_high < b_low ? b_low - a_high : b_high < a_low ? b_high - a_low : 0.0;
         };
-        const double dx = gap(a.m_bbox_left, a.m_bbox_right, b->m_bbox_left, b->m_bbox_right);
-        const double dy = gap(a.m_bbox_top, a.m_bbox_bottom, b->m_bbox_top, b->m_bbox_bottom);
+        const RInstanceBox &ab = a.bbox(), &bb = b->bbox();
+        const double dx = gap(ab.left, ab.right, bb.left, bb.right);
+        const double dy = gap(ab.top, ab.bottom, bb.top, bb.bottom);
         best = std::min(best, std::sqrt(dx * dx + dy * dy));
         return false;
     });

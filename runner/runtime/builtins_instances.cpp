@@ -67,9 +67,10 @@ double copy_instance(const CInstance& self, bool events) {
 // or a mask, by its position otherwise.
 bool outside(const CInstance* i, double left, double top, double width, double height) {
     double right = left + width, bottom = top + height;
-    if (i->m_sprite_index >= 0 || i->m_mask_index >= 0)
-        return i->m_bbox_right < left || i->m_bbox_left > right || i->m_bbox_bottom < top ||
-               i->m_bbox_top > bottom;
+    if (i->m_sprite_index >= 0 || i->m_mask_index >= 0) {
+        const RInstanceBox& box = i->bbox();
+        return box.right < left || box.left > right || box.bottom < top || box.top > bottom;
+    }
     return i->m_x < left || i->m_x > right || i->m_y < top || i->m_y > bottom;
 }
 

@@ -90,15 +90,16 @@ bool pixel_set(const RMaskView& v, double px, double py, bool force_rotated = fa
 // After the boxes met: whether pixels must decide (the view is then filled), else the answer.
 enum class Stage { miss, hit, pixels };
 Stage precise_stage(const CInstance& inst, bool precise, RMaskView& v) {
-    if (!precise || !inst.m_precise) return Stage::hit;
+    if (!precise || !inst.precise()) return Stage::hit;
     if (!make_view(inst, v)) return Stage::miss;
     return v.mask ? Stage::pixels : Stage::hit;
 }
 
 // The box test of the rectangle test, on an ordered real rectangle.
 bool box_meets(const CInstance& i, double left, double top, double right, double bottom) {
-    return left < i.m_bbox_right + 1.0 && right >= i.m_bbox_left && top < i.m_bbox_bottom + 1.0 &&
-           bottom >= i.m_bbox_top;
+    const RInstanceBox& box = i.bbox();
+    return left < box.right + 1.0 && right >= box.left && top < box.bottom + 1.0 &&
+           bottom >= box.top;
 }
 
 // A rectangle of room pixels, edges included; empty when right < left or bottom < top.
@@ -108,8 +109,9 @@ struct RPixelRect {
 
 // The room pixels of the instance's box that lie in the rectangle.
 RPixelRect clip_to_box(const CInstance& i, RPixelRect r) {
-    return {std::max<double>(r.left, i.m_bbox_left), std::max<double>(r.top, i.m_bbox_top),
-            std::min<double>(r.right, i.m_bbox_right), std::min<double>(r.bottom, i.m_bbox_bottom)};
+    const RInstanceBox& box = i.bbox();
+    return {std::max<double>(r.left, box.left), std::max<double>(r.top, box.top),
+            std::min<double>(r.right, box.right), std::min<double>(r.bottom, box.bottom)};
 }
 
 // Visits the pixels column by column; true at the first for which `set` holds.
@@ -176,8 +178,8 @@ template <class Fn> CInstance* with_self_at(CInstance& self, double x, double y,
 
 bool collide_point(const CInstance& inst, double x, double y, bool precise) {
     if (inst.m_destroyed) return false;
-    if (!(inst.m_bbox_left <= x && x < inst.m_bbox_right + 1.0 && inst.m_bbox_top <= y &&
-          y < inst.m_bbox_bottom + 1.0))
+    const RInstanceBox& box = inst.bbox();
+    if (!(box.left <= x && x < box.right + 1.0 && box.top <= y && y < box.bottom + 1.0))
         return false;
     RMaskView v;
     const Stage s = precise_stage(inst, precise, v);
@@ -220,12 +222,10 @@ bool collide_ellipse(const CInstance& inst, double x1, double y1, double x2, dou
     };
     // Beside the box in both directions, the ellipse reaches the box only through a corner.
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-    const bool facing = (cx >= inst.m_bbox_left && cx <= inst.m_bbox_right) ||
-                        (cy >= inst.m_bbox_top && cy <= inst.m_bbox_bottom);
-    if (!facing && !inside(inst.m_bbox_left, inst.m_bbox_top) &&
-        !inside(inst.m_bbox_right, inst.m_bbox_top) &&
-        !inside(inst.m_bbox_left, inst.m_bbox_bottom) &&
-        !inside(inst.m_bbox_right, inst.m_bbox_bottom))
+    const RInstanceBox& box = inst.bbox();
+    const bool facing = (cx >= box.left && cx <= box.right) || (cy >= box.top && cy <= box.bottom);
+    if (!facing && !inside(box.left, box.top) && !inside(box.right, box.top) &&
+        !inside(box.left, box.bottom) && !inside(box.right, box.bottom))
         return false;
     RMaskView v;
     const Stage s = precise_stage(inst, precise, v);
@@ -244,7 +244,8 @@ bool collide_line(const CInstance& inst, double x1, double y1, double x2, double
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    const double box_left = inst.m_bbox_left, box_end = inst.m_bbox_right + 1.0;
+    const RInstanceBox& box = inst.bbox();
+    const double box_left = box.left, box_end = box.right + 1.0;
     if (x1 < box_left) {
         y1 += (box_left - x1) * (y2 - y1) / (x2 - x1);
         x1 = box_left;
@@ -253,8 +254,7 @@ bool collide_line(const CInstance& inst, double x1, double y1, double x2, double
         y2 += (box_end - x2) * (y2 - y1) / (x2 - x1);
         x2 = box_end;
     }
-    if ((y1 < inst.m_bbox_top && y2 < inst.m_bbox_top) ||
-        (y1 >= inst.m_bbox_bottom + 1.0 && y2 >= inst.m_bbox_bottom + 1.0))
+    if ((y1 < box.top && y2 < box.top) || (y1 >= box.bottom + 1.0 && y2 >= box.bottom + 1.0))
         return false;
     RMaskView v;
     const Stage s = precise_stage(inst, precise, v);
@@ -269,12 +269,12 @@ bool collide_line(const CInstance& inst, double x1, double y1, double x2, double
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
-        const double last = std::min<double>(inst.m_bbox_bottom, y2);
-        for (double y = std::max<double>(inst.m_bbox_top, y1); y <= last; ++y)
+        const double last = std::min<double>(box.bottom, y2);
+        for (double y = std::max<double>(box.top, y1); y <= last; ++y)
             if (pixel_set(v, x1 + (y - y1) * (x2 - x1) / (y2 - y1), y, true)) return true;
     } else {
-        const double last = std::min<double>(inst.m_bbox_right, x2);
-        for (double x = std::max<double>(inst.m_bbox_left, x1); x <= last; ++x)
+        const double last = std::min<double>(box.right, x2);
+        for (double x = std::max<double>(box.left, x1); x <= last; ++x)
             if (pixel_set(v, x, y1 + (x - x1) * (y2 - y1) / (x2 - x1), true)) return true;
     }
     return false;
@@ -283,16 +283,15 @@ bool collide_line(const CInstance& inst, double x1, double y1, double x2, double
 bool collide_instance(const CInstance& a, const CInstance& b, bool precise) {
     if (&a == &b || a.m_destroyed || b.m_destroyed) return false;
     // 64-bit sums: a box edge may sit at the end of the 32-bit range.
-    if (!(int64_t(a.m_bbox_right) + 1 > b.m_bbox_left &&
-          int64_t(b.m_bbox_right) + 1 > a.m_bbox_left &&
-          int64_t(a.m_bbox_bottom) + 1 > b.m_bbox_top &&
-          int64_t(b.m_bbox_bottom) + 1 > a.m_bbox_top))
+    const RInstanceBox &ab = a.bbox(), &bb = b.bbox();
+    if (!(int64_t(ab.right) + 1 > bb.left && int64_t(bb.right) + 1 > ab.left &&
+          int64_t(ab.bottom) + 1 > bb.top && int64_t(bb.bottom) + 1 > ab.top))
         return false;
-    if (!precise || (!a.m_precise && !b.m_precise)) return true;
+    if (!precise || (!a.precise() && !b.precise())) return true;
     RMaskView va, vb;
     if (!make_view(a, va) || !make_view(b, vb)) return false;
-    const RPixelRect overlap = clip_to_box(a, {double(b.m_bbox_left), double(b.m_bbox_top),
-                                               double(b.m_bbox_right), double(b.m_bbox_bottom)});
+    const RPixelRect overlap =
+        clip_to_box(a, {double(bb.left), double(bb.top), double(bb.right), double(bb.bottom)});
     auto set = [&](double x, double y) { return pixel_set(va, x, y) && pixel_set(vb, x, y); };
     if (va.rotated || vb.rotated || (va.direct && vb.direct)) return any_pixel(overlap, set);
     return any_pixel_by_runs(
@@ -501,8 +500,9 @@ class CCandidateGrid {
                int64_t(a.bottom) + 1 > b.top && int64_t(b.bottom) + 1 > a.top;
     }
     static RBox box_of(const CInstance& i) {
-        return {std::min(i.m_bbox_left, i.m_bbox_right), std::min(i.m_bbox_top, i.m_bbox_bottom),
-                std::max(i.m_bbox_left, i.m_bbox_right), std::max(i.m_bbox_top, i.m_bbox_bottom)};
+        const RInstanceBox& b = i.bbox();
+        return {std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
+                std::max(b.top, b.bottom)};
     }
     RCells cells_of(const RBox& b) const {
         return {b.left >> m_shift, b.top >> m_shift, b.right >> m_shift, b.bottom >> m_shift};

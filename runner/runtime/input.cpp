@@ -20,24 +20,6 @@ constexpr int kFirstEventKey = 8;
 
 // --- event stages ---
 
-// Performs (kind, number) for the instances of the objects in its event list, each with itself
-// as other; `test` chooses the instances. Instances created meanwhile wait for the next step.
-template <class Test> void perform_for_list(int kind, int number, Test test) {
-    for (int object : event_objects(kind, number)) {
-        const auto& list = instance_lists().objects_of(object);
-        const size_t count = list.size();
-        for (size_t i = 0; i < count && i < list.size(); ++i) {
-            CInstance* inst = list[i];
-            if (!inst->m_destroyed && test(*inst)) perform_event(inst, inst, kind, number);
-            if (command_pending()) return;
-        }
-    }
-}
-
-void perform_for_list(int kind, int number) {
-    perform_for_list(kind, number, [](const CInstance&) { return true; });
-}
-
 // One pass of the keyboard stage: the event of every key in the tables, then vk_nokey or
 // vk_anykey.
 void key_pass(int kind, const std::array<bool, kKeyCount>& table,
@@ -46,24 +28,35 @@ void key_pass(int kind, const std::array<bool, kKeyCount>& table,
     for (int key = kFirstEventKey; key < kKeyCount; ++key) {
         if (!table[size_t(key)] && !(also && (*also)[size_t(key)])) continue;
         some = true;
-        perform_for_list(kind, key);
+        perform_for_event_list(kind, key);
         if (command_pending()) return;
     }
-    perform_for_list(kind, some ? kAnyKey : kNoKey);
+    perform_for_event_list(kind, some ? kAnyKey : kNoKey);
+}
+
+// Whether some object has one of a joystick's events. Without one the joystick is not read:
+// the first read starts the joystick subsystem, which takes milliseconds.
+bool joystick_has_events(int first_direction, int first_button) {
+    for (int d = 0; d < 4; ++d)
+        if (!event_objects(ev_mouse, first_direction + d).empty()) return true;
+    for (int b = 0; b < 8; ++b)
+        if (!event_objects(ev_mouse, first_button + b).empty()) return true;
+    return false;
 }
 
 // Joystick `index` (0 or 1) moves these events: left, right, up, down, then buttons 1 to 8.
 void joystick_pass(int index, int first_direction, int first_button) {
+    if (!joystick_has_events(first_direction, first_button)) return;
     platform::JoystickPosition p;
     if (!platform::joystick_read(index, &p)) return;
     const int x = p.axis[0], y = p.axis[1];
     const bool directions[4] = {x<kJoystickLow, x> kJoystickHigh, y<kJoystickLow, y> kJoystickHigh};
     for (int d = 0; d < 4; ++d) {
-        if (directions[d]) perform_for_list(ev_mouse, first_direction + d);
+        if (directions[d]) perform_for_event_list(ev_mouse, first_direction + d);
         if (command_pending()) return;
     }
     for (int b = 0; b < 8; ++b) {
-        if (p.buttons & (1u << b)) perform_for_list(ev_mouse, first_button + b);
+        if (p.buttons & (1u << b)) perform_for_event_list(ev_mouse, first_button + b);
         if (command_pending()) return;
     }
 }
@@ -72,11 +65,11 @@ void joystick_pass(int index, int first_direction, int first_button) {
 void under_mouse(int number) {
     const RInputState& s = input_state();
     const int x = s.mouse_x, y = s.mouse_y;
-    perform_for_list(ev_mouse, number,
-                     [x, y](CInstance& inst) { return collide_point(inst, x, y, true); });
+    perform_for_event_list(ev_mouse, number,
+                           [x, y](CInstance& inst) { return collide_point(inst, x, y, true); });
 }
 void global_mouse(int number) {
-    perform_for_list(ev_mouse, number);
+    perform_for_event_list(ev_mouse, number);
 }
 
 } // namespace
@@ -244,10 +237,10 @@ void mouse_events() {
         if (command_pending()) return;
     }
     const int x = s.mouse_x, y = s.mouse_y, px = s.previous_mouse_x, py = s.previous_mouse_y;
-    perform_for_list(ev_mouse, 10, [=](CInstance& inst) {
+    perform_for_event_list(ev_mouse, 10, [=](CInstance& inst) {
         return collide_point(inst, x, y, true) && !collide_point(inst, px, py, true);
     });
-    perform_for_list(ev_mouse, 11, [=](CInstance& inst) {
+    perform_for_event_list(ev_mouse, 11, [=](CInstance& inst) {
         return collide_point(inst, px, py, true) && !collide_point(inst, x, y, true);
     });
     if (s.wheel_up) global_mouse(60);

@@ -41,7 +41,7 @@ void CInstance::set_object(int object) {
         m_visible = obj->m_visible;
         m_persistent = obj->m_persistent;
     }
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_sprite(int sprite) {
@@ -49,37 +49,37 @@ void CInstance::set_sprite(int sprite) {
     const CSprite* spr = sprite_get(sprite);
     int count = spr ? spr->count() : 0;
     if (!(std::floor(m_image_index) < count)) m_image_index = 0;
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_mask(int sprite) {
     m_mask_index = sprite;
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_position(double x, double y) {
     if (x == m_x && y == m_y) return;
     m_x = x;
     m_y = y;
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_xscale(double v) {
     if (v == m_image_xscale) return;
     m_image_xscale = v;
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_yscale(double v) {
     if (v == m_image_yscale) return;
     m_image_yscale = v;
-    compute_bbox();
+    bbox_changed();
 }
 
 void CInstance::set_angle(double v) {
     if (v == m_image_angle) return;
     m_image_angle = v;
-    compute_bbox();
+    bbox_changed();
 }
 
 // Direction and speed from the components.
@@ -147,11 +147,17 @@ void CInstance::copy_from(const CInstance& other) {
     *this = other; // every field verbatim; the variable list becomes a copy, not a share
 }
 
-void CInstance::compute_bbox() {
+void CInstance::bbox_changed() {
+    m_bbox_outdated = true;
+    // The collision stage's candidate grid refreshes the instances logged here.
     if (g_runtime_state.box_changes.watching) g_runtime_state.box_changes.changed.push_back(this);
+}
+
+void CInstance::compute_bbox() const {
+    m_bbox_outdated = false;
     const CSprite* spr = sprite_get(collision_sprite());
     if (!spr) {
-        m_bbox_left = m_bbox_top = m_bbox_right = m_bbox_bottom = -100000;
+        m_bbox = RInstanceBox();
         m_precise = false;
         return;
     }
@@ -159,20 +165,21 @@ void CInstance::compute_bbox() {
            ox = spr->m_xorigin, oy = spr->m_yorigin;
     double xs = m_image_xscale, ys = m_image_yscale;
     if (m_image_angle == 0) {
-        m_bbox_left = nearest(m_x + xs * (L - ox));
-        m_bbox_right = nearest(m_x + xs * (R - ox + 1) - 1);
-        if (m_bbox_right < m_bbox_left) std::swap(m_bbox_left, m_bbox_right);
-        m_bbox_top = nearest(m_y + ys * (T - oy));
-        m_bbox_bottom = nearest(m_y + ys * (B - oy + 1) - 1);
-        if (m_bbox_bottom < m_bbox_top) std::swap(m_bbox_top, m_bbox_bottom);
+        RInstanceBox& b = m_bbox;
+        b.left = nearest(m_x + xs * (L - ox));
+        b.right = nearest(m_x + xs * (R - ox + 1) - 1);
+        if (b.right < b.left) std::swap(b.left, b.right);
+        b.top = nearest(m_y + ys * (T - oy));
+        b.bottom = nearest(m_y + ys * (B - oy + 1) - 1);
+        if (b.bottom < b.top) std::swap(b.top, b.bottom);
     } else {
         double r = m_image_angle * kPi / 180.0, c = std::cos(r), s = std::sin(r);
         double p1 = xs * (std::min(L, R) - ox), p2 = xs * (std::max(L, R) - ox + 1) - 1;
         double q1 = ys * (std::min(T, B) - oy), q2 = ys * (std::max(T, B) - oy + 1) - 1;
-        m_bbox_left = nearest(m_x + std::min(c * p1, c * p2) + std::min(s * q1, s * q2));
-        m_bbox_right = nearest(m_x + std::max(c * p1, c * p2) + std::max(s * q1, s * q2));
-        m_bbox_top = nearest(m_y + std::min(c * q1, c * q2) - std::max(s * p1, s * p2));
-        m_bbox_bottom = nearest(m_y + std::max(c * q1, c * q2) - std::min(s * p1, s * p2));
+        m_bbox.left = nearest(m_x + std::min(c * p1, c * p2) + std::min(s * q1, s * q2));
+        m_bbox.right = nearest(m_x + std::max(c * p1, c * p2) + std::max(s * q1, s * q2));
+        m_bbox.top = nearest(m_y + std::min(c * q1, c * q2) - std::max(s * p1, s * p2));
+        m_bbox.bottom = nearest(m_y + std::max(c * q1, c * q2) - std::min(s * p1, s * p2));
     }
     m_precise = spr->m_precise;
 }

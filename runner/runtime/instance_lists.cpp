@@ -171,6 +171,7 @@ constexpr std::array<int, kEventKindCount> kListedNumbers = {1,   1,   13, 17,  
 
 struct REventTables {
     bool dirty = true;
+    uint64_t build = 0; // counts the builds, so a looked-up event can tell it may be gone
     std::vector<std::array<std::vector<RFound>, kEventKindCount>> found; // [object][kind][number]
     std::array<std::vector<std::vector<int>>, kEventKindCount> lists;    // [kind][number]
     std::vector<RCollisionPair> pairs;
@@ -223,6 +224,7 @@ RFound find_collision(int object, int other) {
 void build_tables() {
     REventTables t;
     t.dirty = false;
+    t.build = g_events.build + 1;
     int count = object_count();
     t.found.resize(size_t(std::max(0, count)));
     for (int k = 0; k < kEventKindCount; ++k)
@@ -310,6 +312,25 @@ bool perform_event(CInstance* self, CInstance* other, int object, int kind, int 
 
 bool perform_event(CInstance* self, CInstance* other, int kind, int number) {
     return self && perform_event(self, other, self->m_object_index, kind, number);
+}
+
+CObjectEvent::CObjectEvent(int object, int kind, int number)
+    : m_object(object), m_kind(kind), m_number(number) {
+    look_up();
+}
+
+void CObjectEvent::look_up() {
+    m_event = find_event(m_object, m_kind, m_number, &m_found_in);
+    m_tables = g_events.build;
+}
+
+bool CObjectEvent::perform(CInstance* inst) {
+    if (!inst || inst->m_object_index != m_object)
+        return perform_event(inst, inst, m_kind, m_number);
+    if (g_events.dirty || m_tables != g_events.build) look_up();
+    if (pending_command() != kNoPendingCommand || !m_event) return false;
+    run_with_context(*m_event, inst, inst, {m_found_in, m_kind, m_number, 0});
+    return true;
 }
 
 void perform_event_all(int kind, int number) {

@@ -4,6 +4,7 @@
 #include "runner/runtime/runtime_state.h"
 #include "runner/script/instance_lists.h"
 
+#include <cstdint>
 #include <vector>
 
 struct CEvent;
@@ -73,6 +74,49 @@ bool perform_event(CInstance* self, CInstance* other, int kind, int number);
 // Performs the event for every active instance (count taken at the start, destroyed ones
 // skipped, ends early when the list became shorter), each as self and other.
 void perform_event_all(int kind, int number);
+
+// An object's event (kind, number), looked up once for a pass over the object's instances
+// rather than once per instance. perform(inst) does what perform_event(inst, inst, kind,
+// number) does: an instance whose object changed meanwhile, or a change of the event tables
+// (an event may add, remove or re-parent events), takes the full look-up again.
+class CObjectEvent {
+  public:
+    CObjectEvent(int object, int kind, int number);
+    bool perform(CInstance* inst);
+
+  private:
+    void look_up();
+
+    int m_object, m_kind, m_number;
+    const CEvent* m_event = nullptr;
+    int m_found_in = -1;
+    uint64_t m_tables = 0; // the build of the event tables m_event was found in
+};
+
+// The passes of the step over one event: performs (kind, number) on the instances of every
+// object in the event's list for which `test` holds, each as self and other. The objects are
+// those listed when the pass starts; each object's own list is walked with its count taken at
+// the start (instances created meanwhile wait for the next step), ending early when it became
+// shorter, destroyed instances skipped. Returns true when a command became pending, which
+// ends the pass.
+template <class Test> bool perform_for_event_list(int kind, int number, Test test) {
+    // A copy: an event that changes objects rebuilds the tables and with them this list.
+    const std::vector<int> objects = event_objects(kind, number);
+    for (int object : objects) {
+        CObjectEvent event(object, kind, number);
+        const std::vector<CInstance*>& list = instance_lists().objects_of(object);
+        const size_t count = list.size();
+        for (size_t i = 0; i < count && i < list.size(); ++i) {
+            CInstance* inst = list[i];
+            if (!inst->m_destroyed && test(*inst)) event.perform(inst);
+            if (command_pending()) return true;
+        }
+    }
+    return false;
+}
+inline bool perform_for_event_list(int kind, int number) {
+    return perform_for_event_list(kind, number, [](const CInstance&) { return true; });
+}
 // Runs moment `moment` of the time line with the context of a time-line moment.
 void perform_timeline_moment(CInstance* self, CInstance* other, int timeline, int moment);
 

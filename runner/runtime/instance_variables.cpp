@@ -42,6 +42,12 @@ template <Int F> bool write_int(CInstance* i, int, const RValue& v) {
     if (i) i->*F = round_to_int(v.real());
     return true;
 }
+// An edge of the bounding box, computed here if a change left it out of date.
+template <int32_t RInstanceBox::*F> bool read_box_edge(CInstance* i, int, RValue& out) {
+    if (!i) return false;
+    out = RValue(double(i->bbox().*F));
+    return true;
+}
 template <Bool F> bool read_bool(CInstance* i, int, RValue& out) {
     if (!i) return false;
     out = RValue(i->*F ? 1.0 : 0.0);
@@ -220,10 +226,10 @@ void register_instance_variables() {
     reg("visible", read_bool<&CInstance::m_visible>, write_bool<&CInstance::m_visible>);
     reg("persistent", read_bool<&CInstance::m_persistent>, write_bool<&CInstance::m_persistent>);
     reg("depth", read_real<&CInstance::m_depth>, write_real<&CInstance::m_depth>);
-    reg("bbox_left", read_int<&CInstance::m_bbox_left>, nullptr);
-    reg("bbox_right", read_int<&CInstance::m_bbox_right>, nullptr);
-    reg("bbox_top", read_int<&CInstance::m_bbox_top>, nullptr);
-    reg("bbox_bottom", read_int<&CInstance::m_bbox_bottom>, nullptr);
+    reg("bbox_left", read_box_edge<&RInstanceBox::left>, nullptr);
+    reg("bbox_right", read_box_edge<&RInstanceBox::right>, nullptr);
+    reg("bbox_top", read_box_edge<&RInstanceBox::top>, nullptr);
+    reg("bbox_bottom", read_box_edge<&RInstanceBox::bottom>, nullptr);
     reg("sprite_index", read_int<&CInstance::m_sprite_index>,
         write_int_setter<&CInstance::set_sprite>);
     reg("image_index", read_real<&CInstance::m_image_index>, write_real<&CInstance::m_image_index>);

@@ -169,10 +169,11 @@ void move_random(CInstance& self, double hsnap, double vsnap) {
     // The box is only meaningful when the collision sprite exists; without one its edges are
     // the far-away placeholder and would send the instance out of the room.
     if (sprite_exists(self.collision_sprite())) {
-        left = round_to_int(self.m_x - self.m_bbox_left);
-        right = round_to_int(self.m_x + room.width - self.m_bbox_right);
-        top = round_to_int(self.m_y - self.m_bbox_top);
-        bottom = round_to_int(self.m_y + room.height - self.m_bbox_bottom);
+        const RInstanceBox& box = self.bbox();
+        left = round_to_int(self.m_x - box.left);
+        right = round_to_int(self.m_x + room.width - box.right);
+        top = round_to_int(self.m_y - box.top);
+        bottom = round_to_int(self.m_y + room.height - box.bottom);
     }
     for (int i = 0; i < kRandomTries; ++i) {
         const double x = random_coordinate(left, right, hsnap);

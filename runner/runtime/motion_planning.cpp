@@ -148,8 +148,8 @@ CMotionGrid* motion_grid(int32_t id) {
 
 void mp_grid_add_instances(CMotionGrid& grid, int32_t target, bool precise) {
     find_in_target(target, [&grid, precise](CInstance* inst) {
-        const RCellRange r = grid.cells_touched(inst->m_bbox_left, inst->m_bbox_top,
-                                                inst->m_bbox_right, inst->m_bbox_bottom);
+        const RInstanceBox& box = inst->bbox();
+        const RCellRange r = grid.cells_touched(box.left, box.top, box.right, box.bottom);
         for (int32_t i = r.first_column; i <= r.last_column; ++i)
             for (int32_t j = r.first_row; j <= r.last_row; ++j) {
                 if (precise && grid.cell(i, j) != kCellFree) continue;

@@ -23,7 +23,7 @@ class CInstance;
 // is not -1 no event is performed and a running action list stops before its next action.
 constexpr int32_t kNoPendingCommand = -1;
 
-// While the collision stage runs events, the instances whose bounding box was recomputed, so
+// While the collision stage runs events, the instances whose bounding box changed, so
 // that its candidate grid re-enters only those after an event instead of its whole list.
 struct RBoxChangeLog {
     bool watching = false;

@@ -26,12 +26,13 @@ void write_instance(CStream& s, const CInstance& i) {
     s.write_int(i.m_image_blend);
     s.write_int(i.m_mask_index);
     s.write_real(i.m_depth);
-    s.write_bool(i.m_precise);
+    s.write_bool(i.precise());
     for (double v :
          {i.m_x, i.m_y, i.m_xstart, i.m_ystart, i.m_xprevious, i.m_yprevious, i.m_direction,
           i.m_speed, i.m_friction, i.m_gravity_direction, i.m_gravity, i.m_hspeed, i.m_vspeed})
         s.write_real(v);
-    for (int32_t v : {i.m_bbox_left, i.m_bbox_right, i.m_bbox_top, i.m_bbox_bottom})
+    const RInstanceBox& box = i.bbox();
+    for (int32_t v : {box.left, box.right, box.top, box.bottom})
         s.write_int(v);
     s.write_bool(i.m_visible);
     s.write_bool(i.m_solid);
@@ -87,13 +88,15 @@ std::unique_ptr<CInstance> read_instance(CStream& s) {
     i->m_image_blend = s.read_int();
     i->m_mask_index = s.read_int();
     i->m_depth = s.read_real();
-    i->m_precise = s.read_bool();
+    const bool precise = s.read_bool();
     for (double* v : {&i->m_x, &i->m_y, &i->m_xstart, &i->m_ystart, &i->m_xprevious,
                       &i->m_yprevious, &i->m_direction, &i->m_speed, &i->m_friction,
                       &i->m_gravity_direction, &i->m_gravity, &i->m_hspeed, &i->m_vspeed})
         *v = s.read_real();
-    for (int32_t* v : {&i->m_bbox_left, &i->m_bbox_right, &i->m_bbox_top, &i->m_bbox_bottom})
+    RInstanceBox box;
+    for (int32_t* v : {&box.left, &box.right, &box.top, &box.bottom})
         *v = s.read_int();
+    i->set_stored_bbox(box, precise);
     i->m_visible = s.read_bool();
     i->m_solid = s.read_bool();
     i->m_persistent = s.read_bool();

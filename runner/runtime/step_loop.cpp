@@ -26,6 +26,8 @@
 
 namespace {
 
+// Numbers of other events the step performs.
+constexpr int kAnimationEndEvent = 7, kPathEndEvent = 8;
 constexpr int kKeyF1 = 112, kKeyEscape = 27, kKeyF4 = 115, kKeyF5 = 116, kKeyF6 = 117, kKeyF9 = 120;
 
 // Wiring of headless runs, set once from the command line; not state of a game.
@@ -68,15 +70,7 @@ void function_keys() {
 // Step events (begin, normal, end) for the objects of the event's list, each instance of
 // each object's own list that is not destroyed.
 void step_event(int number) {
-    for (int object : event_objects(ev_step, number)) {
-        const auto& list = instance_lists().objects_of(object);
-        const size_t count = list.size();
-        for (size_t i = 0; i < count && i < list.size(); ++i) {
-            CInstance* inst = list[i];
-            if (!inst->m_destroyed) perform_event(inst, inst, ev_step, number);
-            if (command_pending()) return;
-        }
-    }
+    perform_for_event_list(ev_step, number);
 }
 
 void time_lines() {
@@ -100,16 +94,11 @@ void time_lines() {
 
 void alarms() {
     for (int a = 0; a < kAlarmCount; ++a) {
-        for (int object : event_objects(ev_alarm, a)) {
-            const auto& list = instance_lists().objects_of(object);
-            const size_t count = list.size();
-            for (size_t i = 0; i < count && i < list.size(); ++i) {
-                CInstance* inst = list[i];
-                if (inst->m_destroyed || inst->m_alarm[a] < 0) continue;
-                if (--inst->m_alarm[a] == 0) perform_event(inst, inst, ev_alarm, a);
-                if (command_pending()) return;
-            }
-        }
+        // An alarm counts down only in instances whose object has its event.
+        auto rings = [a](CInstance& inst) {
+            return inst.m_alarm[a] >= 0 && --inst.m_alarm[a] == 0;
+        };
+        if (perform_for_event_list(ev_alarm, a, rings)) return;
     }
 }
 
@@ -126,12 +115,17 @@ void motion() {
             inst->set_speed(slowed);
         }
         if (inst->m_gravity != 0) inst->add_motion(inst->m_gravity, inst->m_gravity_direction);
-        if (h.advance_path && h.advance_path(inst)) perform_event(inst, inst, ev_other, 8);
+        // Most instances follow no path: no call into the path stage for them.
+        if (inst->m_path_index >= 0 && h.advance_path && h.advance_path(inst))
+            perform_event(inst, inst, ev_other, kPathEndEvent);
         inst->set_position(inst->m_x + inst->m_hspeed, inst->m_y + inst->m_vspeed);
     }
 }
 
 void animation() {
+    // Without an object that has the event, no instance looks it up at the end of its animation
+    // (a single-image sprite ends its animation every step); nothing else runs game code here.
+    const bool end_events = !event_objects(ev_other, kAnimationEndEvent).empty();
     auto& active = instance_lists().active;
     const size_t count = active.size();
     for (size_t k = 0; k < count && k < active.size(); ++k) {
@@ -141,7 +135,7 @@ void animation() {
         const int number = sprite ? sprite->count() : 0;
         if (std::floor(inst->m_image_index) >= number) {
             inst->m_image_index -= number;
-            perform_event(inst, inst, ev_other, 7);
+            if (end_events) perform_event(inst, inst, ev_other, kAnimationEndEvent);
         }
     }
 }

@@ -13,6 +13,14 @@
 constexpr int kAlarmCount = 12;
 // Instance ids start here; smaller non-negative numbers are object indexes.
 constexpr int kFirstInstanceId = 100000;
+// Every edge of the box of an instance without a collision sprite.
+constexpr int32_t kNoBoxEdge = -100000;
+
+// An instance's bounding box in room pixels, edges included.
+struct RInstanceBox {
+    int32_t left = kNoBoxEdge, top = kNoBoxEdge, right = kNoBoxEdge, bottom = kNoBoxEdge;
+    bool operator==(const RInstanceBox&) const = default;
+};
 
 class CInstance {
   public:
@@ -29,7 +37,7 @@ class CInstance {
 
     // --- coupled setters: each does nothing when given the value already held ---
     // Sets object_index and, if the object exists, sprite, mask, depth, solid, visible and
-    // persistent from it; recomputes the bounding box.
+    // persistent from it; the bounding box follows.
     void set_object(int object);
     // Sets the sprite; image_index restarts at 0 when the new sprite has too few sub-images.
     void set_sprite(int sprite);
@@ -54,9 +62,29 @@ class CInstance {
     }
     // Takes every field of another instance verbatim (its id too) and a copy of its variables.
     void copy_from(const CInstance& other);
-    // Recomputes the bounding box and the precise flag from position, collision sprite,
+
+    // --- the bounding box ---
+    // Most instances move every step but few are asked for their box in that step, so the
+    // setters only mark the box out of date and it is computed on its first read. Every reader
+    // goes through these two, so none can see an out-of-date box.
+    const RInstanceBox& bbox() const {
+        if (m_bbox_outdated) compute_bbox();
+        return m_bbox;
+    }
+    // The precise-collision flag of the collision sprite, refreshed with the box.
+    bool precise() const {
+        if (m_bbox_outdated) compute_bbox();
+        return m_precise;
+    }
+    // Takes a box and flag as they were stored (a saved game); they stand until the next change.
+    void set_stored_bbox(const RInstanceBox& box, bool precise) {
+        m_bbox = box;
+        m_precise = precise;
+        m_bbox_outdated = false;
+    }
+    // Recomputes the bounding box and the precise flag now from position, collision sprite,
     // scales and angle.
-    void compute_bbox();
+    void compute_bbox() const;
     // The sprite used for collisions: mask_index when set, else sprite_index.
     int collision_sprite() const { return m_mask_index >= 0 ? m_mask_index : m_sprite_index; }
 
@@ -71,7 +99,6 @@ class CInstance {
     int32_t m_image_blend = 16777215;
     int32_t m_mask_index = -1;
     double m_depth = 0;
-    bool m_precise = false;
     double m_x = 0, m_y = 0;
     double m_xstart = 0, m_ystart = 0;
     double m_xprevious = 0, m_yprevious = 0;
@@ -81,8 +108,6 @@ class CInstance {
     double m_gravity_direction = 270;
     double m_gravity = 0;
     double m_hspeed = 0, m_vspeed = 0;
-    int32_t m_bbox_left = -100000, m_bbox_top = -100000;
-    int32_t m_bbox_right = -100000, m_bbox_bottom = -100000;
     bool m_visible = true;
     bool m_solid = false;
     bool m_persistent = false;
@@ -103,4 +128,15 @@ class CInstance {
     double m_timeline_position = 0;
     double m_timeline_speed = 1;
     std::string m_creation_code;
+
+  private:
+    // The setters' mark: position, collision sprite, scales or angle changed since the box was
+    // last computed. Defined in runner/runtime/instance.cpp, which also logs the change for the
+    // collision stage.
+    void bbox_changed();
+
+    // A cache of what position, sprite, scales and angle determine, hence mutable.
+    mutable RInstanceBox m_bbox;
+    mutable bool m_precise = false;
+    mutable bool m_bbox_outdated = true;
 };

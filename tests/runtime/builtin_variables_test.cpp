@@ -69,23 +69,23 @@ TEST_F(runtime_builtin_variables, SpriteAndBoxFollowPositionScaleAndMask) {
     // Mirrored about x: the right edge 100 - (14 - 4 + 1) - 1 and the left 100 + 3, swapped.
     EXPECT_EQ(eval(i, "bbox_left == 88 && bbox_right == 103 && sprite_width == -16"), 1);
     ASSERT_TRUE(run(i, "image_xscale = 1; x = 0; y = 0; image_angle = 90"));
-    EXPECT_EQ((std::vector<int>{i->m_bbox_left, i->m_bbox_right, i->m_bbox_top, i->m_bbox_bottom}),
+    EXPECT_EQ((std::vector<int>{i->bbox().left, i->bbox().right, i->bbox().top, i->bbox().bottom}),
               (std::vector<int>{-2, 5, -10, 3}));
     ASSERT_TRUE(run(i, "image_index = 2; sprite_index = -1"));
     EXPECT_EQ(eval(i, "image_index == 0 && bbox_left == -100000 && image_number == 0"), 1);
     ASSERT_TRUE(run(i, "mask_index = " + std::to_string(spr) + "; image_angle = 0"));
     EXPECT_EQ(eval(i, "bbox_left == -3 && bbox_bottom == 5"), 1); // the mask gives the box
     ASSERT_TRUE(run(i, "mask_index = 99"));                       // no fall-back to the sprite
-    EXPECT_EQ(i->m_bbox_left, -100000);
+    EXPECT_EQ(i->bbox().left, -100000);
 }
 
 TEST_F(runtime_builtin_variables, SettersDoNothingForTheHeldValue) {
     int spr = add_sprite(4, 4, 0, 0, 0, 0, 3, 3);
     CInstance inst(100001, 10, 10, -1);
     inst.set_sprite(spr);
-    inst.m_bbox_left = 1234; // a stale box stays stale when nothing changes
+    inst.set_stored_bbox({1234, 0, 0, 0}, false); // a stale box stays stale when nothing changes
     ASSERT_TRUE(run(&inst, "x = 10; image_angle = 0; image_xscale = 1"));
-    EXPECT_EQ(inst.m_bbox_left, 1234);
+    EXPECT_EQ(inst.bbox().left, 1234);
     inst.m_hspeed = 7; // likewise the motion is not recomputed
     ASSERT_TRUE(run(&inst, "speed = 0; direction = 0"));
     EXPECT_EQ(inst.m_hspeed, 7);

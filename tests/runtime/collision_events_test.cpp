@@ -74,7 +74,7 @@ TEST_F(runtime_collision_events, SolidInstancesArePutBackThenMovedOnceMore) {
         EXPECT_EQ(log_text(), c.log) << c.what;
         EXPECT_EQ(b->m_x, c.final_x) << c.what;
         EXPECT_EQ(b->m_path_position, c.final_path_position) << c.what;
-        EXPECT_EQ(b->m_bbox_left, int(c.final_x)) << c.what;
+        EXPECT_EQ(b->bbox().left, int(c.final_x)) << c.what;
         TearDown();
     }
 }

@@ -83,8 +83,8 @@ TEST_F(runtime_collision_queries, AnswersOfTheQueries) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(eval(self, with_objects(text)), expected) << text;
     // The place tests put self back where it was, box included.
-    EXPECT_EQ((std::vector<double>{self->m_x, self->m_y, double(self->m_bbox_left),
-                                   double(self->m_bbox_bottom)}),
+    EXPECT_EQ((std::vector<double>{self->m_x, self->m_y, double(self->bbox().left),
+                                   double(self->bbox().bottom)}),
               (std::vector<double>{0, 0, 0, 9}));
 }
 

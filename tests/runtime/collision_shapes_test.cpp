@@ -48,7 +48,7 @@ class runtime_collision_shapes : public CollisionWorld {};
 TEST_F(runtime_collision_shapes, ShapesAgainstABox) {
     // A 10 x 10 sprite without mask data at (20, 30): box 20..29 x 30..39.
     CInstance box = placed(add_sprite(10, 10, 0, 0, 0, 0, 9, 9), 20, 30);
-    ASSERT_EQ(box.m_bbox_right, 29);
+    ASSERT_EQ(box.bbox().right, 29);
     const ShapeCase cases[] = {
         {"point on the right edge", Shape::point, 29, 35, 0, 0, false, true},
         {"point half a pixel past the right edge", Shape::point, 29.5, 35, 0, 0, false, true},
@@ -105,7 +105,7 @@ TEST_F(runtime_collision_shapes, ShapesAgainstAPreciseMask) {
     for (const ShapeCase& c : plain_cases)
         EXPECT_EQ(test_shape(plain, c), c.expected) << c.what;
 
-    EXPECT_EQ((std::vector<int>{doubled.m_bbox_left, doubled.m_bbox_right}),
+    EXPECT_EQ((std::vector<int>{doubled.bbox().left, doubled.bbox().right}),
               (std::vector<int>{10, 17}));
     const ShapeCase doubled_cases[] = {
         {"doubled: pixel of the first sprite pixel", Shape::point, 11, 11, 0, 0, true, true},
@@ -116,8 +116,8 @@ TEST_F(runtime_collision_shapes, ShapesAgainstAPreciseMask) {
         EXPECT_EQ(test_shape(doubled, c), c.expected) << c.what;
 
     // Mirrored about x: the box lies left of the position and the diagonal runs the other way.
-    EXPECT_EQ(mirrored.m_bbox_left, 5);
-    EXPECT_EQ(mirrored.m_bbox_right, 10);
+    EXPECT_EQ(mirrored.bbox().left, 5);
+    EXPECT_EQ(mirrored.bbox().right, 10);
     const ShapeCase mirrored_cases[] = {
         {"mirrored: sprite pixel (1, 1)", Shape::point, 9, 11, 0, 0, true, true},
         {"mirrored: sprite pixel (1, 0)", Shape::point, 9, 10, 0, 0, true, false},
@@ -132,8 +132,8 @@ TEST_F(runtime_collision_shapes, RotatedSpriteCollidesOnlyWhereItsPixelsAre) {
     CInstance turned = placed(bar, 20, 20);
     turned.set_angle(45);
     // The box is the box of the turned rectangle.
-    EXPECT_EQ((std::vector<int>{turned.m_bbox_left, turned.m_bbox_top, turned.m_bbox_right,
-                                turned.m_bbox_bottom}),
+    EXPECT_EQ((std::vector<int>{turned.bbox().left, turned.bbox().top, turned.bbox().right,
+                                turned.bbox().bottom}),
               (std::vector<int>{19, 14, 26, 21}));
     const ShapeCase cases[] = {
         {"point on the bar", Shape::point, 24, 16, 0, 0, true, true},
@@ -246,7 +246,7 @@ TEST_F(runtime_collision_shapes, HugelyScaledSpritesCostTheirOwnSize) {
     CInstance huge = placed(diagonal, 0, 0);
     huge.set_xscale(100000);
     huge.set_yscale(100000);
-    ASSERT_EQ(huge.m_bbox_right, 399999);
+    ASSERT_EQ(huge.bbox().right, 399999);
     struct Case {
         const char* what;
         double x1, y1, x2, y2;

@@ -56,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A pass of the step over one event walks the objects listed when it started, even when an
+// event rebuilds the event tables (new objects with the event, another object's event cleared).
+TEST_F(runtime_event_change, APassOfTheStepOutlivesARebuildOfTheEventTables) {
+    int first = add_object(), second = add_object();
+    on(first, ev_step, 0,
+       "log('first'); object_event_clear(" + std::to_string(second) +
+           ", ev_step, 0); repeat (40) object_event_add(object_add(), ev_step, 0, 'x = 1')");
+    on(second, ev_step, 0, "log('second')");
+    instance_append(first, 0, 0);
+    instance_append(first, 0, 0);
+    instance_append(second, 0, 0);
+    EXPECT_FALSE(perform_for_event_list(ev_step, 0));
+    EXPECT_EQ(log_text(), "first first "); // the cleared event is not run
+    EXPECT_EQ(event_objects(ev_step, 0).size(), 81u);
+}
+
 TEST_F(runtime_event_change, AMomentThatClearsItselfOrItsTimeLineFinishes) {
     int o = add_object();
     CInstance* i = instance_append(o, 0, 0);

@@ -17,7 +17,7 @@ TEST_F(runtime_instance_functions, CreateTakesTheObjectsSettingsAndPerformsTheCr
     CInstance* i = instance_lists().active.at(0);
     EXPECT_EQ(log_text(), "1 1 ");
     EXPECT_EQ((std::vector<double>{double(i->m_sprite_index), i->m_depth, double(i->m_solid),
-                                   double(i->m_visible), double(i->m_bbox_left), i->m_xstart,
+                                   double(i->m_visible), double(i->bbox().left), i->m_xstart,
                                    i->m_yprevious}),
               (std::vector<double>{double(spr), 5, 1, 0, 10, 10, 20}));
     EXPECT_EQ(eval(&self, "instance_create(0, 0, 42)"), -4);

@@ -42,7 +42,7 @@ TEST_F(runtime_motion, SnapGoesToTheNearestMultipleAndPlaceSnappedAllowsAThousan
         ASSERT_TRUE(run(i, c.code));
         EXPECT_EQ(i->m_x, c.ex) << c.code << " from " << c.x;
         EXPECT_EQ(i->m_y, c.ey) << c.code << " from " << c.y;
-        EXPECT_EQ(i->m_bbox_left, int(c.ex)) << "the box follows";
+        EXPECT_EQ(i->bbox().left, int(c.ex)) << "the box follows";
     }
     const Case questions[] = {
         {32, 7, "place_snapped(16, 0)", 1, 0},     {32, 7, "place_snapped(16, 7)", 1, 0},
@@ -74,8 +74,8 @@ TEST_F(runtime_motion, RandomPlacesKeepTheBoxInTheRoomOnTheGrid) {
     CInstance* i = mover(50, 50);
     for (int k = 0; k < 200; ++k) {
         ASSERT_TRUE(run(i, "move_random(16, 10)"));
-        EXPECT_TRUE(i->m_bbox_left >= 0 && i->m_bbox_right < 200 && i->m_bbox_top >= 0 &&
-                    i->m_bbox_bottom < 100)
+        EXPECT_TRUE(i->bbox().left >= 0 && i->bbox().right < 200 && i->bbox().top >= 0 &&
+                    i->bbox().bottom < 100)
             << i->m_x << "," << i->m_y;
         EXPECT_EQ(std::fmod(i->m_x, 16), 0) << i->m_x;
         EXPECT_EQ(std::fmod(i->m_y, 10), 0) << i->m_y;
@@ -146,7 +146,7 @@ TEST_F(runtime_motion, ContactStepsFollowTheDirection) {
     CInstance* i = mover(0, 0);
     ASSERT_TRUE(run(i, "move_contact_solid(90, -1)"));
     EXPECT_NEAR(i->m_x, 0, 1e-9);
-    EXPECT_EQ(i->m_bbox_top, -30);
+    EXPECT_EQ(i->bbox().top, -30);
     CInstance* d = mover(60, 0);
     ASSERT_TRUE(run(d, "move_contact_solid(135, 10)")); // up-left, unit steps
     EXPECT_NEAR(d->m_x, 60 - 10 * std::sqrt(0.5), 1e-9);
