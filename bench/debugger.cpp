@@ -9,6 +9,8 @@
 // one-step run of the same game. The page faults per step are printed beside: memory given
 // back to the system and taken again every step shows there before anywhere else.
 //   bench_debugger [instances] [steps] [repetitions]
+#include "bench/run_statistics.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -119,17 +121,6 @@ Usage step_usage(const fs::path& dir, int instances, int steps) {
     return {(many.seconds - one.seconds) / steps, (many.faults - one.faults) / steps};
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double load_average() {
-    double load = 0;
-    return getloadavg(&load, 1) == 1 ? load : -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +140,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (Variant& v : variants)
         ok = ok && make_game(root / std::to_string(&v - variants), v);
-    const double load_before = load_average();
+    const double load_before = bench::load_average();
     for (int r = 0; ok && r < repetitions; ++r)
         for (Variant& v : variants) {
             const Usage u = step_usage(root / std::to_string(&v - variants), instances, steps);
@@ -164,13 +155,13 @@ int main(int argc, char** argv) {
     }
     std::printf("debugger: bunnymark, %d instances, %d steps, headless, %d alternating "
                 "repetitions, processor time per step (median), load average %.2f then %.2f\n",
-                instances, steps, repetitions, load_before, load_average());
-    const double plain = median(variants[0].step_seconds);
+                instances, steps, repetitions, load_before, bench::load_average());
+    const double plain = bench::median(variants[0].step_seconds);
     for (const Variant& v : variants) {
         std::printf("%-30s %8.3f ms; ratio to the run without the debugger %.3f; page faults "
                     "%.1f; each:",
-                    v.label, median(v.step_seconds) * 1e3, median(v.step_seconds) / plain,
-                    median(v.step_faults));
+                    v.label, bench::median(v.step_seconds) * 1e3,
+                    bench::median(v.step_seconds) / plain, bench::median(v.step_faults));
         for (double s : v.step_seconds)
             std::printf(" %.3f", s * 1e3);
         std::printf("\n");

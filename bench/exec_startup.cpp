@@ -5,6 +5,8 @@
 // on a shared machine; wall time is what a user waits.
 //
 // Settings (environment): N (31 runs each), TAMBERLO (the build's tools/tamberlo/tamberlo).
+#include "bench/run_statistics.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -56,18 +58,6 @@ bool run_once(const std::vector<const char*>& argv, Timing& timing) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double load_average() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
-
 int environment_int(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
@@ -88,7 +78,7 @@ int main() {
     const std::vector<const char*> ours = {tamberlo.c_str(), "exec", program.c_str(), nullptr};
     const std::vector<const char*> lua = {"lua5.4", "-e", "print(\"hello\")", nullptr};
     Series our_series, lua_series;
-    const double load_before = load_average();
+    const double load_before = bench::load_average();
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
         Timing t{};
@@ -111,11 +101,12 @@ int main() {
     rmdir(folder);
     if (!ok) return 1;
 
-    const double wall = median(our_series.wall_ms), lua_wall = median(lua_series.wall_ms);
-    const double cpu = median(our_series.cpu_ms), lua_cpu = median(lua_series.cpu_ms);
+    const double wall = bench::median(our_series.wall_ms),
+                 lua_wall = bench::median(lua_series.wall_ms);
+    const double cpu = bench::median(our_series.cpu_ms), lua_cpu = bench::median(lua_series.cpu_ms);
     std::printf("# one-line program, whole process, median of %d alternating runs "
                 "(load %.2f before, %.2f after)\n",
-                runs, load_before, load_average());
+                runs, load_before, bench::load_average());
     std::printf("%-16s %9s %9s %6s %9s %9s %6s\n", "program", "wall_ms", "lua_ms", "ratio",
                 "cpu_ms", "lua_ms", "ratio");
     std::printf("%-16s %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f\n", "tamberlo exec", wall, lua_wall,
