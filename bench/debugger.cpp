@@ -11,7 +11,6 @@
 //   bench_debugger [instances] [steps] [repetitions]
 #include "bench/run_statistics.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
