@@ -317,68 +317,36 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
-// Values of calls in progress (arguments, registers), one block per nesting level, reused so
-// that a call neither builds nor destroys them. Blocks are kept fresh (every value the real 0:
-// handlers may look past the arguments they were given, a script reads the arguments it was
-// not given as 0, and registers start as 0): a call clears the values it may have changed when
-// it ends. Process-wide like the script arguments: scripts run on one thread. Scratch memory
-// rather than state: between calls every block holds only zeros, so there is nothing here for
+// Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
+// call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
+// 0, as handlers may look past the arguments they were given and a script reads the arguments
+// it was not given as 0): a call clears the slots it may have changed when it ends.
+// Process-wide like the script arguments: scripts run on one thread. Scratch memory rather
+// than state: between calls every block holds only zeros, so there is nothing here for
 // ScriptState::reset() to undo.
-class FreshBlocks {
+class ArgumentFrame {
   public:
-    RValue* take(size_t size) {
-        if (m_depth == m_blocks.size()) m_blocks.emplace_back();
-        Block& b = m_blocks[m_depth++];
-        if (b.size < size) {
-            b.values = std::make_unique<RValue[]>(size);
-            b.size = size;
-        }
-        return b.values.get();
-    }
-    // `used`: the values the call may have changed.
-    void give_back(RValue* values, size_t used) {
-        RValue::reset_reals(values, used);
-        --m_depth;
-    }
-
-  private:
-    struct Block {
-        std::unique_ptr<RValue[]> values;
-        size_t size = 0;
-    };
-    std::vector<Block> m_blocks;
-    size_t m_depth = 0;
-};
-
-struct CallScratch {
-    static inline FreshBlocks arguments;
-    static inline FreshBlocks registers;
-};
-
-// A fresh block for one call, given back when the call ends.
-class FreshFrame {
-  public:
-    FreshFrame(FreshBlocks& blocks, size_t size, size_t used)
-        : m_blocks(blocks), m_values(blocks.take(size)), m_used(used) {}
-    ~FreshFrame() { m_blocks.give_back(m_values, m_used); }
-    FreshFrame(const FreshFrame&) = delete;
-    FreshFrame& operator=(const FreshFrame&) = delete;
-    RValue* values() { return m_values; }
-
-  private:
-    FreshBlocks& m_blocks;
-    RValue* m_values;
-    size_t m_used;
-};
-
-// The argument slots of a call.
-class ArgumentFrame : public FreshFrame {
-  public:
-    static_assert(kMaxArguments >= kScriptArgumentCount);
     // `used`: the slots the call may change (a script may write any of its arguments).
-    explicit ArgumentFrame(int used)
-        : FreshFrame(CallScratch::arguments, kMaxArguments, static_cast<size_t>(used)) {}
-    RValue* args() { return values(); }
+    explicit ArgumentFrame(int used) : m_used(used) {
+        if (s_depth == s_blocks.size()) s_blocks.push_back(std::make_unique<Block>());
+        m_args = s_blocks[s_depth++]->data();
+    }
+    ~ArgumentFrame() {
+        for (int i = 0; i < m_used; ++i)
+            m_args[i].reset_real(0);
+        --s_depth;
+    }
+    ArgumentFrame(const ArgumentFrame&) = delete;
+    ArgumentFrame& operator=(const ArgumentFrame&) = delete;
+    RValue* args() { return m_args; }
+
+  private:
+    static_assert(kMaxArguments >= kScriptArgumentCount);
+    using Block = std::array<RValue, kMaxArguments>;
+    static inline std::vector<std::unique_ptr<Block>> s_blocks;
+    static inline size_t s_depth = 0;
+    RValue* m_args;
+    int m_used;
 };
 
 // Runs code with a fresh argument block (its first values given) as argument0..: the block
@@ -1214,11 +1182,10 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
         locals.data()[i].id = -1; // not yet written
         locals.data()[i].value = RValue::unwritten_local();
     }
-    const size_t register_count = static_cast<size_t>(program.registers);
-    FreshFrame registers(CallScratch::registers, register_count, register_count);
+    FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
     FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
     Context c{self, other, &code, &result, locals.data(), nullptr};
-    return run_register_code(c, program, registers.values(), withs.data());
+    return run_register_code(c, program, registers.data(), withs.data());
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,

@@ -94,22 +94,6 @@ class RValue {
         m_bits = 0;
         m_real = r;
     }
-    // Sets n values to the real 0. Values without text (the usual case for the registers and
-    // arguments of a call) are cleared as plain words, all in one loop without branches.
-    static void reset_reals(RValue* values, size_t n) {
-        uintptr_t tags = 0;
-        for (size_t k = 0; k < n; ++k)
-            tags |= values[k].m_bits;
-        if (tags & ~kTagBits) {
-            for (size_t k = 0; k < n; ++k)
-                values[k].reset_real(0);
-            return;
-        }
-        for (size_t k = 0; k < n; ++k) {
-            values[k].m_bits = 0;
-            values[k].m_real = 0.0;
-        }
-    }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
