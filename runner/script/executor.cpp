@@ -135,6 +135,7 @@ RVariable* local_variable(Context& c, const RToken* n, bool create) {
         if (v.id < 0) {
             if (!create) return nullptr;
             v.id = id;
+            v.value = RValue(); // no longer the unwritten mark
         }
         return &v;
     }
@@ -519,37 +520,35 @@ Visit with_begin(Context& c, WithState& w, const RToken* n, const RValue& v) {
 struct Machine {
     Context& c;
     RValue* regs;
-    const RValue* constants;
     WithState* withs;
+    // Where the operands of each kind start (see make_operand): registers, constants, the
+    // value of local slot 0 and the running arguments.
+    const char* bases[4];
+
+    // The running arguments change only inside a call, which puts them back when it returns;
+    // a call that left them elsewhere (the state reset by the game) is followed all the same.
+    void reread_arguments() {
+        bases[kOperandArgument] = reinterpret_cast<const char*>(script_state().arguments.current);
+    }
 };
 
-// An operand without a call: a register, a constant, an argument or a local that has been
-// written; null for a local not yet written.
-// Tested bit by bit rather than as a switch: four cases would become a jump table, an
-// indirect jump for every operand; a register or constant is a select without a jump.
+// An operand without a call: a register, a constant, an argument or a local, which may be
+// one not yet written (see fetch_or_read).
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
-    static_assert(kOperandRegister == 0 && kOperandConstant == 1 && kOperandLocal == 2 &&
-                  kOperandArgument == 3);
-    const int32_t index = x >> 2;
-    if (!(x & 2)) [[likely]]
-        return x & 1 ? &m.constants[index] : &m.regs[index];
-    if (x & 1) return &script_state().arguments.current[index];
-    const RVariable& v = m.c.locals[index];
-    return v.id >= 0 ? &v.value : nullptr;
+    return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] + (x >> kOperandKindBits));
 }
 
-// An operand with a local not yet written read the general way (an error, or the real 0);
-// n is the operand's node.
-[[gnu::noinline]] const RValue* fetch_slow(const Machine& m, int32_t x, const RToken* n,
-                                           RValue& tmp) {
-    if (const RValue* v = fetch(m, x)) return v;
+// A local not yet written read the general way (an error, or the real 0); n is the operand's
+// node.
+[[gnu::noinline]] const RValue* read_unwritten(const Machine& m, const RToken* n, RValue& tmp) {
     return read_variable_at(n, m.c, kTargetLocal, 0, tmp);
 }
 
+// An operand ready to use: null after an error.
 [[gnu::always_inline]] inline const RValue* fetch_or_read(const Machine& m, int32_t x,
                                                           const RToken* n, RValue& tmp) {
     const RValue* v = fetch(m, x);
-    return v ? v : fetch_slow(m, x, n, tmp);
+    return v->is_unwritten_local() ? read_unwritten(m, n, tmp) : v;
 }
 
 // The general binary operator: any kinds, its own messages at the right operand's position.
@@ -597,8 +596,7 @@ struct Machine {
 [[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, double& d) {
     const RValue* l = fetch(m, i.a);
     const RValue* r = fetch(m, i.b);
-    if (l && r && l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d))
-        [[likely]]
+    if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d)) [[likely]]
         return true;
     return condition_general(m, i, d);
 }
@@ -644,7 +642,7 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
 [[gnu::always_inline]] inline bool index_operand(const Machine& m, int32_t x, const RToken* e,
                                                  int& out) {
     const RValue* v = fetch(m, x);
-    if (v && v->is_real()) {
+    if (v->is_real()) {
         const double d = v->real();
         if (d >= 0 && d < kArrayDimension - 0.5) {
             out = static_cast<int>(round_half_even_below_2_51(d));
@@ -687,7 +685,7 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
                                                        const RToken* n, int32_t x) {
     if (i.element == kNoElementShortcut) return nullptr;
     const RValue* v = fetch(m, x);
-    if (!v || !v->is_real()) return nullptr;
+    if (!v->is_real()) return nullptr;
     const double d = v->real();
     if (!(d >= 0 && d < kArrayDimension - 0.5)) return nullptr;
     const int index = static_cast<int>(round_half_even_below_2_51(d));
@@ -824,7 +822,7 @@ bool set_plain(const Machine& m, const RInstruction& i) {
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
     RVariable& v = m.c.locals[i.a];
     const RValue* value = fetch(m, i.b);
-    if (value && value->is_real() && v.id >= 0) {
+    if (value->is_real() && v.id >= 0) {
         double d = value->real();
         if (i.aux == 0) {
             v.value.reset_real(d);
@@ -837,7 +835,7 @@ bool set_plain(const Machine& m, const RInstruction& i) {
         return true;
     }
     RValue tmp;
-    if (!value && !(value = assigned_value(m, i, tmp))) return false;
+    if (!(value = assigned_value(m, i, tmp))) return false;
     return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
 }
 
@@ -921,8 +919,8 @@ bool set_plain(const Machine& m, const RInstruction& i) {
         const RValue* l = fetch(m, i.b);                                                           \
         const RValue* r = fetch(m, i.c);                                                           \
         double d;                                                                                  \
-        if (l && r && l->is_real() && r->is_real() &&                                              \
-            binary_reals(TOKEN, l->real(), r->real(), d)) [[likely]] {                             \
+        if (l->is_real() && r->is_real() && binary_reals(TOKEN, l->real(), r->real(), d))          \
+            [[likely]] {                                                                           \
             m.regs[i.a].reset_real(d);                                                             \
             break;                                                                                 \
         }                                                                                          \
@@ -932,7 +930,13 @@ bool set_plain(const Machine& m, const RInstruction& i) {
 
 // The executor loop: one instruction after another until the code ends or fails.
 bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
-    const Machine m{c, regs, program.constants.data(), withs};
+    Machine m{c, regs, withs, {}};
+    m.bases[kOperandRegister] = reinterpret_cast<const char*>(regs);
+    m.bases[kOperandConstant] = reinterpret_cast<const char*>(program.constants.data());
+    // Local operand offsets count whole variable records from the first one's value.
+    if (!c.code->local_slots().empty())
+        m.bases[kOperandLocal] = reinterpret_cast<const char*>(&c.locals->value);
+    m.reread_arguments();
     const RInstruction* const code = program.code.data();
     const RInstruction* pc = code;
     for (;;) {
@@ -997,8 +1001,8 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             const RValue* l = fetch(m, i.b);
             const RValue* r = fetch(m, i.c);
             double d;
-            if (l && r && l->is_real() && r->is_real() &&
-                binary_reals(i.aux, l->real(), r->real(), d)) [[likely]] {
+            if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d))
+                [[likely]] {
                 regs[i.a].reset_real(d);
                 break;
             }
@@ -1007,9 +1011,11 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         }
         case OP_CALL_BUILTIN:
             if (!call_builtin(i, c, regs)) return false;
+            m.reread_arguments();
             break;
         case OP_CALL_CODE:
             if (!call_code_function(i, c, regs)) return false;
+            m.reread_arguments();
             break;
         case OP_SET_LOCAL:
             if (!set_local(m, i)) return false;
@@ -1021,7 +1027,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             // Only a real stored over an existing element is done here; anything that could
             // fail or grow the array goes the general way, which checks in the usual order.
             const RValue* v = fetch(m, i.a);
-            if (v && v->is_real() && i.element != kNoElementShortcut) [[likely]] {
+            if (v->is_real() && i.element != kNoElementShortcut) [[likely]] {
                 if (RValue* e = element_shortcut(m, i, i.node->child(0), i.b)) {
                     double d;
                     if (i.aux == 0) {
@@ -1051,7 +1057,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         case OP_JUMP_UNLESS: {
             const RValue* v = fetch(m, i.b);
             double d;
-            if (v && v->is_real()) [[likely]] {
+            if (v->is_real()) [[likely]] {
                 d = v->real();
             } else if (!condition_general(m, i, d)) {
                 return false;
@@ -1062,7 +1068,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         case OP_JUMP_IF: {
             const RValue* v = fetch(m, i.b);
             double d;
-            if (v && v->is_real()) [[likely]] {
+            if (v->is_real()) [[likely]] {
                 d = v->real();
             } else if (!condition_general(m, i, d)) {
                 return false;
@@ -1172,8 +1178,10 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
     }
     const RRegisterCode& program = code.register_code();
     FrameArray<RVariable, 6> locals(code.local_slots().size());
-    for (size_t i = 0; i < code.local_slots().size(); ++i)
+    for (size_t i = 0; i < code.local_slots().size(); ++i) {
         locals.data()[i].id = -1; // not yet written
+        locals.data()[i].value = RValue::unwritten_local();
+    }
     FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
     FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
     Context c{self, other, &code, &result, locals.data(), nullptr};

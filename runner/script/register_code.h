@@ -81,15 +81,21 @@ constexpr uint8_t kInExpression = 16;
 // An OP_LOOP_COMPARE whose turn an OP_LOOP_TURN before its operands counted already.
 constexpr uint8_t kTurnCounted = 32;
 
-// Operands: the kind in the low two bits, the index above.
+// Operands: the kind in the low two bits, above them the byte offset of the value from the
+// start of its kind's array (registers, constants and arguments are values; a local's value
+// sits inside its variable record). The executor keeps one base address per kind, so reading
+// an operand is a mask, a load of the base and an add, whatever its kind.
 enum OperandKind : int32_t {
     kOperandRegister = 0,
     kOperandConstant = 1,
     kOperandLocal = 2,
     kOperandArgument = 3, // argumentN of the running code
 };
+constexpr int32_t kOperandKindMask = 3;
+constexpr int32_t kOperandKindBits = 2;
 inline int32_t make_operand(OperandKind kind, int32_t index) {
-    return index * 4 + kind;
+    const int32_t stride = kind == kOperandLocal ? sizeof(RVariable) : sizeof(RValue);
+    return (index * stride) << kOperandKindBits | kind;
 }
 
 constexpr int32_t kNoElementShortcut = -1;

@@ -61,6 +61,16 @@ class RValue {
     }
     ~RValue() { drop(); }
 
+    // The mark of a local variable not yet written, which only the executor's frame holds: a
+    // string kind without text, so that every real fast path refuses it and the slow path
+    // reads the variable the general way (an error, or the real 0).
+    static RValue unwritten_local() {
+        RValue v;
+        v.m_bits = kUnwrittenBits;
+        return v;
+    }
+    bool is_unwritten_local() const { return m_bits == kUnwrittenBits; }
+
     Kind kind() const { return static_cast<Kind>(m_bits & kKindBit); }
     bool is_real() const { return (m_bits & kKindBit) == 0; }
     bool is_string() const { return (m_bits & kKindBit) != 0; }
@@ -114,8 +124,12 @@ class RValue {
 
   private:
     static constexpr uintptr_t kKindBit = 1;
+    // Bodies are aligned to 8 bytes, so the next bit is free for the unwritten mark.
+    static constexpr uintptr_t kUnwrittenBit = 2;
+    static constexpr uintptr_t kUnwrittenBits = kUnwrittenBit | kKindBit;
+    static constexpr uintptr_t kTagBits = kUnwrittenBits;
 
-    RStringBody* body() const { return reinterpret_cast<RStringBody*>(m_bits & ~kKindBit); }
+    RStringBody* body() const { return reinterpret_cast<RStringBody*>(m_bits & ~kTagBits); }
     void drop() {
         if (RStringBody* b = body())
             if (--b->refs == 0) release_body(b);
@@ -127,7 +141,7 @@ class RValue {
     static void release_body(RStringBody* b);
 
     double m_real = 0.0;
-    uintptr_t m_bits = 0; // RStringBody* | kind
+    uintptr_t m_bits = 0; // RStringBody* | unwritten mark | kind
 };
 
 // Integers of the language: the nearest integer, halves to the even neighbour. Values below

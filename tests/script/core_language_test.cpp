@@ -186,6 +186,19 @@ TEST(script_core_language, LocalLoopsAndArrays) {
         {"var a, i; i = -0.4; a[i] = 3; show_debug_message(a)", OUT, "3"},
         {"var a, i; i = 2.5; a[i] = 1; show_debug_message(a[2])", OUT, "1"},
         {"var a, i; i = -1; x = a[i]", RUN, "Negative array index"},
+        // A local not yet written, in every place an operand can stand, is reported by name;
+        // one written only as an array reads its scalar as 0.
+        {"var a; x = a + 1", RUN, "Unknown variable a"},
+        {"var a; x = 1 - a", RUN, "Unknown variable a"},
+        {"var a; if (a) x = 1", RUN, "Unknown variable a"},
+        {"var a; while (a < 3) x = 1", RUN, "Unknown variable a"},
+        {"var a, b; b[a] = 1", RUN, "Unknown variable a"},
+        {"var a, b; b[1] = 1; x = b[a]", RUN, "Unknown variable a"},
+        {"var a, b; b = a", RUN, "Unknown variable a"},
+        {"var a; repeat (a) x = 1", RUN, "Unknown variable a"},
+        {"var a; x = string_length(a)", RUN, "Unknown variable a"},
+        {"var a; a[2] = 1; show_debug_message(a + a[2])", OUT, "1"},
+        {"var a; a[2] = \"s\"; a += 4; show_debug_message(a)", OUT, "4"},
         // Counting loops (local against a leaf, moved by a leaf): values that change kind or
         // go missing mid-loop end as the general statements would.
         {"var i, n; n = 0; for (i = 0; i < 3; i += 1) { n += 1; if (n == 2) i = \"s\" }", RUN,
