@@ -1121,6 +1121,9 @@ void present(Rect source, Rect destination, int window_width, int window_height,
             use_window_back(true, false);
         }
     }
+    // A single-buffered window's swap does not hand the frame to the driver, and a driver
+    // that renders lazily would keep every frame's commands queued: the frame is sent here.
+    if (s.in_window) glFlush();
     s.frame_draw_calls = s.draw_calls;
     s.draw_calls = 0;
 }

@@ -274,6 +274,7 @@
     X(L, epoxy_glEnable)                                                                           \
     X(L, epoxy_glEnableVertexAttribArray)                                                          \
     X(L, epoxy_glFinish)                                                                           \
+    X(L, epoxy_glFlush)                                                                            \
     X(L, epoxy_glFramebufferRenderbuffer)                                                          \
     X(L, epoxy_glFramebufferTexture2D)                                                             \
     X(L, epoxy_glFrontFace)                                                                        \
