@@ -124,6 +124,7 @@ double run_floor(platform::Window& window, const CBitmap32& image,
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
         window.swap();
+        glFlush(); // as the engine's present does: a single-buffered window's swap sends nothing
     }
     glFinish();
     double per_frame = seconds_since(start) / frames;
