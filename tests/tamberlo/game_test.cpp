@@ -317,6 +317,7 @@ TEST(tamberlo_programs, ProjectErrorsNameFileAndField) {
         {R"({"settings": {"loading_alpha": 256}})",
          "game.json: settings.loading_alpha: must be from 0 to 255"},
         {R"({"game_id": 1,})", "game.json: line 1, column 15: syntax error"},
+        {R"({"game_id": 5e888})", "game.json: number overflow parsing '5e888'"},
         {R"([1, 2])", "game.json: (top level): must be an object"},
     };
     for (const Case& c : cases) {

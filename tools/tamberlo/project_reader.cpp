@@ -242,11 +242,16 @@ bool read_project(const std::string& folder, RGameProject& project, std::string&
                     : "the project folder " + folder + " " + unreadable_reason(folder);
         return false;
     }
+    json document;
     try {
-        read_game_json(json::parse(text->begin(), text->end()), folder, project);
-        return true;
-    } catch (const json::parse_error& e) {
+        document = json::parse(text->begin(), text->end());
+    } catch (const json::exception& e) { // bad syntax, or a number too large for a double
         error = file + ": " + project_files::json_syntax_error(e);
+        return false;
+    }
+    try {
+        read_game_json(document, folder, project);
+        return true;
     } catch (const ProjectError& e) {
         error = file + ": " + e.field + ": " + e.what;
     }
