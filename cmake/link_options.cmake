@@ -41,9 +41,11 @@ add_link_options(-Wl,--as-needed)
 # link_for_quick_start(TARGET): the C++ runtime goes into the program itself rather than being
 # loaded beside it: its shared library alone needed some three thousand symbol lookups at every
 # start. Libraries the program opens later that use the C++ runtime (OpenAL, the GL driver,
-# the browser plug-in library) load their own copy; no C++ object crosses between them, only
-# C calls. Sanitizer and fuzzing
-# builds keep the shared runtime their tools expect.
+# the browser plug-in library, the video module) load the shared one. Only C calls cross to
+# the outside libraries; the video module, built here with the same compiler, also passes
+# standard strings and vectors, whose layout both copies share and whose memory both take
+# from the C library's allocator. Sanitizer and fuzzing builds keep the shared runtime their
+# tools expect.
 function(link_for_quick_start target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT RUNNER_SANITIZE AND NOT RUNNER_FUZZ)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)

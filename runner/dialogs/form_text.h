@@ -15,6 +15,11 @@ struct RFormTextStyle {
     bool bold = false, italic = false;
 };
 
+// The style of a game's font style number: 0 normal, 1 bold, 2 italic, 3 bold italic.
+inline RFormTextStyle form_text_style(int font_style) {
+    return {(font_style & 1) != 0, (font_style & 2) != 0};
+}
+
 // Draws `text` from `at` (its top left) in lines `pixels` high, broken at `wrap` pixels when
 // that is positive.
 void draw_form_text(ImDrawList* draw, float pixels, ImVec2 at, ImU32 colour, std::string_view text,

@@ -45,8 +45,7 @@ void draw_label(ImDrawList* draw, const RHighScoreLook& look, ImVec2 at, ImU32 c
                 const std::string& text, float right = 0) {
     const float size = pixel_size(look.font_size);
     if (right > 0) at.x = right - ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.c_str()).x;
-    draw_form_text(draw, size, at, c, text,
-                   {(look.font_style & 1) != 0, (look.font_style & 2) != 0});
+    draw_form_text(draw, size, at, c, text, form_text_style(look.font_style));
 }
 
 struct ShowState {

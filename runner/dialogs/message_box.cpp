@@ -48,13 +48,9 @@ float font_size(const RMessageFont& font) {
     return ImGui::GetFontSize() * float(font.size) / kDefaultFontSize;
 }
 
-RFormTextStyle text_style(const RMessageFont& font) {
-    return {(font.style & 1) != 0, (font.style & 2) != 0};
-}
-
 void draw_text(ImDrawList* draw, const RMessageFont& font, ImVec2 at, ImU32 c, const char* text,
                float wrap = 0) {
-    draw_form_text(draw, font_size(font), at, c, text, text_style(font), wrap);
+    draw_form_text(draw, font_size(font), at, c, text, form_text_style(font.style), wrap);
 }
 
 ImVec2 text_size(const RMessageFont& font, const std::string& text, float wrap = -1) {
@@ -146,7 +142,7 @@ void draw_input(RMessageBox& box, const RMessageLook& look, const BoxLayout& l, 
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const int first_vertex = draw->VtxBuffer.Size;
     platform::forms::input_line("##input", &box.typed, true);
-    if (text_style(look.input_font).italic)
+    if (form_text_style(look.input_font.style).italic)
         lean_glyphs(draw, first_vertex,
                     ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y,
                     ImGui::GetFontSize());
