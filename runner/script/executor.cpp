@@ -341,6 +341,8 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
+bool execute(CInstance* self, CInstance* other, CCode& code, RValue& result);
+
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
 // call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
 // 0, as handlers may look past the arguments they were given and a script reads the arguments
@@ -378,14 +380,15 @@ class ArgumentFrame {
 
 // Runs code with the frame's block as argument0..: the block becomes the running arguments
 // for the call, so nothing of the caller's is copied aside.
-bool run_with_arguments(CCode& code, CInstance* self, CInstance* other, RValue& result,
-                        ArgumentFrame& frame) {
+[[gnu::always_inline]] inline bool run_with_arguments(CCode& code, CInstance* self,
+                                                      CInstance* other, RValue& result,
+                                                      ArgumentFrame& frame) {
     ScriptArguments& arguments = script_state().arguments;
     RValue* const caller = arguments.current;
     const int caller_written = arguments.written_end;
     arguments.current = frame.args();
     arguments.written_end = 0;
-    const bool ok = execute_code(self, other, code, result);
+    const bool ok = execute(self, other, code, result);
     // The state may have been replaced during the call (a game restarted or loaded), and with
     // it the record of what the callee wrote: then every slot may be stale.
     frame.also_used(arguments.current == frame.args() ? arguments.written_end
@@ -410,21 +413,30 @@ bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, R
     return run_with_arguments(code, self, other, result, frame);
 }
 
-// Script `index` with its arguments in the frame; the error names the script.
-bool call_script_with_block(int index, CInstance* self, CInstance* other, RValue& result,
-                            ArgumentFrame& frame) {
+[[gnu::noinline, gnu::cold]] bool missing_script() {
+    clear_compile_error();
+    compile_error("", false, 0, "Trying to execute non-existing script.");
+    return false;
+}
+
+// The name is looked up only on failure: building it on every call would cost an allocation.
+[[gnu::noinline, gnu::cold]] bool failed_in_script(int index) {
     const RScriptHooks& h = script_hooks();
-    CCode* code = h.code ? h.code(index) : nullptr;
-    if (!code) [[unlikely]] {
-        clear_compile_error();
-        compile_error("", false, 0, "Trying to execute non-existing script.");
-        return false;
-    }
-    if (run_with_arguments(*code, self, other, result, frame)) [[likely]]
-        return true;
-    // The name is looked up only now: building it on every call would cost an allocation.
     prefix_compile_error("In script " + (h.name ? h.name(index) : std::string()) + ":\r");
     return false;
+}
+
+// Script `index` with its arguments in the frame; the error names the script.
+[[gnu::always_inline]] inline bool call_script_with_block(int index, CInstance* self,
+                                                          CInstance* other, RValue& result,
+                                                          ArgumentFrame& frame) {
+    const RScriptHooks& h = script_hooks();
+    CCode* code = h.code ? h.code(index) : nullptr;
+    if (!code) [[unlikely]]
+        return missing_script();
+    if (run_with_arguments(*code, self, other, result, frame)) [[likely]]
+        return true;
+    return failed_in_script(index);
 }
 
 bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int argc) {
@@ -1207,13 +1219,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
 
 #undef REAL_OPERATOR
 
-} // namespace
-
-bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
-    // Every execution starts without an error; clearing one that is not there would cost more
-    // than the check on every call.
-    if (script_state().errors.compile_error) [[unlikely]]
-        clear_compile_error();
+// Code that is neither compiled nor runnable the usual way: a constant, or no instance.
+[[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,
+                                                  RValue& result) {
     if (!code.compiled()) {
         code.error(0, "Internal Error: Executing non-compiled code.");
         return false;
@@ -1222,10 +1230,21 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
         result = code.constant();
         return true;
     }
-    if (!self || !other) {
-        code.error(0, "Internal Error: Executing code for nil instance.");
-        return false;
-    }
+    code.error(0, "Internal Error: Executing code for nil instance.");
+    return false;
+}
+
+// Runs code: its frame (locals, registers, `with` states) and the executor loop over it. Inline
+// into execute_code and the script call, so that a call passes through as few functions as
+// possible.
+[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
+                                           RValue& result) {
+    // Every execution starts without an error; clearing one that is not there would cost more
+    // than the check on every call.
+    if (script_state().errors.compile_error) [[unlikely]]
+        clear_compile_error();
+    if (!code.compiled() || code.kind() == CCode::kConstant || !self || !other) [[unlikely]]
+        return execute_unusual(self, other, code, result);
     const RRegisterCode& program = code.register_code();
     FrameArray<RVariable, 6> locals(code.local_slots().size());
     for (size_t i = 0; i < code.local_slots().size(); ++i) {
@@ -1236,6 +1255,12 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
     FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
     Context c{self, other, &code, &result, locals.data(), nullptr};
     return run_register_code(c, program, registers.data(), withs.data());
+}
+
+} // namespace
+
+bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
+    return execute(self, other, code, result);
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
