@@ -115,6 +115,62 @@ template <class T, size_t N> class FrameArray {
     size_t m_count;
 };
 
+// The registers of one execution, a window of a stack kept across executions in chunks that
+// never move (running frames point into them). Between executions every free register is the
+// real 0, so a window needs no building; when it ends it puts the registers it used back to the
+// real 0, which also lets go of their strings. Process-wide like the script arguments: scripts
+// run on one thread. Scratch memory rather than state: between executions it holds only zeros,
+// so there is nothing here for ScriptState::reset() to undo.
+class RegisterWindow {
+  public:
+    explicit RegisterWindow(int count)
+        : m_count(count), m_free(s_free), m_end(s_end), m_chunk(s_chunk) {
+        if (s_end - s_free < count) [[unlikely]]
+            next_chunk(count);
+        m_registers = s_free;
+        s_free += count;
+    }
+    ~RegisterWindow() {
+        for (int i = 0; i < m_count; ++i)
+            m_registers[i].reset_real(0);
+        s_free = m_free;
+        s_end = m_end;
+        s_chunk = m_chunk;
+    }
+    RegisterWindow(const RegisterWindow&) = delete;
+    RegisterWindow& operator=(const RegisterWindow&) = delete;
+    RValue* data() { return m_registers; }
+
+  private:
+    static constexpr size_t kChunkRegisters = 4096;
+    struct Chunk {
+        std::unique_ptr<RValue[]> registers;
+        size_t size;
+    };
+    // Moves on to the chunk after the one in use; chunks past it hold no running window, so
+    // one too small for the count is replaced.
+    [[gnu::noinline]] static void next_chunk(int count) {
+        const size_t next = s_end ? s_chunk + 1 : 0;
+        const size_t size = std::max(static_cast<size_t>(count), kChunkRegisters);
+        if (next == s_chunks.size())
+            s_chunks.push_back(Chunk{std::make_unique<RValue[]>(size), size});
+        else if (s_chunks[next].size < static_cast<size_t>(count))
+            s_chunks[next] = Chunk{std::make_unique<RValue[]>(size), size};
+        s_chunk = next;
+        s_free = s_chunks[next].registers.get();
+        s_end = s_free + s_chunks[next].size;
+    }
+    static inline std::vector<Chunk> s_chunks;
+    static inline size_t s_chunk = 0;
+    static inline RValue* s_free = nullptr;
+    static inline RValue* s_end = nullptr;
+    RValue* m_registers;
+    int m_count;
+    RValue* m_free;
+    RValue* m_end;
+    size_t m_chunk;
+};
+
 bool fail(Context& c, int position, std::string_view message) {
     c.code->error(position, message);
     return false;
@@ -398,11 +454,12 @@ class ArgumentFrame {
     return ok;
 }
 
-// Moves count values into the frame's block.
+// Moves count values into the frame's block. Its slots are fresh reals, which hold nothing
+// to let go of, so each value is built over its slot.
 void fill_arguments(ArgumentFrame& frame, RValue* values, int count) {
     RValue* args = frame.args();
     for (int i = 0; i < count; ++i)
-        args[i] = std::move(values[i]);
+        new (&args[i]) RValue(std::move(values[i]));
 }
 
 // Code with count values given in an array (moved from there) as its arguments.
@@ -1246,12 +1303,13 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
     if (!code.compiled() || code.kind() == CCode::kConstant || !self || !other) [[unlikely]]
         return execute_unusual(self, other, code, result);
     const RRegisterCode& program = code.register_code();
-    FrameArray<RVariable, 6> locals(code.local_slots().size());
-    for (size_t i = 0; i < code.local_slots().size(); ++i) {
+    const size_t local_count = code.local_slots().size();
+    FrameArray<RVariable, 6> locals(local_count);
+    for (size_t i = 0; i < local_count; ++i) {
         locals.data()[i].id = -1; // not yet written
         locals.data()[i].value = RValue::unwritten_local();
     }
-    FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
+    RegisterWindow registers(program.registers);
     FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
     Context c{self, other, &code, &result, locals.data(), nullptr};
     return run_register_code(c, program, registers.data(), withs.data());
