@@ -397,7 +397,9 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
-bool execute(CInstance* self, CInstance* other, CCode& code, RValue& result);
+// Runs code in a frame of its own (defined with the executor loop below).
+[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
+                                           RValue& result);
 
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
 // call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
