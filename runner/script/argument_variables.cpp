@@ -27,7 +27,7 @@ bool read_argument_array(CInstance*, int index, RValue& out) {
 }
 
 bool write_argument_array(CInstance*, int index, const RValue& v) {
-    script_arguments()[argument_slot(index)] = v;
+    script_state().arguments.written(argument_slot(index)) = v;
     return true;
 }
 
@@ -37,7 +37,7 @@ template <int N> bool read_argument(CInstance*, int, RValue& out) {
     return true;
 }
 template <int N> bool write_argument(CInstance*, int, const RValue& v) {
-    script_arguments()[N] = v;
+    script_state().arguments.written(N) = v;
     return true;
 }
 

@@ -12,6 +12,10 @@ constexpr int kScriptArgumentCount = 16;
 struct ScriptArguments {
     RValue values[kScriptArgumentCount]; // argument0 .. argument15, each the real 0 at start
     RValue* current = values;            // the arguments of the running code
+    // One past the highest argument written through `written` in the current block since it
+    // became current: a call's block is handed back with every slot the real 0, and this tells
+    // the call which slots past the arguments it passed need clearing.
+    int written_end = 0;
     bool relative = false; // 1 while an action given as relative runs (set by the action runner)
 
     ScriptArguments() = default;
@@ -20,8 +24,15 @@ struct ScriptArguments {
         for (int i = 0; i < kScriptArgumentCount; ++i)
             values[i] = other.current[i];
         current = values;
+        written_end = 0;
         relative = other.relative;
         return *this;
+    }
+
+    // argumentN (0 <= n < 16) of the running code, to be changed.
+    RValue& written(int n) {
+        if (n >= written_end) written_end = n + 1;
+        return current[n];
     }
 };
 

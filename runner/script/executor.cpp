@@ -10,6 +10,8 @@
 #include "runner/script/variables.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,31 +23,53 @@
 #include <utility>
 #include <vector>
 
+// Where the main thread's stack starts: recorded by the dynamic loader at start-up.
+extern "C" void* __libc_stack_end;
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Limits
 
-// Calls nest through the C++ stack (a script call runs the callee's tree inside the caller's
-// evaluation). Rather than guess a depth, every call checks how much stack is left and fails
-// cleanly while a reserve remains for the deepest tree a single code object may have.
+// Calls nest through the C++ stack (a script call runs the callee's code inside the caller's
+// executor loop). Rather than guess a depth, every call checks how much stack is left and fails
+// cleanly while a reserve remains for the deepest code a single code object may run.
+//
+// The main thread's stack grows on demand up to the stack size limit from where the process
+// started; asking the thread library for its bounds would read the memory map, which costs more
+// than a short script. Other threads have fixed stacks whose bounds the library knows.
 uintptr_t compute_stack_limit() {
-    pthread_attr_t attr;
-    void* base = nullptr;
+    uintptr_t top = 0;
     size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-    pthread_attr_getstack(&attr, &base, &size);
-    pthread_attr_destroy(&attr);
-    size_t reserve = std::max<size_t>(size / 4, size_t(1) << 20);
-    if (size <= reserve) return 0;
-    return reinterpret_cast<uintptr_t>(base) + reserve;
+    if (gettid() == getpid()) {
+        constexpr size_t kUnlimitedAssumed = size_t(8) << 20;
+        rlimit limit{};
+        size = getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                   ? static_cast<size_t>(limit.rlim_cur)
+                   : kUnlimitedAssumed;
+        // The start of the process's stack (the loader's record) or, failing that, this
+        // frame: what callers above it use stays inside the reserve.
+        top = std::max(reinterpret_cast<uintptr_t>(__libc_stack_end),
+                       reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    } else {
+        pthread_attr_t attr;
+        void* base = nullptr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+        pthread_attr_getstack(&attr, &base, &size);
+        pthread_attr_destroy(&attr);
+        top = reinterpret_cast<uintptr_t>(base) + size;
+    }
+    const size_t reserve = std::max<size_t>(size / 4, size_t(1) << 20);
+    if (size <= reserve || top < size) return 0;
+    return top - size + reserve;
 }
 
 // Constant-initialised, so reading it costs no per-thread set-up check on every call.
 constinit thread_local uintptr_t t_stack_limit = UINTPTR_MAX; // not yet computed
 
-bool stack_exhausted() {
-    if (t_stack_limit == UINTPTR_MAX) t_stack_limit = compute_stack_limit();
+[[gnu::always_inline]] inline bool stack_exhausted() {
+    if (t_stack_limit == UINTPTR_MAX) [[unlikely]]
+        t_stack_limit = compute_stack_limit();
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit;
 }
 
@@ -89,6 +113,62 @@ template <class T, size_t N> class FrameArray {
     std::unique_ptr<T[]> m_heap;
     T* m_items;
     size_t m_count;
+};
+
+// The registers of one execution, a window of a stack kept across executions in chunks that
+// never move (running frames point into them). Between executions every free register is the
+// real 0, so a window needs no building; when it ends it puts the registers it used back to the
+// real 0, which also lets go of their strings. Process-wide like the script arguments: scripts
+// run on one thread. Scratch memory rather than state: between executions it holds only zeros,
+// so there is nothing here for ScriptState::reset() to undo.
+class RegisterWindow {
+  public:
+    explicit RegisterWindow(int count)
+        : m_count(count), m_free(s_free), m_end(s_end), m_chunk(s_chunk) {
+        if (s_end - s_free < count) [[unlikely]]
+            next_chunk(count);
+        m_registers = s_free;
+        s_free += count;
+    }
+    ~RegisterWindow() {
+        for (int i = 0; i < m_count; ++i)
+            m_registers[i].reset_real(0);
+        s_free = m_free;
+        s_end = m_end;
+        s_chunk = m_chunk;
+    }
+    RegisterWindow(const RegisterWindow&) = delete;
+    RegisterWindow& operator=(const RegisterWindow&) = delete;
+    RValue* data() { return m_registers; }
+
+  private:
+    static constexpr size_t kChunkRegisters = 4096;
+    struct Chunk {
+        std::unique_ptr<RValue[]> registers;
+        size_t size;
+    };
+    // Moves on to the chunk after the one in use; chunks past it hold no running window, so
+    // one too small for the count is replaced.
+    [[gnu::noinline]] static void next_chunk(int count) {
+        const size_t next = s_end ? s_chunk + 1 : 0;
+        const size_t size = std::max(static_cast<size_t>(count), kChunkRegisters);
+        if (next == s_chunks.size())
+            s_chunks.push_back(Chunk{std::make_unique<RValue[]>(size), size});
+        else if (s_chunks[next].size < static_cast<size_t>(count))
+            s_chunks[next] = Chunk{std::make_unique<RValue[]>(size), size};
+        s_chunk = next;
+        s_free = s_chunks[next].registers.get();
+        s_end = s_free + s_chunks[next].size;
+    }
+    static inline std::vector<Chunk> s_chunks;
+    static inline size_t s_chunk = 0;
+    static inline RValue* s_free = nullptr;
+    static inline RValue* s_end = nullptr;
+    RValue* m_registers;
+    int m_count;
+    RValue* m_free;
+    RValue* m_end;
+    size_t m_chunk;
 };
 
 bool fail(Context& c, int position, std::string_view message) {
@@ -317,18 +397,23 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
+// Runs code in a frame of its own (defined with the executor loop below).
+[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
+                                           RValue& result);
+
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
 // call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
 // 0, as handlers may look past the arguments they were given and a script reads the arguments
-// it was not given as 0): a call clears the slots it may have changed when it ends.
-// Process-wide like the script arguments: scripts run on one thread. Scratch memory rather
-// than state: between calls every block holds only zeros, so there is nothing here for
+// it was not given as 0): a call clears the slots it filled and those its callee wrote when it
+// ends. Process-wide like the script arguments: scripts run on one thread. Scratch memory
+// rather than state: between calls every block holds only zeros, so there is nothing here for
 // ScriptState::reset() to undo.
 class ArgumentFrame {
   public:
-    // `used`: the slots the call may change (a script may write any of its arguments).
+    // `used`: the slots the caller fills.
     explicit ArgumentFrame(int used) : m_used(used) {
-        if (s_depth == s_blocks.size()) s_blocks.push_back(std::make_unique<Block>());
+        if (s_depth == s_blocks.size()) [[unlikely]]
+            s_blocks.push_back(std::make_unique<Block>());
         m_args = s_blocks[s_depth++]->data();
     }
     ~ArgumentFrame() {
@@ -339,6 +424,8 @@ class ArgumentFrame {
     ArgumentFrame(const ArgumentFrame&) = delete;
     ArgumentFrame& operator=(const ArgumentFrame&) = delete;
     RValue* args() { return m_args; }
+    // Slots below `end` were changed too.
+    void also_used(int end) { m_used = std::max(m_used, end); }
 
   private:
     static_assert(kMaxArguments >= kScriptArgumentCount);
@@ -349,41 +436,66 @@ class ArgumentFrame {
     int m_used;
 };
 
-// Runs code with a fresh argument block (its first values given) as argument0..: the block
-// becomes the running arguments for the call, so nothing of the caller's is copied aside.
-bool run_with_arguments(CCode& code, CInstance* self, CInstance* other, RValue& result,
-                        RValue* block) {
-    RValue*& current = script_state().arguments.current;
-    RValue* const caller = current;
-    current = block;
-    const bool ok = execute_code(self, other, code, result);
-    current = caller;
+// Runs code with the frame's block as argument0..: the block becomes the running arguments
+// for the call, so nothing of the caller's is copied aside.
+[[gnu::always_inline]] inline bool run_with_arguments(CCode& code, CInstance* self,
+                                                      CInstance* other, RValue& result,
+                                                      ArgumentFrame& frame) {
+    ScriptArguments& arguments = script_state().arguments;
+    RValue* const caller = arguments.current;
+    const int caller_written = arguments.written_end;
+    arguments.current = frame.args();
+    arguments.written_end = 0;
+    const bool ok = execute(self, other, code, result);
+    // The state may have been replaced during the call (a game restarted or loaded), and with
+    // it the record of what the callee wrote: then every slot may be stale.
+    frame.also_used(arguments.current == frame.args() ? arguments.written_end
+                                                      : kScriptArgumentCount);
+    arguments.current = caller;
+    arguments.written_end = caller_written;
     return ok;
 }
 
-// The same for values given in an array of count values (moved from there).
-bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, RValue* args,
-               int count) {
-    ArgumentFrame frame(kScriptArgumentCount);
+// Moves count values into the frame's block. Its slots are fresh reals, which hold nothing
+// to let go of, so each value is built over its slot.
+void fill_arguments(ArgumentFrame& frame, RValue* values, int count) {
+    RValue* args = frame.args();
     for (int i = 0; i < count; ++i)
-        frame.args()[i] = std::move(args[i]);
-    return run_with_arguments(code, self, other, result, frame.args());
+        new (&args[i]) RValue(std::move(values[i]));
 }
 
-// Script `index` with its arguments in a fresh block; the error names the script.
-bool call_script_with_block(int index, CInstance* self, CInstance* other, RValue& result,
-                            RValue* block) {
+// Code with count values given in an array (moved from there) as its arguments.
+bool call_code(CCode& code, CInstance* self, CInstance* other, RValue& result, RValue* args,
+               int count) {
+    ArgumentFrame frame(count);
+    fill_arguments(frame, args, count);
+    return run_with_arguments(code, self, other, result, frame);
+}
+
+[[gnu::noinline, gnu::cold]] bool missing_script() {
+    clear_compile_error();
+    compile_error("", false, 0, "Trying to execute non-existing script.");
+    return false;
+}
+
+// The name is looked up only on failure: building it on every call would cost an allocation.
+[[gnu::noinline, gnu::cold]] bool failed_in_script(int index) {
     const RScriptHooks& h = script_hooks();
-    CCode* code = h.code ? h.code(index) : nullptr;
-    if (!code) {
-        clear_compile_error();
-        compile_error("", false, 0, "Trying to execute non-existing script.");
-        return false;
-    }
-    if (run_with_arguments(*code, self, other, result, block)) return true;
-    // The name is looked up only now: building it on every call would cost an allocation.
     prefix_compile_error("In script " + (h.name ? h.name(index) : std::string()) + ":\r");
     return false;
+}
+
+// Script `index` with its arguments in the frame; the error names the script.
+[[gnu::always_inline]] inline bool call_script_with_block(int index, CInstance* self,
+                                                          CInstance* other, RValue& result,
+                                                          ArgumentFrame& frame) {
+    const RScriptHooks& h = script_hooks();
+    CCode* code = h.code ? h.code(index) : nullptr;
+    if (!code) [[unlikely]]
+        return missing_script();
+    if (run_with_arguments(*code, self, other, result, frame)) [[likely]]
+        return true;
+    return failed_in_script(index);
 }
 
 bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int argc) {
@@ -401,9 +513,11 @@ bool call_extension(const RToken* n, Context& c, RValue& out, RValue* args, int 
 }
 
 // Every call costs a step and checks the stack before it runs.
-bool call_allowed(Context& c, const RToken* n) {
-    if (out_of_steps(c, n->position)) return false;
-    if (stack_exhausted()) return fail(c, n->position, "Calls nested too deeply.");
+[[gnu::always_inline]] inline bool call_allowed(Context& c, const RToken* n) {
+    if (out_of_steps(c, n->position)) [[unlikely]]
+        return false;
+    if (stack_exhausted()) [[unlikely]]
+        return fail(c, n->position, "Calls nested too deeply.");
     return true;
 }
 
@@ -412,13 +526,20 @@ bool call_allowed(Context& c, const RToken* n) {
 bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
     if (!call_allowed(c, i.node)) return false;
     ArgumentFrame frame(i.aux);
-    RValue* args = frame.args();
-    for (int k = 0; k < i.aux; ++k)
-        args[k] = std::move(regs[i.b + k]);
+    fill_arguments(frame, regs + i.b, i.aux);
     RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
     out = RValue();
-    i.handler(c.self, c.other, i.aux, out, args);
+    i.handler(c.self, c.other, i.aux, out, frame.args());
     return true;
+}
+
+// An extension function, its arguments moved from the registers into a fresh array.
+[[gnu::noinline]] bool call_extension_function(const RInstruction& i, Context& c, RValue* regs,
+                                               RValue& out) {
+    ArgumentFrame frame(i.aux);
+    fill_arguments(frame, regs + i.b, i.aux);
+    if (i.a != kResultSlot) out = RValue();
+    return call_extension(i.node, c, out, frame.args(), i.aux);
 }
 
 // A script or an extension function. Called as a statement it writes the code's own result
@@ -427,15 +548,12 @@ bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
 [[gnu::noinline]] bool call_code_function(const RInstruction& i, Context& c, RValue* regs) {
     if (!call_allowed(c, i.node)) return false;
     const int f = i.node->code;
-    const bool script = f < kExtensionFunctionBase;
-    ArgumentFrame frame(script ? kScriptArgumentCount : i.aux);
-    RValue* args = frame.args();
-    for (int k = 0; k < i.aux; ++k)
-        args[k] = std::move(regs[i.b + k]);
     RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
+    if (f >= kExtensionFunctionBase) return call_extension_function(i, c, regs, out);
+    ArgumentFrame frame(i.aux);
+    fill_arguments(frame, regs + i.b, i.aux);
     if (i.a != kResultSlot) out = RValue();
-    if (script) return call_script_with_block(f - kScriptFunctionBase, c.self, c.other, out, args);
-    return call_extension(i.node, c, out, args, i.aux);
+    return call_script_with_block(f - kScriptFunctionBase, c.self, c.other, out, frame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -873,7 +991,7 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     RValue tmp;
     const RValue* value = assigned_value(m, i, tmp);
     if (!value) return false;
-    RValue& arg = script_arguments()[i.a];
+    RValue& arg = script_state().arguments.written(i.a);
     if (i.aux && !apply_compound(m.c, i.node->position, i.aux, arg, *value)) return false;
     if (!i.aux) arg = *value;
     if (i.flags & kWritesResult) *m.c.result = arg;
@@ -1160,10 +1278,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
 
 #undef REAL_OPERATOR
 
-} // namespace
-
-bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
-    clear_compile_error();
+// Code that is neither compiled nor runnable the usual way: a constant, or no instance.
+[[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,
+                                                  RValue& result) {
     if (!code.compiled()) {
         code.error(0, "Internal Error: Executing non-compiled code.");
         return false;
@@ -1172,28 +1289,45 @@ bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result
         result = code.constant();
         return true;
     }
-    if (!self || !other) {
-        code.error(0, "Internal Error: Executing code for nil instance.");
-        return false;
-    }
+    code.error(0, "Internal Error: Executing code for nil instance.");
+    return false;
+}
+
+// Runs code: its frame (locals, registers, `with` states) and the executor loop over it. Inline
+// into execute_code and the script call, so that a call passes through as few functions as
+// possible.
+[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
+                                           RValue& result) {
+    // Every execution starts without an error; clearing one that is not there would cost more
+    // than the check on every call.
+    if (script_state().errors.compile_error) [[unlikely]]
+        clear_compile_error();
+    if (!code.compiled() || code.kind() == CCode::kConstant || !self || !other) [[unlikely]]
+        return execute_unusual(self, other, code, result);
     const RRegisterCode& program = code.register_code();
-    FrameArray<RVariable, 6> locals(code.local_slots().size());
-    for (size_t i = 0; i < code.local_slots().size(); ++i) {
+    const size_t local_count = code.local_slots().size();
+    FrameArray<RVariable, 6> locals(local_count);
+    for (size_t i = 0; i < local_count; ++i) {
         locals.data()[i].id = -1; // not yet written
         locals.data()[i].value = RValue::unwritten_local();
     }
-    FrameArray<RValue, 12> registers(static_cast<size_t>(program.registers));
+    RegisterWindow registers(program.registers);
     FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
     Context c{self, other, &code, &result, locals.data(), nullptr};
     return run_register_code(c, program, registers.data(), withs.data());
 }
 
+} // namespace
+
+bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
+    return execute(self, other, code, result);
+}
+
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                  int count) {
-    ArgumentFrame frame(kScriptArgumentCount);
-    for (int i = 0; i < count; ++i)
-        frame.args()[i] = std::move(args[i]);
-    return call_script_with_block(index, self, other, result, frame.args());
+    ArgumentFrame frame(count);
+    fill_arguments(frame, args, count);
+    return call_script_with_block(index, self, other, result, frame);
 }
 
 void set_step_budget(int64_t steps) {

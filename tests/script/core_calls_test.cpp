@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 using namespace core_test;
 
@@ -46,6 +47,13 @@ class script_core_calls : public ::testing::Test {
             {"sqrt", "return \"mine\""},
             {"scr_write5", "argument5 = 7; argument0 += argument0; return argument0"},
             {"scr_read5", "return argument5"},
+            {"scr_write_more", "argument[7] = 4; argument9 += 2; self.argument11 = 1; "
+                               "return argument7 + argument9 + argument11"},
+            {"scr_read_more", "return argument7 + argument9 + argument11 + argument0"},
+            {"scr_keeps_own", "argument9 = 1; scr_write_more(); return argument9 + argument7"},
+            {"scr_depth", "if (argument0 <= 0) return 0; return 1 + scr_depth(argument0 - 1)"},
+            {"scr_text",
+             "if (argument0 <= 0) return \"\"; return \"ab\" + scr_text(argument0 - 1)"},
         }));
     }
     static double index_of(const char* name) {
@@ -73,7 +81,32 @@ TEST_F(script_core_calls, CallsAndArguments) {
         {"s = scr_write5(\"ab\"); show_debug_message(s + string(scr_read5()) + string(argument5))",
          "abab00"},
         {"argument1 = 3; show_debug_message(scr_add(argument1, scr_add(argument1, 1)))", "7"},
+        // Whichever way a callee writes arguments it was not given, the next call reads 0.
+        {"show_debug_message(scr_write_more()); show_debug_message(scr_read_more())", "7|0"},
+        {"show_debug_message(scr_keeps_own()); show_debug_message(scr_read_more(2))", "1|2"},
+        {"x = execute_string(\"argument12 = 5\"); show_debug_message(scr_read5() + argument12)",
+         "0"},
     });
+}
+
+// Registers of deep calls span several blocks of the register stack; strings in them are
+// let go when a call ends, and every call starts from fresh registers.
+TEST_F(script_core_calls, DeepCallsAndStringResults) {
+    expect_outputs({
+        {"show_debug_message(scr_depth(2000)); show_debug_message(scr_depth(2500))", "2000|2500"},
+        {"show_debug_message(string_length(scr_text(300)) + scr_depth(3))", "603"},
+        {"show_debug_message(scr_text(2) + string(scr_depth(1)))", "abab1"},
+    });
+}
+
+// The stack limit holds on a thread other than the main one: a clean error, not a crash.
+TEST_F(script_core_calls, EndlessRecursionOnAnotherThread) {
+    RunResult r;
+    std::thread worker([&r] { r = run("x = scr_forever()"); });
+    worker.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Calls nested too deeply.\r"), std::string::npos)
+        << r.error.substr(0, 200);
 }
 
 TEST_F(script_core_calls, ResultSlotOfCallStatements) {
