@@ -571,10 +571,15 @@ struct Machine {
     return true;
 }
 
+// Whether an instruction tests operand a against operand b (else it tests operand b).
+bool tests_comparison(uint8_t op) {
+    return op >= OP_COMPARE_JUMP_LESS && op <= OP_LOOP_NOT_EQUAL;
+}
+
 // A condition's value as a real; a string is refused with the condition's message.
 [[gnu::noinline]] bool condition_general(const Machine& m, const RInstruction& i, double& value) {
     RValue tmp;
-    if (i.op == OP_COMPARE_JUMP || i.op == OP_LOOP_COMPARE) {
+    if (tests_comparison(i.op)) {
         RInstruction as_binary = i;
         as_binary.b = i.a;
         as_binary.c = i.b;
@@ -592,17 +597,24 @@ struct Machine {
     return true;
 }
 
-// The comparison of a conditional jump (operands a and b) as a real.
-[[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, double& d) {
-    const RValue* l = fetch(m, i.a);
-    const RValue* r = fetch(m, i.b);
-    if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d)) [[likely]]
-        return true;
-    return condition_general(m, i, d);
-}
-
 [[gnu::always_inline]] inline bool holds(double v, uint8_t flags) {
     return flags & kTruthAtLeastHalf ? v >= 0.5 : v > 0.5;
+}
+
+// Whether the comparison of a test (operands a and b) holds; false after an error. Two reals
+// give 1 or 0, which every truth rule reads alike, so only other kinds need the flags.
+template <int kComparison>
+[[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, bool& yes) {
+    const RValue* l = fetch(m, i.a);
+    const RValue* r = fetch(m, i.b);
+    if (l->is_real() && r->is_real()) [[likely]] {
+        yes = compare_reals(kComparison, l->real(), r->real());
+        return true;
+    }
+    double d;
+    if (!condition_general(m, i, d)) return false;
+    yes = holds(d, i.flags);
+    return true;
 }
 
 // The combined array index of a variable whose index registers start at `first`.
@@ -818,25 +830,52 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return true;
 }
 
-// OP_SET_LOCAL: a local scalar; a real into a written local is done in place.
+// The assignment of a local scalar any way: unwritten locals, strings, failing operators.
+[[gnu::noinline]] bool set_local_general(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+}
+
+// The compound operator of set_local taken from the instruction rather than fixed.
+constexpr int kAnyOperator = -1;
+
+// OP_SET_LOCAL and its compound forms: a real into a written local is done in place, with the
+// operator fixed here (0 for a plain assignment) unless it is kAnyOperator.
+template <int kOperator>
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
     RVariable& v = m.c.locals[i.a];
     const RValue* value = fetch(m, i.b);
-    if (value->is_real() && v.id >= 0) {
-        double d = value->real();
-        if (i.aux == 0) {
-            v.value.reset_real(d);
-        } else if (!v.value.is_real() || !binary_reals(i.aux, v.value.real(), d, d)) {
-            return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
-        } else {
-            v.value.set_real(d);
-        }
-        if (i.flags & kWritesResult) *m.c.result = v.value;
-        return true;
+    if (!value->is_real() || v.id < 0) [[unlikely]]
+        return set_local_general(m, i);
+    const int op = kOperator == kAnyOperator ? i.aux : kOperator;
+    double d = value->real();
+    if (op == 0) {
+        v.value.reset_real(d);
+    } else {
+        if (!v.value.is_real() || !binary_reals(op, v.value.real(), d, d)) [[unlikely]]
+            return set_local_general(m, i);
+        v.value.set_real(d);
     }
-    RValue tmp;
-    if (!(value = assigned_value(m, i, tmp))) return false;
-    return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+    if (i.flags & kWritesResult) *m.c.result = v.value;
+    return true;
+}
+
+// OP_STEP_<step>_<comparison>: the step, then the loop test of the next instruction when its
+// operands are reals (else that instruction runs in full). Returns the instruction to run
+// next, null after an error.
+template <int kStep, int kComparison>
+[[gnu::always_inline]] inline const RInstruction*
+step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
+              const RInstruction* code) {
+    if (!set_local<kStep>(m, i)) return nullptr;
+    const RValue* l = fetch(m, next->a);
+    const RValue* r = fetch(m, next->b);
+    if (!l->is_real() || !r->is_real()) [[unlikely]]
+        return next;
+    if (out_of_steps(m.c, next->element)) return nullptr;
+    return compare_reals(kComparison, l->real(), r->real()) ? code + next->c : next + 1;
 }
 
 // OP_SET_VAR: any variable, its target and indexes in registers from i.c.
@@ -928,6 +967,29 @@ bool set_plain(const Machine& m, const RInstruction& i) {
         break;                                                                                     \
     }
 
+// The conditional jump and the loop test of one comparison operator.
+#define COMPARISON_CASES(NAME, TOKEN)                                                              \
+    case OP_COMPARE_JUMP_##NAME: {                                                                 \
+        bool yes;                                                                                  \
+        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
+        if (!yes) pc = code + i.c;                                                                 \
+        break;                                                                                     \
+    }                                                                                              \
+    case OP_LOOP_##NAME: {                                                                         \
+        if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;                 \
+        bool yes;                                                                                  \
+        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
+        if (yes) pc = code + i.c;                                                                  \
+        break;                                                                                     \
+    }
+
+// A local's step fused with the loop test after it.
+#define STEP_CASE(STEP, STEP_TOKEN, NAME, TOKEN)                                                   \
+    case OP_STEP_##STEP##_##NAME:                                                                  \
+        if (!(pc = step_and_test<STEP_TOKEN, TOKEN>(m, i, pc, code))) return false;                \
+        break;
+#define STEP_CASES(NAME, TOKEN) STEP_OPERATORS(STEP_CASE, NAME, TOKEN)
+
 // The executor loop: one instruction after another until the code ends or fails.
 bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
     Machine m{c, regs, withs, {}};
@@ -1018,8 +1080,18 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             m.reread_arguments();
             break;
         case OP_SET_LOCAL:
-            if (!set_local(m, i)) return false;
+            if (!set_local<0>(m, i)) return false;
             break;
+        case OP_SET_LOCAL_ADD:
+            if (!set_local<TK_PLUS>(m, i)) return false;
+            break;
+        case OP_SET_LOCAL_SUB:
+            if (!set_local<TK_MINUS>(m, i)) return false;
+            break;
+        case OP_SET_LOCAL_OP:
+            if (!set_local<kAnyOperator>(m, i)) return false;
+            break;
+            COMPARISON_OPERATORS(STEP_CASES)
         case OP_SET_PLAIN:
             if (!set_plain(m, i)) return false;
             break;
@@ -1076,19 +1148,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (holds(d, i.flags)) pc = code + i.c;
             break;
         }
-        case OP_COMPARE_JUMP: {
-            double d;
-            if (!compare(m, i, d)) return false;
-            if (!holds(d, i.flags)) pc = code + i.c;
-            break;
-        }
-        case OP_LOOP_COMPARE: {
-            if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;
-            double d;
-            if (!compare(m, i, d)) return false;
-            if (holds(d, i.flags)) pc = code + i.c;
-            break;
-        }
+            COMPARISON_OPERATORS(COMPARISON_CASES)
         case OP_LOOP_TURN:
             if (out_of_steps(c, i.node->position)) return false;
             break;
@@ -1159,6 +1219,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
 }
 
 #undef REAL_OPERATOR
+#undef COMPARISON_CASES
+#undef STEP_CASE
+#undef STEP_CASES
 
 } // namespace
 
