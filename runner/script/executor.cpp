@@ -521,21 +521,23 @@ struct Machine {
     Context& c;
     RValue* regs;
     WithState* withs;
-    // Where the operands of each kind start (see make_operand): registers, constants, the
-    // value of local slot 0 and the running arguments.
-    const char* bases[4];
+    // Where the operands of each kind start, less the kind (see make_operand): registers,
+    // constants, the value of local slot 0 and the running arguments.
+    uintptr_t bases[4];
 
+    void set_base(OperandKind kind, const void* start) {
+        bases[kind] = reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(kind);
+    }
     // The running arguments change only inside a call, which puts them back when it returns;
     // a call that left them elsewhere (the state reset by the game) is followed all the same.
-    void reread_arguments() {
-        bases[kOperandArgument] = reinterpret_cast<const char*>(script_state().arguments.current);
-    }
+    void reread_arguments() { set_base(kOperandArgument, script_state().arguments.current); }
 };
 
 // An operand without a call: a register, a constant, an argument or a local, which may be
 // one not yet written (see fetch_or_read).
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
-    return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] + (x >> kOperandKindBits));
+    return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] +
+                                           static_cast<uint32_t>(x));
 }
 
 // A local not yet written read the general way (an error, or the real 0); n is the operand's
@@ -993,11 +995,10 @@ step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
 // The executor loop: one instruction after another until the code ends or fails.
 bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
     Machine m{c, regs, withs, {}};
-    m.bases[kOperandRegister] = reinterpret_cast<const char*>(regs);
-    m.bases[kOperandConstant] = reinterpret_cast<const char*>(program.constants.data());
+    m.set_base(kOperandRegister, regs);
+    m.set_base(kOperandConstant, program.constants.data());
     // Local operand offsets count whole variable records from the first one's value.
-    if (!c.code->local_slots().empty())
-        m.bases[kOperandLocal] = reinterpret_cast<const char*>(&c.locals->value);
+    if (!c.code->local_slots().empty()) m.set_base(kOperandLocal, &c.locals->value);
     m.reread_arguments();
     const RInstruction* const code = program.code.data();
     const RInstruction* pc = code;

@@ -114,10 +114,11 @@ constexpr uint8_t kInExpression = 16;
 // An OP_LOOP_<comparison> whose turn an OP_LOOP_TURN before its operands counted already.
 constexpr uint8_t kTurnCounted = 32;
 
-// Operands: the kind in the low two bits, above them the byte offset of the value from the
-// start of its kind's array (registers, constants and arguments are values; a local's value
-// sits inside its variable record). The executor keeps one base address per kind, so reading
-// an operand is a mask, a load of the base and an add, whatever its kind.
+// Operands: the byte offset of the value from the start of its kind's array (registers,
+// constants and arguments are values; a local's value sits inside its variable record) with
+// the kind in the low two bits, which are free as records and values are 16-byte multiples.
+// The executor keeps one base address per kind with the kind taken off, so reading an operand
+// is a mask, a load of the base and an add, whatever its kind.
 enum OperandKind : int32_t {
     kOperandRegister = 0,
     kOperandConstant = 1,
@@ -125,10 +126,10 @@ enum OperandKind : int32_t {
     kOperandArgument = 3, // argumentN of the running code
 };
 constexpr int32_t kOperandKindMask = 3;
-constexpr int32_t kOperandKindBits = 2;
 inline int32_t make_operand(OperandKind kind, int32_t index) {
     const int32_t stride = kind == kOperandLocal ? sizeof(RVariable) : sizeof(RValue);
-    return (index * stride) << kOperandKindBits | kind;
+    static_assert(sizeof(RVariable) % 4 == 0 && sizeof(RValue) % 4 == 0);
+    return index * stride | kind;
 }
 
 constexpr int32_t kNoElementShortcut = -1;
