@@ -578,6 +578,12 @@ bool tests_comparison(uint8_t op) {
     return op >= OP_COMPARE_JUMP_LESS && op <= OP_LOOP_NOT_EQUAL;
 }
 
+// A condition that is not a real, reported with the condition's message.
+bool refuse_condition(const Machine& m, const RInstruction& i) {
+    return fail(m.c, i.node->position,
+                i.flags & kBooleanMessage ? "Boolean expression expected" : "Expression expected");
+}
+
 // A condition's value as a real; a string is refused with the condition's message.
 [[gnu::noinline]] bool condition_general(const Machine& m, const RInstruction& i, double& value) {
     RValue tmp;
@@ -591,10 +597,7 @@ bool tests_comparison(uint8_t op) {
         if (!v) return false;
         if (v != &tmp) tmp = *v;
     }
-    if (!tmp.is_real())
-        return fail(m.c, i.node->position,
-                    i.flags & kBooleanMessage ? "Boolean expression expected"
-                                              : "Expression expected");
+    if (!tmp.is_real()) return refuse_condition(m, i);
     value = tmp.real();
     return true;
 }
@@ -727,6 +730,15 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
     const RValue* v = read_variable_at(n, m.c, n->target, index, tmp);
     if (!v) return false;
     out = v == &tmp ? std::move(tmp) : *v;
+    return true;
+}
+
+// OP_ELEMENT_JUMP_UNLESS the general way: the element into register a, then its truth.
+[[gnu::noinline]] bool element_condition(const Machine& m, const RInstruction& i, double& value) {
+    RValue& v = m.regs[i.a];
+    if (!get_element(m, i, v)) return false;
+    if (!v.is_real()) return refuse_condition(m, i);
+    value = v.real();
     return true;
 }
 
@@ -1133,6 +1145,17 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (v->is_real()) [[likely]] {
                 d = v->real();
             } else if (!condition_general(m, i, d)) {
+                return false;
+            }
+            if (!holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
+        case OP_ELEMENT_JUMP_UNLESS: {
+            const RValue* e = element_shortcut(m, i, i.node, i.b);
+            double d;
+            if (e && e->is_real()) [[likely]] {
+                d = e->real();
+            } else if (!element_condition(m, i, d)) {
                 return false;
             }
             if (!holds(d, i.flags)) pc = code + i.c;

@@ -78,7 +78,10 @@ enum Opcode : uint8_t {
     // Control.
     OP_JUMP,        // to c
     OP_JUMP_UNLESS, // to c unless operand b counts as true (see the condition flags)
-    OP_JUMP_IF,     // to c when operand b counts as true
+    // OP_JUMP_UNLESS of an array element with one index at a fixed target, read as by
+    // OP_GET_ELEMENT (index operand b, the element shortcut) into register a.
+    OP_ELEMENT_JUMP_UNLESS,
+    OP_JUMP_IF, // to c when operand b counts as true
     // OP_COMPARE_JUMP_<comparison>: to c unless operand a <comparison> operand b.
     COMPARISON_OPERATORS(OPCODE_COMPARE_JUMP)
     // OP_LOOP_<comparison>: a loop's next turn in one instruction: the turn (as OP_LOOP_TURN,

@@ -393,6 +393,14 @@ class Compiler {
                        .a = x,
                        .b = y,
                        .node = e});
+        } else if (is_variable(e) && is_fixed_element(e) && element_of(e) != kNoElementShortcut) {
+            const int32_t r = allocate();
+            at = emit({.op = OP_ELEMENT_JUMP_UNLESS,
+                       .flags = flags,
+                       .a = r,
+                       .b = operand(e->child(1)),
+                       .element = element_of(e),
+                       .node = e});
         } else {
             at = emit({.op = OP_JUMP_UNLESS, .flags = flags, .b = operand(e), .node = e});
         }
