@@ -790,16 +790,19 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return &builtin_variable(id);
 }
 
-// Reads any variable (OP_GET_VAR) into out.
-[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
+// Reads the built-in variable b of the running instance into out; false when it cannot be
+// read that way (nothing is changed then).
+[[gnu::always_inline]] inline bool read_own_builtin(const Machine& m, const RBuiltInVariable& b,
+                                                    RValue& out) {
+    RValue read;
+    if (!b.read || !b.read(m.c.self, 0, read)) return false;
+    out = std::move(read);
+    return true;
+}
+
+// Reads any variable the general way (by target, index and storage) into out.
+[[gnu::noinline]] bool get_variable_general(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
-    if (const RBuiltInVariable* b = own_builtin(n)) {
-        RValue read;
-        if (b->read && b->read(m.c.self, 0, read)) {
-            out = std::move(read);
-            return true;
-        }
-    }
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
     const int index = combined_index(m.regs, index_first, n->index_count);
@@ -808,6 +811,13 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     if (!v) return false;
     out = v == &tmp ? std::move(tmp) : *v;
     return true;
+}
+
+// Reads any variable (OP_GET_VAR) into out.
+[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
+    const RBuiltInVariable* b = own_builtin(i.node);
+    if (b && read_own_builtin(m, *b, out)) return true;
+    return get_variable_general(m, i, out);
 }
 
 // An instance or global user variable without index at a fixed target (OP_GET_PLAIN).
@@ -1045,6 +1055,12 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             }
             if (!get_element(m, i, regs[i.a])) return false;
             break;
+        case OP_GET_OWN_BUILTIN:
+            // The compiler chose this instruction only where own_builtin() holds.
+            if (!read_own_builtin(m, builtin_variable(i.node->code), regs[i.a]) &&
+                !get_variable_general(m, i, regs[i.a]))
+                return false;
+            break;
         case OP_GET_VAR:
             if (!get_variable(m, i, regs[i.a])) return false;
             break;
@@ -1105,9 +1121,15 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (!set_local<kAnyOperator>(m, i)) return false;
             break;
             COMPARISON_OPERATORS(STEP_CASES)
-        case OP_SET_PLAIN:
+        case OP_SET_PLAIN: {
+            // A real over an existing real is stored here; the rest goes the general way.
+            const RValue* v = fetch(m, i.b);
+            if (v->is_real() && store_real(m, i, stored_element(m, i.node->child(0), 0, false), *v))
+                [[likely]]
+                break;
             if (!set_plain(m, i)) return false;
             break;
+        }
         case OP_SET_ELEMENT: {
             // Only a real stored over an existing element is done here; anything that could
             // fail or grow the array goes the general way, which checks in the usual order.

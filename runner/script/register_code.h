@@ -35,12 +35,13 @@ enum Opcode : uint8_t {
     OP_LOAD,      // a = operand b
     OP_GET_LOCAL, // a = local slot b (node: the variable)
     OP_GET_ARGUMENT,
-    OP_GET_PLAIN,   // an instance or global user variable without index, fixed target
-    OP_GET_ELEMENT, // an array element at a fixed target, indexes in operands b and c
-    OP_GET_VAR,     // any variable: its computed target and its indexes in registers from c
-    OP_TARGET,      // register a, a variable's computed target, checked and rounded
-    OP_INDEX,       // register a, an array index, checked and rounded
-    OP_UNARY,       // a = op b
+    OP_GET_PLAIN,       // an instance or global user variable without index, fixed target
+    OP_GET_ELEMENT,     // an array element at a fixed target, indexes in operands b and c
+    OP_GET_OWN_BUILTIN, // a built-in variable of the running instance without index (node)
+    OP_GET_VAR,         // any variable: its computed target and its indexes in registers from c
+    OP_TARGET,          // register a, a variable's computed target, checked and rounded
+    OP_INDEX,           // register a, an array index, checked and rounded
+    OP_UNARY,           // a = op b
     // a = operand b op operand c, a guarded real case with the general operator behind it.
     OP_ADD,
     OP_SUB,

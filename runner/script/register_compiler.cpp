@@ -138,6 +138,14 @@ bool is_plain_scalar(const RToken* n) {
            n->code >= kUserVariableBase;
 }
 
+// A built-in variable of the running instance without index (`x`, `self.speed`): read through
+// its handler without any search for storage.
+bool is_own_builtin(const RToken* n) {
+    return n->access != VA_DYNAMIC && n->index_count == 0 &&
+           (n->target == kTargetSelf || n->target == kTargetUnqualified) && n->code >= 0 &&
+           n->code < kUserVariableBase && n->code < builtin_variable_count();
+}
+
 bool has_call(const RToken* n);
 
 // An array element at a fixed target whose indexes can be read as operands: they are checked
@@ -305,6 +313,8 @@ class Compiler {
                   .c = y,
                   .element = element_of(n),
                   .node = n});
+        } else if (is_own_builtin(n)) {
+            emit({.op = OP_GET_OWN_BUILTIN, .a = r, .c = m_top, .node = n});
         } else {
             const int32_t first = target_and_indexes(n);
             emit({.op = OP_GET_VAR, .a = r, .c = first, .node = n});
