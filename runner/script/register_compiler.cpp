@@ -53,24 +53,25 @@ uint8_t arithmetic_opcode(int op) {
     }
 }
 
-// The conditional jump of a comparison operator (`=` compares inside expressions).
-uint8_t compare_jump_opcode(int op) {
+// The place of a comparison operator in COMPARISON_OPERATORS, which orders the conditional
+// jumps and the loop tests alike (`=` compares inside expressions).
+uint8_t comparison_index(int op) {
     if (op == TK_ASSIGN) op = TK_EQUAL;
-#define JUMP_OF(NAME, TOKEN)                                                                       \
-    if (op == TOKEN) return OP_COMPARE_JUMP_##NAME;
-    COMPARISON_OPERATORS(JUMP_OF)
-#undef JUMP_OF
-    return OP_FAIL;
+    uint8_t index = 0;
+#define INDEX_OF(NAME, TOKEN)                                                                      \
+    if (op == TOKEN) return index;                                                                 \
+    ++index;
+    COMPARISON_OPERATORS(INDEX_OF)
+#undef INDEX_OF
+    return index;
 }
 
-// The loop test of a comparison operator.
+uint8_t compare_jump_opcode(int op) {
+    return static_cast<uint8_t>(OP_COMPARE_JUMP_LESS + comparison_index(op));
+}
+
 uint8_t loop_compare_opcode(int op) {
-    if (op == TK_ASSIGN) op = TK_EQUAL;
-#define LOOP_OF(NAME, TOKEN)                                                                       \
-    if (op == TOKEN) return OP_LOOP_##NAME;
-    COMPARISON_OPERATORS(LOOP_OF)
-#undef LOOP_OF
-    return OP_FAIL;
+    return static_cast<uint8_t>(OP_LOOP_LESS + comparison_index(op));
 }
 
 // The instruction that steps a local and then runs the loop test after it, or OP_END when
