@@ -32,10 +32,11 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 7; // shared machines stall a process now and then: the best of several
-const char* const kPrograms[] = {"arithmetic",    "grid",      "sieve",        "collatz",
-                                 "strings",       "math",      "instance",     "sieve_instance",
-                                 "string_scan",   "while_mod", "script_calls", "fibonacci",
-                                 "builtin_calls", "tak",       "with_calls"};
+const char* const kPrograms[] = {"arithmetic",     "grid",      "sieve",        "collatz",
+                                 "strings",        "math",      "instance",     "sieve_instance",
+                                 "string_scan",    "while_mod", "script_calls", "fibonacci",
+                                 "builtin_calls",  "tak",       "with_calls",   "insertion_sort",
+                                 "trial_division", "bounce"};
 
 std::string g_printed;
 

@@ -639,21 +639,23 @@ struct Machine {
     Context& c;
     RValue* regs;
     WithState* withs;
-    // Where the operands of each kind start (see make_operand): registers, constants, the
-    // value of local slot 0 and the running arguments.
-    const char* bases[4];
+    // Where the operands of each kind start, less the kind (see make_operand): registers,
+    // constants, the value of local slot 0 and the running arguments.
+    uintptr_t bases[4];
 
+    void set_base(OperandKind kind, const void* start) {
+        bases[kind] = reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(kind);
+    }
     // The running arguments change only inside a call, which puts them back when it returns;
     // a call that left them elsewhere (the state reset by the game) is followed all the same.
-    void reread_arguments() {
-        bases[kOperandArgument] = reinterpret_cast<const char*>(script_state().arguments.current);
-    }
+    void reread_arguments() { set_base(kOperandArgument, script_state().arguments.current); }
 };
 
 // An operand without a call: a register, a constant, an argument or a local, which may be
 // one not yet written (see fetch_or_read).
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
-    return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] + (x >> kOperandKindBits));
+    return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] +
+                                           static_cast<uint32_t>(x));
 }
 
 // A local not yet written read the general way (an error, or the real 0); n is the operand's
@@ -689,10 +691,21 @@ struct Machine {
     return true;
 }
 
+// Whether an instruction tests operand a against operand b (else it tests operand b).
+bool tests_comparison(uint8_t op) {
+    return op >= OP_COMPARE_JUMP_LESS && op <= OP_LOOP_NOT_EQUAL;
+}
+
+// A condition that is not a real, reported with the condition's message.
+bool refuse_condition(const Machine& m, const RInstruction& i) {
+    return fail(m.c, i.node->position,
+                i.flags & kBooleanMessage ? "Boolean expression expected" : "Expression expected");
+}
+
 // A condition's value as a real; a string is refused with the condition's message.
 [[gnu::noinline]] bool condition_general(const Machine& m, const RInstruction& i, double& value) {
     RValue tmp;
-    if (i.op == OP_COMPARE_JUMP || i.op == OP_LOOP_COMPARE) {
+    if (tests_comparison(i.op)) {
         RInstruction as_binary = i;
         as_binary.b = i.a;
         as_binary.c = i.b;
@@ -702,25 +715,29 @@ struct Machine {
         if (!v) return false;
         if (v != &tmp) tmp = *v;
     }
-    if (!tmp.is_real())
-        return fail(m.c, i.node->position,
-                    i.flags & kBooleanMessage ? "Boolean expression expected"
-                                              : "Expression expected");
+    if (!tmp.is_real()) return refuse_condition(m, i);
     value = tmp.real();
     return true;
 }
 
-// The comparison of a conditional jump (operands a and b) as a real.
-[[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, double& d) {
-    const RValue* l = fetch(m, i.a);
-    const RValue* r = fetch(m, i.b);
-    if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d)) [[likely]]
-        return true;
-    return condition_general(m, i, d);
-}
-
 [[gnu::always_inline]] inline bool holds(double v, uint8_t flags) {
     return flags & kTruthAtLeastHalf ? v >= 0.5 : v > 0.5;
+}
+
+// Whether the comparison of a test (operands a and b) holds; false after an error. Two reals
+// give 1 or 0, which every truth rule reads alike, so only other kinds need the flags.
+template <int kComparison>
+[[gnu::always_inline]] inline bool compare(const Machine& m, const RInstruction& i, bool& yes) {
+    const RValue* l = fetch(m, i.a);
+    const RValue* r = fetch(m, i.b);
+    if (l->is_real() && r->is_real()) [[likely]] {
+        yes = compare_reals(kComparison, l->real(), r->real());
+        return true;
+    }
+    double d;
+    if (!condition_general(m, i, d)) return false;
+    yes = holds(d, i.flags);
+    return true;
 }
 
 // The combined array index of a variable whose index registers start at `first`.
@@ -834,6 +851,15 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
     return true;
 }
 
+// OP_ELEMENT_JUMP_UNLESS the general way: the element into register a, then its truth.
+[[gnu::noinline]] bool element_condition(const Machine& m, const RInstruction& i, double& value) {
+    RValue& v = m.regs[i.a];
+    if (!get_element(m, i, v)) return false;
+    if (!v.is_real()) return refuse_condition(m, i);
+    value = v.real();
+    return true;
+}
+
 // A real into a stored value in place (false leaves the store to assign_at).
 [[gnu::always_inline]] inline bool store_real(const Machine& m, const RInstruction& i, RValue* dst,
                                               const RValue& value) {
@@ -882,16 +908,19 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return &builtin_variable(id);
 }
 
-// Reads any variable (OP_GET_VAR) into out.
-[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
+// Reads the built-in variable b of the running instance into out; false when it cannot be
+// read that way (nothing is changed then).
+[[gnu::always_inline]] inline bool read_own_builtin(const Machine& m, const RBuiltInVariable& b,
+                                                    RValue& out) {
+    RValue read;
+    if (!b.read || !b.read(m.c.self, 0, read)) return false;
+    out = std::move(read);
+    return true;
+}
+
+// Reads any variable the general way (by target, index and storage) into out.
+[[gnu::noinline]] bool get_variable_general(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
-    if (const RBuiltInVariable* b = own_builtin(n)) {
-        RValue read;
-        if (b->read && b->read(m.c.self, 0, read)) {
-            out = std::move(read);
-            return true;
-        }
-    }
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
     const int index = combined_index(m.regs, index_first, n->index_count);
@@ -900,6 +929,13 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     if (!v) return false;
     out = v == &tmp ? std::move(tmp) : *v;
     return true;
+}
+
+// Reads any variable (OP_GET_VAR) into out.
+[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
+    const RBuiltInVariable* b = own_builtin(i.node);
+    if (b && read_own_builtin(m, *b, out)) return true;
+    return get_variable_general(m, i, out);
 }
 
 // An instance or global user variable without index at a fixed target (OP_GET_PLAIN).
@@ -936,25 +972,52 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return true;
 }
 
-// OP_SET_LOCAL: a local scalar; a real into a written local is done in place.
+// The assignment of a local scalar any way: unwritten locals, strings, failing operators.
+[[gnu::noinline]] bool set_local_general(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* value = assigned_value(m, i, tmp);
+    if (!value) return false;
+    return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+}
+
+// The compound operator of set_local taken from the instruction rather than fixed.
+constexpr int kAnyOperator = -1;
+
+// OP_SET_LOCAL and its compound forms: a real into a written local is done in place, with the
+// operator fixed here (0 for a plain assignment) unless it is kAnyOperator.
+template <int kOperator>
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
     RVariable& v = m.c.locals[i.a];
     const RValue* value = fetch(m, i.b);
-    if (value->is_real() && v.id >= 0) {
-        double d = value->real();
-        if (i.aux == 0) {
-            v.value.reset_real(d);
-        } else if (!v.value.is_real() || !binary_reals(i.aux, v.value.real(), d, d)) {
-            return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
-        } else {
-            v.value.set_real(d);
-        }
-        if (i.flags & kWritesResult) *m.c.result = v.value;
-        return true;
+    if (!value->is_real() || v.id < 0) [[unlikely]]
+        return set_local_general(m, i);
+    const int op = kOperator == kAnyOperator ? i.aux : kOperator;
+    double d = value->real();
+    if (op == 0) {
+        v.value.reset_real(d);
+    } else {
+        if (!v.value.is_real() || !binary_reals(op, v.value.real(), d, d)) [[unlikely]]
+            return set_local_general(m, i);
+        v.value.set_real(d);
     }
-    RValue tmp;
-    if (!(value = assigned_value(m, i, tmp))) return false;
-    return assign_at(i.node, m.c, i.aux, kTargetLocal, 0, *value, i.flags & kWritesResult);
+    if (i.flags & kWritesResult) *m.c.result = v.value;
+    return true;
+}
+
+// OP_STEP_<step>_<comparison>: the step, then the loop test of the next instruction when its
+// operands are reals (else that instruction runs in full). Returns the instruction to run
+// next, null after an error.
+template <int kStep, int kComparison>
+[[gnu::always_inline]] inline const RInstruction*
+step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
+              const RInstruction* code) {
+    if (!set_local<kStep>(m, i)) return nullptr;
+    const RValue* l = fetch(m, next->a);
+    const RValue* r = fetch(m, next->b);
+    if (!l->is_real() || !r->is_real()) [[unlikely]]
+        return next;
+    if (out_of_steps(m.c, next->element)) return nullptr;
+    return compare_reals(kComparison, l->real(), r->real()) ? code + next->c : next + 1;
 }
 
 // OP_SET_VAR: any variable, its target and indexes in registers from i.c.
@@ -1046,14 +1109,36 @@ bool set_plain(const Machine& m, const RInstruction& i) {
         break;                                                                                     \
     }
 
+// The conditional jump and the loop test of one comparison operator.
+#define COMPARISON_CASES(NAME, TOKEN)                                                              \
+    case OP_COMPARE_JUMP_##NAME: {                                                                 \
+        bool yes;                                                                                  \
+        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
+        if (!yes) pc = code + i.c;                                                                 \
+        break;                                                                                     \
+    }                                                                                              \
+    case OP_LOOP_##NAME: {                                                                         \
+        if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;                 \
+        bool yes;                                                                                  \
+        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
+        if (yes) pc = code + i.c;                                                                  \
+        break;                                                                                     \
+    }
+
+// A local's step fused with the loop test after it.
+#define STEP_CASE(STEP, STEP_TOKEN, NAME, TOKEN)                                                   \
+    case OP_STEP_##STEP##_##NAME:                                                                  \
+        if (!(pc = step_and_test<STEP_TOKEN, TOKEN>(m, i, pc, code))) return false;                \
+        break;
+#define STEP_CASES(NAME, TOKEN) STEP_OPERATORS(STEP_CASE, NAME, TOKEN)
+
 // The executor loop: one instruction after another until the code ends or fails.
 bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
     Machine m{c, regs, withs, {}};
-    m.bases[kOperandRegister] = reinterpret_cast<const char*>(regs);
-    m.bases[kOperandConstant] = reinterpret_cast<const char*>(program.constants.data());
+    m.set_base(kOperandRegister, regs);
+    m.set_base(kOperandConstant, program.constants.data());
     // Local operand offsets count whole variable records from the first one's value.
-    if (!c.code->local_slots().empty())
-        m.bases[kOperandLocal] = reinterpret_cast<const char*>(&c.locals->value);
+    if (!c.code->local_slots().empty()) m.set_base(kOperandLocal, &c.locals->value);
     m.reread_arguments();
     const RInstruction* const code = program.code.data();
     const RInstruction* pc = code;
@@ -1087,6 +1172,12 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
                 break;
             }
             if (!get_element(m, i, regs[i.a])) return false;
+            break;
+        case OP_GET_OWN_BUILTIN:
+            // The compiler chose this instruction only where own_builtin() holds.
+            if (!read_own_builtin(m, builtin_variable(i.node->code), regs[i.a]) &&
+                !get_variable_general(m, i, regs[i.a]))
+                return false;
             break;
         case OP_GET_VAR:
             if (!get_variable(m, i, regs[i.a])) return false;
@@ -1136,11 +1227,27 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             m.reread_arguments();
             break;
         case OP_SET_LOCAL:
-            if (!set_local(m, i)) return false;
+            if (!set_local<0>(m, i)) return false;
             break;
-        case OP_SET_PLAIN:
+        case OP_SET_LOCAL_ADD:
+            if (!set_local<TK_PLUS>(m, i)) return false;
+            break;
+        case OP_SET_LOCAL_SUB:
+            if (!set_local<TK_MINUS>(m, i)) return false;
+            break;
+        case OP_SET_LOCAL_OP:
+            if (!set_local<kAnyOperator>(m, i)) return false;
+            break;
+            COMPARISON_OPERATORS(STEP_CASES)
+        case OP_SET_PLAIN: {
+            // A real over an existing real is stored here; the rest goes the general way.
+            const RValue* v = fetch(m, i.b);
+            if (v->is_real() && store_real(m, i, stored_element(m, i.node->child(0), 0, false), *v))
+                [[likely]]
+                break;
             if (!set_plain(m, i)) return false;
             break;
+        }
         case OP_SET_ELEMENT: {
             // Only a real stored over an existing element is done here; anything that could
             // fail or grow the array goes the general way, which checks in the usual order.
@@ -1183,6 +1290,17 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (!holds(d, i.flags)) pc = code + i.c;
             break;
         }
+        case OP_ELEMENT_JUMP_UNLESS: {
+            const RValue* e = element_shortcut(m, i, i.node, i.b);
+            double d;
+            if (e && e->is_real()) [[likely]] {
+                d = e->real();
+            } else if (!element_condition(m, i, d)) {
+                return false;
+            }
+            if (!holds(d, i.flags)) pc = code + i.c;
+            break;
+        }
         case OP_JUMP_IF: {
             const RValue* v = fetch(m, i.b);
             double d;
@@ -1194,19 +1312,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             if (holds(d, i.flags)) pc = code + i.c;
             break;
         }
-        case OP_COMPARE_JUMP: {
-            double d;
-            if (!compare(m, i, d)) return false;
-            if (!holds(d, i.flags)) pc = code + i.c;
-            break;
-        }
-        case OP_LOOP_COMPARE: {
-            if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;
-            double d;
-            if (!compare(m, i, d)) return false;
-            if (holds(d, i.flags)) pc = code + i.c;
-            break;
-        }
+            COMPARISON_OPERATORS(COMPARISON_CASES)
         case OP_LOOP_TURN:
             if (out_of_steps(c, i.node->position)) return false;
             break;
@@ -1277,6 +1383,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
 }
 
 #undef REAL_OPERATOR
+#undef COMPARISON_CASES
+#undef STEP_CASE
+#undef STEP_CASES
 
 // Code that is neither compiled nor runnable the usual way: a constant, or no instance.
 [[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,

@@ -27,6 +27,26 @@ bool binary_operation(const CCode& code, int position, int op, RValue& left, con
     return v;
 }
 
+// A comparison operator on two reals. The difference is compared with 0 (two infinities of
+// the same sign are not equal, as their difference is not a number).
+[[gnu::always_inline]] inline bool compare_reals(int op, double l, double r) {
+    switch (op) {
+    case 204:
+        return (l - r) < 0;
+    case 205:
+        return (l - r) <= 0;
+    case 101:
+    case 206:
+        return (l - r) == 0;
+    case 207:
+        return (l - r) != 0;
+    case 208:
+        return (l - r) >= 0;
+    default: // 209
+        return (l - r) > 0;
+    }
+}
+
 // The all-real case of binary_operation without any checks of kinds: true with the result,
 // false for a zero divisor (the caller then takes the slow path, which reports it).
 [[gnu::always_inline]] inline bool binary_reals(int op, double l, double r, double& out) {
@@ -44,24 +64,14 @@ bool binary_operation(const CCode& code, int position, int op, RValue& left, con
         if (r == 0) return false;
         out = l / r;
         return true;
-    case 204:
-        out = (l - r) < 0 ? 1.0 : 0.0;
-        return true;
-    case 205:
-        out = (l - r) <= 0 ? 1.0 : 0.0;
-        return true;
     case 101:
+    case 204:
+    case 205:
     case 206:
-        out = (l - r) == 0 ? 1.0 : 0.0;
-        return true;
     case 207:
-        out = (l - r) != 0 ? 1.0 : 0.0;
-        return true;
     case 208:
-        out = (l - r) >= 0 ? 1.0 : 0.0;
-        return true;
     case 209:
-        out = (l - r) > 0 ? 1.0 : 0.0;
+        out = compare_reals(op, l, r) ? 1.0 : 0.0;
         return true;
     case 201:
         out = (l >= 0.5 && r >= 0.5) ? 1.0 : 0.0;

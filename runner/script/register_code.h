@@ -10,17 +10,38 @@
 
 struct RToken;
 
+// The comparison operators, each with a conditional jump and a loop test of its own, so that
+// the executor never chooses the operator while it runs: X(name, token).
+#define COMPARISON_OPERATORS(X)                                                                    \
+    X(LESS, TK_LESS)                                                                               \
+    X(LESS_EQUAL, TK_LESS_EQUAL)                                                                   \
+    X(GREATER, TK_GREATER)                                                                         \
+    X(GREATER_EQUAL, TK_GREATER_EQUAL)                                                             \
+    X(EQUAL, TK_EQUAL)                                                                             \
+    X(NOT_EQUAL, TK_NOT_EQUAL)
+
+// The compound operators a local counter steps by, fused with the loop test after it.
+#define STEP_OPERATORS(X, COMPARISON, COMPARISON_TOKEN)                                            \
+    X(ADD, TK_PLUS, COMPARISON, COMPARISON_TOKEN)                                                  \
+    X(SUB, TK_MINUS, COMPARISON, COMPARISON_TOKEN)
+
+#define OPCODE_COMPARE_JUMP(NAME, TOKEN) OP_COMPARE_JUMP_##NAME,
+#define OPCODE_LOOP_COMPARE(NAME, TOKEN) OP_LOOP_##NAME,
+#define OPCODE_STEP(STEP, STEP_TOKEN, NAME, TOKEN) OP_STEP_##STEP##_##NAME,
+#define OPCODE_STEPS(NAME, TOKEN) STEP_OPERATORS(OPCODE_STEP, NAME, TOKEN)
+
 enum Opcode : uint8_t {
     // Values into register a.
     OP_LOAD,      // a = operand b
     OP_GET_LOCAL, // a = local slot b (node: the variable)
     OP_GET_ARGUMENT,
-    OP_GET_PLAIN,   // an instance or global user variable without index, fixed target
-    OP_GET_ELEMENT, // an array element at a fixed target, indexes in operands b and c
-    OP_GET_VAR,     // any variable: its computed target and its indexes in registers from c
-    OP_TARGET,      // register a, a variable's computed target, checked and rounded
-    OP_INDEX,       // register a, an array index, checked and rounded
-    OP_UNARY,       // a = op b
+    OP_GET_PLAIN,       // an instance or global user variable without index, fixed target
+    OP_GET_ELEMENT,     // an array element at a fixed target, indexes in operands b and c
+    OP_GET_OWN_BUILTIN, // a built-in variable of the running instance without index (node)
+    OP_GET_VAR,         // any variable: its computed target and its indexes in registers from c
+    OP_TARGET,          // register a, a variable's computed target, checked and rounded
+    OP_INDEX,           // register a, an array index, checked and rounded
+    OP_UNARY,           // a = op b
     // a = operand b op operand c, a guarded real case with the general operator behind it.
     OP_ADD,
     OP_SUB,
@@ -43,32 +64,48 @@ enum Opcode : uint8_t {
     OP_CALL_CODE,
     // Assignments: value operand b into the variable of the node (op: 0 or the operator of a
     // compound assignment); c: the first target/index register for OP_SET_VAR.
-    OP_SET_LOCAL,
-    OP_SET_PLAIN,   // an instance or global user variable without index, fixed target
-    OP_SET_ELEMENT, // value operand a into an element at a fixed target, indexes b and c
+    OP_SET_LOCAL,     // local slot a = operand b
+    OP_SET_LOCAL_ADD, // local slot a += operand b
+    OP_SET_LOCAL_SUB, // local slot a -= operand b
+    OP_SET_LOCAL_OP,  // local slot a op= operand b, any other compound operator
+    // OP_SET_LOCAL_ADD or _SUB fused with the OP_LOOP_<comparison> that follows it: after the
+    // step, the loop's test of the next instruction is done here when its operands are reals
+    // (the executor then skips it), else the next instruction runs as usual.
+    COMPARISON_OPERATORS(OPCODE_STEPS)
+        OP_SET_PLAIN, // an instance or global user variable without index, fixed target
+    OP_SET_ELEMENT,   // value operand a into an element at a fixed target, indexes b and c
     OP_SET_ARGUMENT,
     OP_SET_VAR,
     // Control.
-    OP_JUMP,         // to c
-    OP_JUMP_UNLESS,  // to c unless operand b counts as true (see the condition flags)
-    OP_JUMP_IF,      // to c when operand b counts as true
-    OP_COMPARE_JUMP, // to c unless operand a <aux> operand b (a comparison operator)
-    // A loop's next turn in one instruction: the turn (as OP_LOOP_TURN, unless kTurnCounted),
-    // then back to c when operand a <aux> operand b holds.
-    OP_LOOP_COMPARE,
-    OP_LOOP_TURN,    // a loop turn: stops when the game stops or the step budget is spent
-    OP_REPEAT_BEGIN, // register a = the count of operand b
-    OP_REPEAT_NEXT,  // to c unless register a, counted down, is still above 0
-    OP_REPEAT_LOOP,  // register a counted down while above 0, then a loop turn and back to c
-    OP_WITH_BEGIN,   // with state a, target in operand b; to c when nothing is visited
-    OP_WITH_NEXT,    // with state a: to c (the body) with the next instance, else on
-    OP_WITH_END,     // with state a: back to the outer self and other
-    OP_CASE_JUMP,    // to c when operand b (a case value) matches register a
-    OP_GLOBALVAR,    // declares the names of the node
-    OP_RETURN,       // the code's result slot = operand b; ends
-    OP_END,          // ends
-    OP_FAIL,         // reports the node's message (misplaced or unknown statements)
+    OP_JUMP,        // to c
+    OP_JUMP_UNLESS, // to c unless operand b counts as true (see the condition flags)
+    // OP_JUMP_UNLESS of an array element with one index at a fixed target, read as by
+    // OP_GET_ELEMENT (index operand b, the element shortcut) into register a.
+    OP_ELEMENT_JUMP_UNLESS,
+    OP_JUMP_IF, // to c when operand b counts as true
+    // OP_COMPARE_JUMP_<comparison>: to c unless operand a <comparison> operand b.
+    COMPARISON_OPERATORS(OPCODE_COMPARE_JUMP)
+    // OP_LOOP_<comparison>: a loop's next turn in one instruction: the turn (as OP_LOOP_TURN,
+    // unless kTurnCounted), then back to c when operand a <comparison> operand b holds.
+    COMPARISON_OPERATORS(OPCODE_LOOP_COMPARE)
+        OP_LOOP_TURN, // a loop turn: stops when the game stops or the step budget is spent
+    OP_REPEAT_BEGIN,  // register a = the count of operand b
+    OP_REPEAT_NEXT,   // to c unless register a, counted down, is still above 0
+    OP_REPEAT_LOOP,   // register a counted down while above 0, then a loop turn and back to c
+    OP_WITH_BEGIN,    // with state a, target in operand b; to c when nothing is visited
+    OP_WITH_NEXT,     // with state a: to c (the body) with the next instance, else on
+    OP_WITH_END,      // with state a: back to the outer self and other
+    OP_CASE_JUMP,     // to c when operand b (a case value) matches register a
+    OP_GLOBALVAR,     // declares the names of the node
+    OP_RETURN,        // the code's result slot = operand b; ends
+    OP_END,           // ends
+    OP_FAIL,          // reports the node's message (misplaced or unknown statements)
 };
+
+#undef OPCODE_COMPARE_JUMP
+#undef OPCODE_LOOP_COMPARE
+#undef OPCODE_STEP
+#undef OPCODE_STEPS
 
 // Flags of the conditional jumps: loops want at least a half for true, an `if` more than a
 // half; loops report a string as "Boolean expression expected", the rest "Expression expected".
@@ -78,13 +115,14 @@ constexpr uint8_t kBooleanMessage = 4;
 constexpr uint8_t kToScratch = 8;
 // An OP_FAIL inside an expression.
 constexpr uint8_t kInExpression = 16;
-// An OP_LOOP_COMPARE whose turn an OP_LOOP_TURN before its operands counted already.
+// An OP_LOOP_<comparison> whose turn an OP_LOOP_TURN before its operands counted already.
 constexpr uint8_t kTurnCounted = 32;
 
-// Operands: the kind in the low two bits, above them the byte offset of the value from the
-// start of its kind's array (registers, constants and arguments are values; a local's value
-// sits inside its variable record). The executor keeps one base address per kind, so reading
-// an operand is a mask, a load of the base and an add, whatever its kind.
+// Operands: the byte offset of the value from the start of its kind's array (registers,
+// constants and arguments are values; a local's value sits inside its variable record) with
+// the kind in the low two bits, which are free as records and values are 16-byte multiples.
+// The executor keeps one base address per kind with the kind taken off, so reading an operand
+// is a mask, a load of the base and an add, whatever its kind.
 enum OperandKind : int32_t {
     kOperandRegister = 0,
     kOperandConstant = 1,
@@ -92,10 +130,10 @@ enum OperandKind : int32_t {
     kOperandArgument = 3, // argumentN of the running code
 };
 constexpr int32_t kOperandKindMask = 3;
-constexpr int32_t kOperandKindBits = 2;
 inline int32_t make_operand(OperandKind kind, int32_t index) {
     const int32_t stride = kind == kOperandLocal ? sizeof(RVariable) : sizeof(RValue);
-    return (index * stride) << kOperandKindBits | kind;
+    static_assert(sizeof(RVariable) % 4 == 0 && sizeof(RValue) % 4 == 0);
+    return index * stride | kind;
 }
 
 constexpr int32_t kNoElementShortcut = -1;
@@ -107,14 +145,14 @@ constexpr int32_t kResultSlot = -1;
 struct RInstruction {
     uint8_t op = OP_END;
     uint8_t flags = 0; // kWritesResult and the condition flags
-    int16_t aux = 0;   // operator token, argument count
+    int16_t aux = 0;   // operator token (comparisons keep theirs for messages), argument count
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
     // An element instruction with one index: the local slot of its variable, kPlainElement
     // for an instance or global user variable, else kNoElementShortcut. Decided once here so
     // that the executor's inline case reads no tree node for the common element.
-    // OP_LOOP_COMPARE: the loop's position, where a stop in its turn is reported.
+    // OP_LOOP_<comparison>: the loop's position, where a stop in its turn is reported.
     int32_t element = -1;
     const RToken* node = nullptr; // positions, names, variable ids and fixed targets
     FunctionHandler handler = nullptr;

@@ -53,6 +53,53 @@ uint8_t arithmetic_opcode(int op) {
     }
 }
 
+// The place of a comparison operator in COMPARISON_OPERATORS, which orders the conditional
+// jumps and the loop tests alike (`=` compares inside expressions).
+uint8_t comparison_index(int op) {
+    if (op == TK_ASSIGN) op = TK_EQUAL;
+    uint8_t index = 0;
+#define INDEX_OF(NAME, TOKEN)                                                                      \
+    if (op == TOKEN) return index;                                                                 \
+    ++index;
+    COMPARISON_OPERATORS(INDEX_OF)
+#undef INDEX_OF
+    return index;
+}
+
+uint8_t compare_jump_opcode(int op) {
+    return static_cast<uint8_t>(OP_COMPARE_JUMP_LESS + comparison_index(op));
+}
+
+uint8_t loop_compare_opcode(int op) {
+    return static_cast<uint8_t>(OP_LOOP_LESS + comparison_index(op));
+}
+
+// The instruction that steps a local and then runs the loop test after it, or OP_END when
+// there is none for this pair.
+uint8_t fused_step_opcode(uint8_t step, uint8_t loop) {
+#define FUSED(STEP, STEP_TOKEN, NAME, TOKEN)                                                       \
+    if (step == OP_SET_LOCAL_##STEP && loop == OP_LOOP_##NAME) return OP_STEP_##STEP##_##NAME;
+#define FUSED_STEPS(NAME, TOKEN) STEP_OPERATORS(FUSED, NAME, TOKEN)
+    COMPARISON_OPERATORS(FUSED_STEPS)
+#undef FUSED_STEPS
+#undef FUSED
+    return OP_END;
+}
+
+// The assignment instruction of a local scalar for a compound operator (0 for none).
+uint8_t set_local_opcode(int op) {
+    switch (op) {
+    case 0:
+        return OP_SET_LOCAL;
+    case TK_PLUS:
+        return OP_SET_LOCAL_ADD;
+    case TK_MINUS:
+        return OP_SET_LOCAL_SUB;
+    default:
+        return OP_SET_LOCAL_OP;
+    }
+}
+
 int compound_operator(int assignment) {
     switch (assignment) {
     case TK_PLUS_ASSIGN:
@@ -90,6 +137,14 @@ bool is_argument(const RToken* n) {
 bool is_plain_scalar(const RToken* n) {
     return n->access >= VA_UNQUALIFIED && n->access <= VA_GLOBAL && n->index_count == 0 &&
            n->code >= kUserVariableBase;
+}
+
+// A built-in variable of the running instance without index (`x`, `self.speed`): read through
+// its handler without any search for storage.
+bool is_own_builtin(const RToken* n) {
+    return n->access != VA_DYNAMIC && n->index_count == 0 &&
+           (n->target == kTargetSelf || n->target == kTargetUnqualified) && n->code >= 0 &&
+           n->code < kUserVariableBase && n->code < builtin_variable_count();
 }
 
 bool has_call(const RToken* n);
@@ -259,6 +314,8 @@ class Compiler {
                   .c = y,
                   .element = element_of(n),
                   .node = n});
+        } else if (is_own_builtin(n)) {
+            emit({.op = OP_GET_OWN_BUILTIN, .a = r, .c = m_top, .node = n});
         } else {
             const int32_t first = target_and_indexes(n);
             emit({.op = OP_GET_VAR, .a = r, .c = first, .node = n});
@@ -296,7 +353,7 @@ class Compiler {
                   .b = operand(a->child(1)),
                   .node = a});
         } else if (is_local_scalar(n)) {
-            emit({.op = OP_SET_LOCAL,
+            emit({.op = set_local_opcode(op),
                   .flags = result_flags(),
                   .aux = op,
                   .a = n->slot,
@@ -341,11 +398,19 @@ class Compiler {
         if (e->kind == NK_BINARY && is_comparison(e->code)) {
             const int32_t x = left_operand(e->child(0), e->child(1));
             const int32_t y = operand(e->child(1));
-            at = emit({.op = OP_COMPARE_JUMP,
+            at = emit({.op = compare_jump_opcode(e->code),
                        .flags = flags,
                        .aux = static_cast<int16_t>(e->code),
                        .a = x,
                        .b = y,
+                       .node = e});
+        } else if (is_variable(e) && is_fixed_element(e) && element_of(e) != kNoElementShortcut) {
+            const int32_t r = allocate();
+            at = emit({.op = OP_ELEMENT_JUMP_UNLESS,
+                       .flags = flags,
+                       .a = r,
+                       .b = operand(e->child(1)),
+                       .element = element_of(e),
                        .node = e});
         } else {
             at = emit({.op = OP_JUMP_UNLESS, .flags = flags, .b = operand(e), .node = e});
@@ -369,7 +434,9 @@ class Compiler {
         if (comparison) {
             const int32_t x = left_operand(e->child(0), e->child(1));
             const int32_t y = operand(e->child(1));
-            emit({.op = OP_LOOP_COMPARE,
+            const uint8_t op = loop_compare_opcode(e->code);
+            fuse_step(op);
+            emit({.op = op,
                   .flags = flags,
                   .aux = static_cast<int16_t>(e->code),
                   .a = x,
@@ -381,6 +448,16 @@ class Compiler {
             emit({.op = OP_JUMP_IF, .flags = flags, .b = operand(e), .c = body, .node = e});
         }
         m_top = saved;
+    }
+
+    // A local stepped just before a loop test (`i += 1` ending a body or a `for` step) does
+    // the test too when both are simple, which saves a dispatch every turn. The test stays a
+    // whole instruction after it, so jumps may still land there.
+    void fuse_step(uint8_t loop) {
+        if (m_out.code.empty()) return;
+        RInstruction& step = m_out.code.back();
+        const uint8_t fused = fused_step_opcode(step.op, loop);
+        if (fused != OP_END) step.op = fused;
     }
 
     // An operand that is named, not computed by an instruction.

@@ -162,6 +162,35 @@ TEST(script_core_language, Arrays) {
     });
 }
 
+// Each comparison has a test of its own, and a local's step runs the loop test after it when
+// both sides are reals; other kinds and the instance's own variables keep their rules.
+TEST(script_core_language, ComparisonTestsAndSteppedLoops) {
+    check_all({
+        {"var i, n; n = 0; for (i = 0; i < 5; i += 1) n += 1; show_debug_message(n)", OUT, "5"},
+        {"var i, n; n = 0; for (i = 0; i <= 5; i += 1) n += 1; show_debug_message(n)", OUT, "6"},
+        {"var i, n; n = 0; for (i = 5; i > 0; i -= 1) n += 1; show_debug_message(n)", OUT, "5"},
+        {"var i, n; n = 0; for (i = 5; i >= 0; i -= 1) n += 1; show_debug_message(n)", OUT, "6"},
+        {"var i, n; n = 0; for (i = 0; i != 5; i += 1) n += 1; show_debug_message(n)", OUT, "5"},
+        {"var i, n; n = 0; for (i = 0; i == 0; i += 1) n += 1; show_debug_message(n)", OUT, "1"},
+        {"var i, n; n = 0; i = 0; while (i = 0) { n += 1; i += 1 } show_debug_message(n)", OUT,
+         "1"},
+        // Two infinities of one sign differ by no number, so they are not equal.
+        {"var a, n; a = 10; repeat (400) a *= 10; n = 0; if (a == a) n += 1;"
+         "if (a >= a) n += 2; if (a != a) n += 4; show_debug_message(n)",
+         OUT, "4"},
+        // A string reaches the test or the step after the loop has run on reals.
+        {"var i, s; s = 5; for (i = 0; i < s; i += 1) s = \"a\"", RUN, "Cannot compare arguments."},
+        {"var i; i = 3; while (i > 0) i -= \"x\"", RUN, "Wrong type of arguments to -."},
+        {"hp = \"s\"; hp += 1", RUN, "Wrong type of arguments to +."},
+        {"hp = \"s\"; hp = 2; hp -= 0.5; show_debug_message(hp)", OUT, "1.50"},
+        {"a[0] = 0; a[1] = 1; n = 0; if (a[1]) n += 1; if (a[0]) n += 2; show_debug_message(n)",
+         OUT, "1"},
+        {"a[2] = \"t\"; if (a[2]) n = 9", RUN, "Expression expected"},
+        {"a[2] = 1; while (a[2]) a[2] -= 0.25; show_debug_message(a[2])", OUT, "0.25"},
+        {"x = 3; y = x + 1; show_debug_message(y)", OUT, "4"},
+    });
+}
+
 // Locals declared with var take the executor's short paths (array elements read in place,
 // conditions of two leaves, the usual for step); anything unusual must still end as before.
 TEST(script_core_language, LocalLoopsAndArrays) {
@@ -587,6 +616,8 @@ TEST(script_core_language, StepBudgetCountsEveryLoopTurn) {
         {"var i; for (i = 0; (i < %d) && 1; i += 1) {}"},    // not a comparison
         {"var i; for (i = 0; i < %d; i += 1) { continue }"}, // continue reaches the test
         {"repeat (%d) {}"},
+        {"var i; for (i = %d; i > 0; i -= 1) {}"}, // a step down
+        {"var i, n; n = %d; i = 0; while (i < n) { if (i < 0) break; i += 1 }"},
     };
     for (const Loop& loop : loops) {
         for (int runs : {9, 10}) {
