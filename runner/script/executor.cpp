@@ -411,9 +411,9 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 class ArgumentFrame {
   public:
     // `used`: the slots the caller fills.
-    explicit ArgumentFrame(int used) : m_used(used) {
+    [[gnu::always_inline]] explicit ArgumentFrame(int used) : m_used(used) {
         if (s_depth == s_blocks.size()) [[unlikely]]
-            s_blocks.push_back(std::make_unique<Block>());
+            add_block();
         m_args = s_blocks[s_depth++]->data();
     }
     ~ArgumentFrame() {
@@ -430,6 +430,10 @@ class ArgumentFrame {
   private:
     static_assert(kMaxArguments >= kScriptArgumentCount);
     using Block = std::array<RValue, kMaxArguments>;
+    // Out of line: a new nesting level is rare, and the call path stays short.
+    [[gnu::noinline, gnu::cold]] static void add_block() {
+        s_blocks.push_back(std::make_unique<Block>());
+    }
     static inline std::vector<std::unique_ptr<Block>> s_blocks;
     static inline size_t s_depth = 0;
     RValue* m_args;
@@ -1026,27 +1030,55 @@ step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
     RValue tmp;
     const RValue* value = assigned_value(m, i, tmp);
     if (!value) return false;
-    const RBuiltInVariable* b = own_builtin(n);
-    if (b && b->writable && b->write && b->read && value->is_real()) {
-        // The same read, operator and store as assign_at, without its search for storage.
-        RValue current;
-        double d = value->real();
-        if (i.aux == 0 || (b->read(m.c.self, 0, current) && current.is_real() &&
-                           binary_reals(i.aux, current.real(), d, d))) {
-            if (i.aux == 0)
-                current = *value;
-            else
-                current.set_real(d);
-            if (!b->write(m.c.self, 0, current))
-                return fail(m.c, i.node->position, "Cannot assign to the variable");
-            if (i.flags & kWritesResult) *m.c.result = std::move(current);
-            return true;
-        }
-    }
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
     const int index = combined_index(m.regs, index_first, n->index_count);
     return assign_at(i.node, m.c, i.aux, target, index, *value, i.flags & kWritesResult);
+}
+
+// The store of OP_SET_OWN_BUILTIN, with the statement's result.
+[[gnu::always_inline]] inline bool write_own_builtin(const Machine& m, const RInstruction& i,
+                                                     const RBuiltInVariable& b,
+                                                     const RValue& value) {
+    if (!b.write(m.c.self, 0, value)) [[unlikely]]
+        return fail(m.c, i.node->position, "Cannot assign to the variable");
+    if (i.flags & kWritesResult) *m.c.result = value;
+    return true;
+}
+
+// OP_SET_OWN_BUILTIN with its operator fixed here (0 for a plain assignment) unless it is
+// kAnyOperator: a real through the variable's read and write handlers, the same read, operator
+// and store as assign_at without its search for storage. A non-real value or current value
+// goes the general way (its target and indexes are fixed, so it needs no registers).
+template <int kOperator>
+[[gnu::always_inline]] inline bool set_own_builtin_with(const Machine& m, const RInstruction& i) {
+    const RValue* value = fetch(m, i.b);
+    if (!value->is_real()) [[unlikely]]
+        return set_variable(m, i);
+    const RBuiltInVariable& b = builtin_variable(i.c);
+    const int op = kOperator == kAnyOperator ? i.aux : kOperator;
+    if (op == 0) return write_own_builtin(m, i, b, *value);
+    RValue current;
+    double d;
+    if (!b.read(m.c.self, 0, current) || !current.is_real() ||
+        !binary_reals(op, current.real(), value->real(), d)) [[unlikely]]
+        return set_variable(m, i);
+    current.set_real(d);
+    return write_own_builtin(m, i, b, current);
+}
+
+// OP_SET_OWN_BUILTIN: the usual operators chosen once here, so that their case folds.
+[[gnu::always_inline]] inline bool set_own_builtin(const Machine& m, const RInstruction& i) {
+    switch (i.aux) {
+    case 0:
+        return set_own_builtin_with<0>(m, i);
+    case TK_PLUS:
+        return set_own_builtin_with<TK_PLUS>(m, i);
+    case TK_MINUS:
+        return set_own_builtin_with<TK_MINUS>(m, i);
+    default:
+        return set_own_builtin_with<kAnyOperator>(m, i);
+    }
 }
 
 // OP_SET_ARGUMENT: argumentN through self, other or unqualified.
@@ -1275,6 +1307,9 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             break;
         case OP_SET_VAR:
             if (!set_variable(m, i)) return false;
+            break;
+        case OP_SET_OWN_BUILTIN:
+            if (!set_own_builtin(m, i)) return false;
             break;
         case OP_JUMP:
             pc = code + i.c;

@@ -100,6 +100,9 @@ enum Opcode : uint8_t {
     OP_RETURN,        // the code's result slot = operand b; ends
     OP_END,           // ends
     OP_FAIL,          // reports the node's message (misplaced or unknown statements)
+    // Value operand b into writable built-in variable c of the running instance, no index
+    // (op: 0 or the compound operator); a non-real goes the way of OP_SET_VAR.
+    OP_SET_OWN_BUILTIN,
 };
 
 #undef OPCODE_COMPARE_JUMP

@@ -147,6 +147,14 @@ bool is_own_builtin(const RToken* n) {
            n->code < kUserVariableBase && n->code < builtin_variable_count();
 }
 
+// One that a script may write through its handlers: read-only ones are left to the general
+// assignment, which gives their message.
+bool is_writable_own_builtin(const RToken* n) {
+    if (!is_own_builtin(n)) return false;
+    const RBuiltInVariable& b = builtin_variable(n->code);
+    return b.writable && b.write && b.read;
+}
+
 bool has_call(const RToken* n);
 
 // An array element at a fixed target whose indexes can be read as operands: they are checked
@@ -377,6 +385,13 @@ class Compiler {
                   .b = x,
                   .c = y,
                   .element = element_of(n),
+                  .node = a});
+        } else if (is_writable_own_builtin(n)) {
+            emit({.op = OP_SET_OWN_BUILTIN,
+                  .flags = result_flags(),
+                  .aux = op,
+                  .b = operand(a->child(1)),
+                  .c = n->code,
                   .node = a});
         } else {
             const int32_t first = target_and_indexes(n);

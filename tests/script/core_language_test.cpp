@@ -279,6 +279,10 @@ TEST(script_core_language, InstanceGlobalAndBuiltInAssignments) {
         {"x += \"a\"", RUN, "Wrong type of arguments to +."},
         {"x = 3; x /= 0", RUN, "Division by 0."},
         {"instance_count = 1", RUN, "Cannot assign to the variable"},
+        {"instance_count += 1", RUN, "Cannot assign to the variable"},
+        {"x = 7; x -= 2.5; y = x; y *= 2; show_debug_message(y - x)", OUT, "4.50"},
+        {"x = \"s\"; show_debug_message(x)", OUT, "0"},
+        {"var s; x = 1; x += s", RUN, "Unknown variable s"},
         // Read as operands: the declared-global test is made on every read.
         {"hp = 1; globalvar hp; show_debug_message(hp + 1)", OUT, "1"},
         {"hp = 3; var k; k = hp * 2 + hp; show_debug_message(k)", OUT, "9"},
@@ -534,6 +538,10 @@ TEST(script_core_language, ProgramResultSlot) {
     EXPECT_EQ(r.result.real(), 4);
     r = run("a = 2; if (0) {}");
     EXPECT_EQ(r.result.real(), 2);
+    r = run("x = 3; x += 4");
+    EXPECT_EQ(r.result.real(), 7);
+    r = run("x = 3; for (x = 1; x < 3; x += 1) {}");
+    EXPECT_EQ(r.result.real(), 3);
     // The first and step statements of a `for` write a slot of their own.
     r = run("a = 5; for (i = 0; i < 3; i += 1) {}");
     EXPECT_EQ(r.result.real(), 5);
