@@ -1085,6 +1085,15 @@ step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
                         : value.is_string() && v->str() == value.str();
 }
 
+// OP_WITH_BEGIN: the target read, then the first visit. A handler's computed jump to the next
+// one may not leave the scope of a value with a destructor, so the value read lives here.
+[[gnu::noinline]] Visit with_begin(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, i.b, i.node->child(0), tmp);
+    if (!v) return Visit::kError;
+    return with_begin(m.c, m.withs[i.a], i.node, *v);
+}
+
 [[gnu::noinline]] bool misplaced(Context& c, const RInstruction& i) {
     const RToken* n = i.node;
     return fail(c, n->position,
@@ -1382,10 +1391,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             NEXT;
         }
         HANDLER(OP_WITH_BEGIN) {
-            RValue tmp;
-            const RValue* v = fetch_or_read(m, i->b, i->node->child(0), tmp);
-            if (!v) return false;
-            const Visit visit = with_begin(c, withs[i->a], i->node, *v);
+            const Visit visit = with_begin(m, *i);
             if (visit == Visit::kError) return false;
             if (visit == Visit::kDone) pc = code + i->c;
             NEXT;
