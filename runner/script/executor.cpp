@@ -1117,6 +1117,15 @@ template <int kOperator>
                         : value.is_string() && v->str() == value.str();
 }
 
+// OP_WITH_BEGIN: the target read, then the first visit. A handler's computed jump to the next
+// one may not leave the scope of a value with a destructor, so the value read lives here.
+[[gnu::noinline]] Visit with_begin(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* v = fetch_or_read(m, i.b, i.node->child(0), tmp);
+    if (!v) return Visit::kError;
+    return with_begin(m.c, m.withs[i.a], i.node, *v);
+}
+
 [[gnu::noinline]] bool misplaced(Context& c, const RInstruction& i) {
     const RToken* n = i.node;
     return fail(c, n->position,
@@ -1126,45 +1135,63 @@ template <int kOperator>
                                         : "Statement expected.");
 }
 
+// Each handler ends in a jump of its own to the next instruction's handler, through a table of
+// label addresses made from the opcode list: with one jump per handler the processor predicts
+// each from the instruction before it, where a switch shares one jump and checks the range
+// first. Compilers without label addresses get the same handlers as the cases of a switch.
+#if defined(__GNUC__)
+#define THREADED_DISPATCH 1
+#define HANDLER(OPCODE) handle_##OPCODE:
+#define HANDLER_ADDRESS(OPCODE) &&handle_##OPCODE,
+#define NEXT goto* handlers[(i = pc++)->op]
+#else
+#define THREADED_DISPATCH 0
+#define HANDLER(OPCODE) case OPCODE:
+#define NEXT break
+#endif
+
 // A real operator with its operator fixed: the guarded case inline, the rest general.
 #define REAL_OPERATOR(OPCODE, TOKEN)                                                               \
-    case OPCODE: {                                                                                 \
-        const RValue* l = fetch(m, i.b);                                                           \
-        const RValue* r = fetch(m, i.c);                                                           \
+    HANDLER(OPCODE) {                                                                              \
+        const RValue* l = fetch(m, i->b);                                                          \
+        const RValue* r = fetch(m, i->c);                                                          \
         double d;                                                                                  \
         if (l->is_real() && r->is_real() && binary_reals(TOKEN, l->real(), r->real(), d))          \
             [[likely]] {                                                                           \
-            m.regs[i.a].reset_real(d);                                                             \
-            break;                                                                                 \
+            m.regs[i->a].reset_real(d);                                                            \
+            NEXT;                                                                                  \
         }                                                                                          \
-        if (!binary_general(m, i, m.regs[i.a])) return false;                                      \
-        break;                                                                                     \
+        if (!binary_general(m, *i, m.regs[i->a])) return false;                                    \
+        NEXT;                                                                                      \
     }
 
 // The conditional jump and the loop test of one comparison operator.
 #define COMPARISON_CASES(NAME, TOKEN)                                                              \
-    case OP_COMPARE_JUMP_##NAME: {                                                                 \
+    HANDLER(OP_COMPARE_JUMP_##NAME) {                                                              \
         bool yes;                                                                                  \
-        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
-        if (!yes) pc = code + i.c;                                                                 \
-        break;                                                                                     \
+        if (!compare<TOKEN>(m, *i, yes)) return false;                                             \
+        if (!yes) pc = code + i->c;                                                                \
+        NEXT;                                                                                      \
     }                                                                                              \
-    case OP_LOOP_##NAME: {                                                                         \
-        if (!(i.flags & kTurnCounted) && out_of_steps(c, i.element)) return false;                 \
+    HANDLER(OP_LOOP_##NAME) {                                                                      \
+        if (!(i->flags & kTurnCounted) && out_of_steps(c, i->element)) return false;               \
         bool yes;                                                                                  \
-        if (!compare<TOKEN>(m, i, yes)) return false;                                              \
-        if (yes) pc = code + i.c;                                                                  \
-        break;                                                                                     \
+        if (!compare<TOKEN>(m, *i, yes)) return false;                                             \
+        if (yes) pc = code + i->c;                                                                 \
+        NEXT;                                                                                      \
     }
 
 // A local's step fused with the loop test after it.
 #define STEP_CASE(STEP, STEP_TOKEN, NAME, TOKEN)                                                   \
-    case OP_STEP_##STEP##_##NAME:                                                                  \
-        if (!(pc = step_and_test<STEP_TOKEN, TOKEN>(m, i, pc, code))) return false;                \
-        break;
+    HANDLER(OP_STEP_##STEP##_##NAME) {                                                             \
+        if (!(pc = step_and_test<STEP_TOKEN, TOKEN>(m, *i, pc, code))) return false;               \
+        NEXT;                                                                                      \
+    }
 #define STEP_CASES(NAME, TOKEN) STEP_OPERATORS(STEP_CASE, NAME, TOKEN)
 
 // The executor loop: one instruction after another until the code ends or fails.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic" // label addresses and computed jumps
 bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
     Machine m{c, regs, withs, {}};
     m.set_base(kOperandRegister, regs);
@@ -1174,249 +1201,283 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
     m.reread_arguments();
     const RInstruction* const code = program.code.data();
     const RInstruction* pc = code;
-    for (;;) {
-        const RInstruction& i = *pc++;
-        switch (i.op) {
-        case OP_LOAD:
-            regs[i.a] = *fetch(m, i.b);
-            break;
-        case OP_GET_LOCAL: {
-            const RVariable& v = c.locals[i.b];
+    const RInstruction* i; // the running instruction; pc is the next one
+#if THREADED_DISPATCH
+    static const void* const handlers[] = {OPCODES(HANDLER_ADDRESS)};
+    static_assert(std::size(handlers) == kOpcodeCount);
+    NEXT;
+#else
+    for (;;)
+        switch (static_cast<Opcode>((i = pc++)->op))
+#endif
+    {
+        HANDLER(OP_LOAD) {
+            regs[i->a] = *fetch(m, i->b);
+            NEXT;
+        }
+        HANDLER(OP_GET_LOCAL) {
+            const RVariable& v = c.locals[i->b];
             if (v.id >= 0) [[likely]] {
-                regs[i.a] = v.value;
+                regs[i->a] = v.value;
             } else {
                 RValue tmp;
-                const RValue* read = read_variable_at(i.node, c, kTargetLocal, 0, tmp);
+                const RValue* read = read_variable_at(i->node, c, kTargetLocal, 0, tmp);
                 if (!read) return false;
-                regs[i.a] = *read;
+                regs[i->a] = *read;
             }
-            break;
+            NEXT;
         }
-        case OP_GET_ARGUMENT:
-            regs[i.a] = script_state().arguments.current[i.b];
-            break;
-        case OP_GET_PLAIN:
-            if (!get_plain(m, i, regs[i.a])) return false;
-            break;
-        case OP_GET_ELEMENT:
-            if (const RValue* e = element_shortcut(m, i, i.node, i.b)) [[likely]] {
-                regs[i.a] = *e;
-                break;
+        HANDLER(OP_GET_ARGUMENT) {
+            regs[i->a] = script_state().arguments.current[i->b];
+            NEXT;
+        }
+        HANDLER(OP_GET_PLAIN) {
+            if (!get_plain(m, *i, regs[i->a])) return false;
+            NEXT;
+        }
+        HANDLER(OP_GET_ELEMENT) {
+            if (const RValue* e = element_shortcut(m, *i, i->node, i->b)) [[likely]] {
+                regs[i->a] = *e;
+                NEXT;
             }
-            if (!get_element(m, i, regs[i.a])) return false;
-            break;
-        case OP_GET_OWN_BUILTIN:
+            if (!get_element(m, *i, regs[i->a])) return false;
+            NEXT;
+        }
+        HANDLER(OP_GET_OWN_BUILTIN) {
             // The compiler chose this instruction only where own_builtin() holds.
-            if (!read_own_builtin(m, builtin_variable(i.node->code), regs[i.a]) &&
-                !get_variable_general(m, i, regs[i.a]))
+            if (!read_own_builtin(m, builtin_variable(i->node->code), regs[i->a]) &&
+                !get_variable_general(m, *i, regs[i->a]))
                 return false;
-            break;
-        case OP_GET_VAR:
-            if (!get_variable(m, i, regs[i.a])) return false;
-            break;
-        case OP_TARGET:
-            if (!check_target(m, i)) return false;
-            break;
-        case OP_INDEX:
-            if (!check_index(m, i)) return false;
-            break;
-        case OP_UNARY:
-            if (!unary(m, i)) return false;
-            break;
-            REAL_OPERATOR(OP_ADD, TK_PLUS)
-            REAL_OPERATOR(OP_SUB, TK_MINUS)
-            REAL_OPERATOR(OP_MUL, TK_TIMES)
-            REAL_OPERATOR(OP_DIV, TK_DIVIDE)
-            REAL_OPERATOR(OP_LESS, TK_LESS)
-            REAL_OPERATOR(OP_LESS_EQUAL, TK_LESS_EQUAL)
-            REAL_OPERATOR(OP_GREATER, TK_GREATER)
-            REAL_OPERATOR(OP_GREATER_EQUAL, TK_GREATER_EQUAL)
-            REAL_OPERATOR(OP_EQUAL, TK_EQUAL)
-            REAL_OPERATOR(OP_NOT_EQUAL, TK_NOT_EQUAL)
-            REAL_OPERATOR(OP_MOD, TK_MOD)
-            REAL_OPERATOR(OP_INT_DIV, TK_DIV)
-            REAL_OPERATOR(OP_AND, TK_AND)
-            REAL_OPERATOR(OP_OR, TK_OR)
-        case OP_BINARY: {
+            NEXT;
+        }
+        HANDLER(OP_GET_VAR) {
+            if (!get_variable(m, *i, regs[i->a])) return false;
+            NEXT;
+        }
+        HANDLER(OP_TARGET) {
+            if (!check_target(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_INDEX) {
+            if (!check_index(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_UNARY) {
+            if (!unary(m, *i)) return false;
+            NEXT;
+        }
+        REAL_OPERATOR(OP_ADD, TK_PLUS)
+        REAL_OPERATOR(OP_SUB, TK_MINUS)
+        REAL_OPERATOR(OP_MUL, TK_TIMES)
+        REAL_OPERATOR(OP_DIV, TK_DIVIDE)
+        REAL_OPERATOR(OP_LESS, TK_LESS)
+        REAL_OPERATOR(OP_LESS_EQUAL, TK_LESS_EQUAL)
+        REAL_OPERATOR(OP_GREATER, TK_GREATER)
+        REAL_OPERATOR(OP_GREATER_EQUAL, TK_GREATER_EQUAL)
+        REAL_OPERATOR(OP_EQUAL, TK_EQUAL)
+        REAL_OPERATOR(OP_NOT_EQUAL, TK_NOT_EQUAL)
+        REAL_OPERATOR(OP_MOD, TK_MOD)
+        REAL_OPERATOR(OP_INT_DIV, TK_DIV)
+        REAL_OPERATOR(OP_AND, TK_AND)
+        REAL_OPERATOR(OP_OR, TK_OR)
+        HANDLER(OP_BINARY) {
             // The operator is only known at run time here, but two reals still need no call.
-            const RValue* l = fetch(m, i.b);
-            const RValue* r = fetch(m, i.c);
+            const RValue* l = fetch(m, i->b);
+            const RValue* r = fetch(m, i->c);
             double d;
-            if (l->is_real() && r->is_real() && binary_reals(i.aux, l->real(), r->real(), d))
+            if (l->is_real() && r->is_real() && binary_reals(i->aux, l->real(), r->real(), d))
                 [[likely]] {
-                regs[i.a].reset_real(d);
-                break;
+                regs[i->a].reset_real(d);
+                NEXT;
             }
-            if (!binary_general(m, i, regs[i.a])) return false;
-            break;
+            if (!binary_general(m, *i, regs[i->a])) return false;
+            NEXT;
         }
-        case OP_CALL_BUILTIN:
-            if (!call_builtin(i, c, regs)) return false;
+        HANDLER(OP_CALL_BUILTIN) {
+            if (!call_builtin(*i, c, regs)) return false;
             m.reread_arguments();
-            break;
-        case OP_CALL_CODE:
-            if (!call_code_function(i, c, regs)) return false;
+            NEXT;
+        }
+        HANDLER(OP_CALL_CODE) {
+            if (!call_code_function(*i, c, regs)) return false;
             m.reread_arguments();
-            break;
-        case OP_SET_LOCAL:
-            if (!set_local<0>(m, i)) return false;
-            break;
-        case OP_SET_LOCAL_ADD:
-            if (!set_local<TK_PLUS>(m, i)) return false;
-            break;
-        case OP_SET_LOCAL_SUB:
-            if (!set_local<TK_MINUS>(m, i)) return false;
-            break;
-        case OP_SET_LOCAL_OP:
-            if (!set_local<kAnyOperator>(m, i)) return false;
-            break;
-            COMPARISON_OPERATORS(STEP_CASES)
-        case OP_SET_PLAIN: {
+            NEXT;
+        }
+        HANDLER(OP_SET_LOCAL) {
+            if (!set_local<0>(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_LOCAL_ADD) {
+            if (!set_local<TK_PLUS>(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_LOCAL_SUB) {
+            if (!set_local<TK_MINUS>(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_LOCAL_OP) {
+            if (!set_local<kAnyOperator>(m, *i)) return false;
+            NEXT;
+        }
+        COMPARISON_OPERATORS(STEP_CASES)
+        HANDLER(OP_SET_PLAIN) {
             // A real over an existing real is stored here; the rest goes the general way.
-            const RValue* v = fetch(m, i.b);
-            if (v->is_real() && store_real(m, i, stored_element(m, i.node->child(0), 0, false), *v))
-                [[likely]]
-                break;
-            if (!set_plain(m, i)) return false;
-            break;
+            const RValue* v = fetch(m, i->b);
+            if (v->is_real() &&
+                store_real(m, *i, stored_element(m, i->node->child(0), 0, false), *v)) [[likely]]
+                NEXT;
+            if (!set_plain(m, *i)) return false;
+            NEXT;
         }
-        case OP_SET_ELEMENT: {
+        HANDLER(OP_SET_ELEMENT) {
             // Only a real stored over an existing element is done here; anything that could
             // fail or grow the array goes the general way, which checks in the usual order.
-            const RValue* v = fetch(m, i.a);
-            if (v->is_real() && i.element != kNoElementShortcut) [[likely]] {
-                if (RValue* e = element_shortcut(m, i, i.node->child(0), i.b)) {
+            const RValue* v = fetch(m, i->a);
+            if (v->is_real() && i->element != kNoElementShortcut) [[likely]] {
+                if (RValue* e = element_shortcut(m, *i, i->node->child(0), i->b)) {
                     double d;
-                    if (i.aux == 0) {
+                    if (i->aux == 0) {
                         *e = *v;
-                        if (i.flags & kWritesResult) *c.result = *e;
-                        break;
+                        if (i->flags & kWritesResult) *c.result = *e;
+                        NEXT;
                     }
-                    if (e->is_real() && binary_reals(i.aux, e->real(), v->real(), d)) {
+                    if (e->is_real() && binary_reals(i->aux, e->real(), v->real(), d)) {
                         e->set_real(d);
-                        if (i.flags & kWritesResult) *c.result = *e;
-                        break;
+                        if (i->flags & kWritesResult) *c.result = *e;
+                        NEXT;
                     }
                 }
             }
-            if (!set_element(m, i)) return false;
-            break;
+            if (!set_element(m, *i)) return false;
+            NEXT;
         }
-        case OP_SET_ARGUMENT:
-            if (!set_argument(m, i)) return false;
-            break;
-        case OP_SET_VAR:
-            if (!set_variable(m, i)) return false;
-            break;
-        case OP_SET_OWN_BUILTIN:
-            if (!set_own_builtin(m, i)) return false;
-            break;
-        case OP_JUMP:
-            pc = code + i.c;
-            break;
-        case OP_JUMP_UNLESS: {
-            const RValue* v = fetch(m, i.b);
+        HANDLER(OP_SET_ARGUMENT) {
+            if (!set_argument(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_VAR) {
+            if (!set_variable(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_OWN_BUILTIN) {
+            if (!set_own_builtin(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_JUMP) {
+            pc = code + i->c;
+            NEXT;
+        }
+        HANDLER(OP_JUMP_UNLESS) {
+            const RValue* v = fetch(m, i->b);
             double d;
             if (v->is_real()) [[likely]] {
                 d = v->real();
-            } else if (!condition_general(m, i, d)) {
+            } else if (!condition_general(m, *i, d)) {
                 return false;
             }
-            if (!holds(d, i.flags)) pc = code + i.c;
-            break;
+            if (!holds(d, i->flags)) pc = code + i->c;
+            NEXT;
         }
-        case OP_ELEMENT_JUMP_UNLESS: {
-            const RValue* e = element_shortcut(m, i, i.node, i.b);
+        HANDLER(OP_ELEMENT_JUMP_UNLESS) {
+            const RValue* e = element_shortcut(m, *i, i->node, i->b);
             double d;
             if (e && e->is_real()) [[likely]] {
                 d = e->real();
-            } else if (!element_condition(m, i, d)) {
+            } else if (!element_condition(m, *i, d)) {
                 return false;
             }
-            if (!holds(d, i.flags)) pc = code + i.c;
-            break;
+            if (!holds(d, i->flags)) pc = code + i->c;
+            NEXT;
         }
-        case OP_JUMP_IF: {
-            const RValue* v = fetch(m, i.b);
+        HANDLER(OP_JUMP_IF) {
+            const RValue* v = fetch(m, i->b);
             double d;
             if (v->is_real()) [[likely]] {
                 d = v->real();
-            } else if (!condition_general(m, i, d)) {
+            } else if (!condition_general(m, *i, d)) {
                 return false;
             }
-            if (holds(d, i.flags)) pc = code + i.c;
-            break;
+            if (holds(d, i->flags)) pc = code + i->c;
+            NEXT;
         }
-            COMPARISON_OPERATORS(COMPARISON_CASES)
-        case OP_LOOP_TURN:
-            if (out_of_steps(c, i.node->position)) return false;
-            break;
-        case OP_REPEAT_BEGIN:
-            if (!repeat_begin(m, i)) return false;
-            break;
-        case OP_REPEAT_NEXT: {
-            RValue& left = regs[i.a];
+        COMPARISON_OPERATORS(COMPARISON_CASES)
+        HANDLER(OP_LOOP_TURN) {
+            if (out_of_steps(c, i->node->position)) return false;
+            NEXT;
+        }
+        HANDLER(OP_REPEAT_BEGIN) {
+            if (!repeat_begin(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_REPEAT_NEXT) {
+            RValue& left = regs[i->a];
             if (left.real() <= 0) {
-                pc = code + i.c;
-                break;
+                pc = code + i->c;
+                NEXT;
             }
             left.set_real(left.real() - 1);
-            break;
+            NEXT;
         }
-        case OP_REPEAT_LOOP: {
-            RValue& left = regs[i.a];
-            if (left.real() <= 0) break;
+        HANDLER(OP_REPEAT_LOOP) {
+            RValue& left = regs[i->a];
+            if (left.real() <= 0) NEXT;
             left.set_real(left.real() - 1);
-            if (out_of_steps(c, i.node->position)) return false;
-            pc = code + i.c;
-            break;
+            if (out_of_steps(c, i->node->position)) return false;
+            pc = code + i->c;
+            NEXT;
         }
-        case OP_WITH_BEGIN: {
-            RValue tmp;
-            const RValue* v = fetch_or_read(m, i.b, i.node->child(0), tmp);
-            if (!v) return false;
-            const Visit visit = with_begin(c, withs[i.a], i.node, *v);
+        HANDLER(OP_WITH_BEGIN) {
+            const Visit visit = with_begin(m, *i);
             if (visit == Visit::kError) return false;
-            if (visit == Visit::kDone) pc = code + i.c;
-            break;
+            if (visit == Visit::kDone) pc = code + i->c;
+            NEXT;
         }
-        case OP_WITH_NEXT: {
-            WithState& w = withs[i.a];
-            if (w.single) break;
-            const Visit visit = with_advance(c, w, i.node);
+        HANDLER(OP_WITH_NEXT) {
+            WithState& w = withs[i->a];
+            if (w.single) NEXT;
+            const Visit visit = with_advance(c, w, i->node);
             if (visit == Visit::kError) return false;
-            if (visit == Visit::kNext) pc = code + i.c;
-            break;
+            if (visit == Visit::kNext) pc = code + i->c;
+            NEXT;
         }
-        case OP_WITH_END:
-            c.self = withs[i.a].self;
-            c.other = withs[i.a].other;
-            break;
-        case OP_CASE_JUMP: {
-            const int match = case_matches(m, i);
+        HANDLER(OP_WITH_END) {
+            c.self = withs[i->a].self;
+            c.other = withs[i->a].other;
+            NEXT;
+        }
+        HANDLER(OP_CASE_JUMP) {
+            const int match = case_matches(m, *i);
             if (match < 0) return false;
-            if (match) pc = code + i.c;
-            break;
+            if (match) pc = code + i->c;
+            NEXT;
         }
-        case OP_GLOBALVAR:
-            for (const auto& name : i.node->children)
+        HANDLER(OP_GLOBALVAR) {
+            for (const auto& name : i->node->children)
                 declare_global(name->code);
-            break;
-        case OP_RETURN: {
+            NEXT;
+        }
+        HANDLER(OP_RETURN) {
             RValue tmp;
-            const RValue* v = fetch_or_read(m, i.b, i.node, tmp);
+            const RValue* v = fetch_or_read(m, i->b, i->node, tmp);
             if (!v) return false;
-            (i.flags & kToScratch ? regs[kScratchRegister] : *c.result) = *v;
+            (i->flags & kToScratch ? regs[kScratchRegister] : *c.result) = *v;
             return true;
         }
-        case OP_END:
+        HANDLER(OP_END) {
             return true;
-        default:
-            return misplaced(c, i);
+        }
+        HANDLER(OP_FAIL) {
+            return misplaced(c, *i);
         }
     }
 }
 
+#pragma GCC diagnostic pop
+
+#undef THREADED_DISPATCH
+#undef HANDLER
+#undef HANDLER_ADDRESS
+#undef NEXT
 #undef REAL_OPERATOR
 #undef COMPARISON_CASES
 #undef STEP_CASE

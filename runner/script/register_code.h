@@ -11,104 +11,112 @@
 struct RToken;
 
 // The comparison operators, each with a conditional jump and a loop test of its own, so that
-// the executor never chooses the operator while it runs: X(name, token).
-#define COMPARISON_OPERATORS(X)                                                                    \
-    X(LESS, TK_LESS)                                                                               \
-    X(LESS_EQUAL, TK_LESS_EQUAL)                                                                   \
-    X(GREATER, TK_GREATER)                                                                         \
-    X(GREATER_EQUAL, TK_GREATER_EQUAL)                                                             \
-    X(EQUAL, TK_EQUAL)                                                                             \
-    X(NOT_EQUAL, TK_NOT_EQUAL)
+// the executor never chooses the operator while it runs: X(name, token, extra...), where the
+// extra arguments are passed through to X.
+#define COMPARISON_OPERATORS(X, ...)                                                               \
+    X(LESS, TK_LESS __VA_OPT__(, ) __VA_ARGS__)                                                    \
+    X(LESS_EQUAL, TK_LESS_EQUAL __VA_OPT__(, ) __VA_ARGS__)                                        \
+    X(GREATER, TK_GREATER __VA_OPT__(, ) __VA_ARGS__)                                              \
+    X(GREATER_EQUAL, TK_GREATER_EQUAL __VA_OPT__(, ) __VA_ARGS__)                                  \
+    X(EQUAL, TK_EQUAL __VA_OPT__(, ) __VA_ARGS__)                                                  \
+    X(NOT_EQUAL, TK_NOT_EQUAL __VA_OPT__(, ) __VA_ARGS__)
 
 // The compound operators a local counter steps by, fused with the loop test after it.
-#define STEP_OPERATORS(X, COMPARISON, COMPARISON_TOKEN)                                            \
-    X(ADD, TK_PLUS, COMPARISON, COMPARISON_TOKEN)                                                  \
-    X(SUB, TK_MINUS, COMPARISON, COMPARISON_TOKEN)
+#define STEP_OPERATORS(X, COMPARISON, COMPARISON_TOKEN, ...)                                       \
+    X(ADD, TK_PLUS, COMPARISON, COMPARISON_TOKEN __VA_OPT__(, ) __VA_ARGS__)                       \
+    X(SUB, TK_MINUS, COMPARISON, COMPARISON_TOKEN __VA_OPT__(, ) __VA_ARGS__)
 
-#define OPCODE_COMPARE_JUMP(NAME, TOKEN) OP_COMPARE_JUMP_##NAME,
-#define OPCODE_LOOP_COMPARE(NAME, TOKEN) OP_LOOP_##NAME,
-#define OPCODE_STEP(STEP, STEP_TOKEN, NAME, TOKEN) OP_STEP_##STEP##_##NAME,
-#define OPCODE_STEPS(NAME, TOKEN) STEP_OPERATORS(OPCODE_STEP, NAME, TOKEN)
+// The opcodes of one comparison group, each handed to X by its full name.
+#define OPCODE_COMPARE_JUMP(NAME, TOKEN, X) X(OP_COMPARE_JUMP_##NAME)
+#define OPCODE_LOOP_COMPARE(NAME, TOKEN, X) X(OP_LOOP_##NAME)
+#define OPCODE_STEP(STEP, STEP_TOKEN, NAME, TOKEN, X) X(OP_STEP_##STEP##_##NAME)
+#define OPCODE_STEPS(NAME, TOKEN, X) STEP_OPERATORS(OPCODE_STEP, NAME, TOKEN, X)
 
-enum Opcode : uint8_t {
-    // Values into register a.
-    OP_LOAD,      // a = operand b
-    OP_GET_LOCAL, // a = local slot b (node: the variable)
-    OP_GET_ARGUMENT,
-    OP_GET_PLAIN,       // an instance or global user variable without index, fixed target
-    OP_GET_ELEMENT,     // an array element at a fixed target, indexes in operands b and c
-    OP_GET_OWN_BUILTIN, // a built-in variable of the running instance without index (node)
-    OP_GET_VAR,         // any variable: its computed target and its indexes in registers from c
-    OP_TARGET,          // register a, a variable's computed target, checked and rounded
-    OP_INDEX,           // register a, an array index, checked and rounded
-    OP_UNARY,           // a = op b
-    // a = operand b op operand c, a guarded real case with the general operator behind it.
-    OP_ADD,
-    OP_SUB,
-    OP_MUL,
-    OP_DIV,
-    OP_LESS,
-    OP_LESS_EQUAL,
-    OP_GREATER,
-    OP_GREATER_EQUAL,
-    OP_EQUAL,
-    OP_NOT_EQUAL,
-    OP_MOD,
-    OP_INT_DIV,
-    OP_AND,
-    OP_OR,
-    OP_BINARY, // any other operator (op)
-    // Calls: arguments in registers b .. b + argc - 1, the result in register a (or the
-    // code's result slot when a is kResultSlot).
-    OP_CALL_BUILTIN,
-    OP_CALL_CODE,
-    // Assignments: value operand b into the variable of the node (op: 0 or the operator of a
-    // compound assignment); c: the first target/index register for OP_SET_VAR.
-    OP_SET_LOCAL,     // local slot a = operand b
-    OP_SET_LOCAL_ADD, // local slot a += operand b
-    OP_SET_LOCAL_SUB, // local slot a -= operand b
-    OP_SET_LOCAL_OP,  // local slot a op= operand b, any other compound operator
-    // OP_SET_LOCAL_ADD or _SUB fused with the OP_LOOP_<comparison> that follows it: after the
-    // step, the loop's test of the next instruction is done here when its operands are reals
-    // (the executor then skips it), else the next instruction runs as usual.
-    COMPARISON_OPERATORS(OPCODE_STEPS)
-        OP_SET_PLAIN, // an instance or global user variable without index, fixed target
-    OP_SET_ELEMENT,   // value operand a into an element at a fixed target, indexes b and c
-    OP_SET_ARGUMENT,
-    OP_SET_VAR,
-    // Control.
-    OP_JUMP,        // to c
-    OP_JUMP_UNLESS, // to c unless operand b counts as true (see the condition flags)
-    // OP_JUMP_UNLESS of an array element with one index at a fixed target, read as by
-    // OP_GET_ELEMENT (index operand b, the element shortcut) into register a.
-    OP_ELEMENT_JUMP_UNLESS,
-    OP_JUMP_IF, // to c when operand b counts as true
-    // OP_COMPARE_JUMP_<comparison>: to c unless operand a <comparison> operand b.
-    COMPARISON_OPERATORS(OPCODE_COMPARE_JUMP)
-    // OP_LOOP_<comparison>: a loop's next turn in one instruction: the turn (as OP_LOOP_TURN,
-    // unless kTurnCounted), then back to c when operand a <comparison> operand b holds.
-    COMPARISON_OPERATORS(OPCODE_LOOP_COMPARE)
-        OP_LOOP_TURN, // a loop turn: stops when the game stops or the step budget is spent
-    OP_REPEAT_BEGIN,  // register a = the count of operand b
-    OP_REPEAT_NEXT,   // to c unless register a, counted down, is still above 0
-    OP_REPEAT_LOOP,   // register a counted down while above 0, then a loop turn and back to c
-    OP_WITH_BEGIN,    // with state a, target in operand b; to c when nothing is visited
-    OP_WITH_NEXT,     // with state a: to c (the body) with the next instance, else on
-    OP_WITH_END,      // with state a: back to the outer self and other
-    OP_CASE_JUMP,     // to c when operand b (a case value) matches register a
-    OP_GLOBALVAR,     // declares the names of the node
-    OP_RETURN,        // the code's result slot = operand b; ends
-    OP_END,           // ends
-    OP_FAIL,          // reports the node's message (misplaced or unknown statements)
-    // Value operand b into writable built-in variable c of the running instance, no index
-    // (op: 0 or the compound operator); a non-real goes the way of OP_SET_VAR.
-    OP_SET_OWN_BUILTIN,
-};
+// Every opcode, once: X(name). The Opcode enum and the executor's table of handlers are both
+// made from this list, so that they cannot disagree on a number. The comparison groups keep the
+// order of COMPARISON_OPERATORS, which the compiler counts on to pick one by index.
+#define OPCODES(X)                                                                                 \
+    /* Values into register a. */                                                                  \
+    X(OP_LOAD)      /* a = operand b */                                                            \
+    X(OP_GET_LOCAL) /* a = local slot b (node: the variable) */                                    \
+    X(OP_GET_ARGUMENT)                                                                             \
+    X(OP_GET_PLAIN)       /* an instance or global user variable without index, fixed target */    \
+    X(OP_GET_ELEMENT)     /* an array element at a fixed target, indexes in operands b and c */    \
+    X(OP_GET_OWN_BUILTIN) /* a built-in variable of the running instance without index (node) */   \
+    X(OP_GET_VAR)         /* any variable: its computed target and its indexes in registers        \
+                             from c */                                                             \
+    X(OP_TARGET)          /* register a, a variable's computed target, checked and rounded */      \
+    X(OP_INDEX)           /* register a, an array index, checked and rounded */                    \
+    X(OP_UNARY)           /* a = op b */                                                           \
+    /* a = operand b op operand c, a guarded real case with the general operator behind it. */     \
+    X(OP_ADD)                                                                                      \
+    X(OP_SUB)                                                                                      \
+    X(OP_MUL)                                                                                      \
+    X(OP_DIV)                                                                                      \
+    X(OP_LESS)                                                                                     \
+    X(OP_LESS_EQUAL)                                                                               \
+    X(OP_GREATER)                                                                                  \
+    X(OP_GREATER_EQUAL)                                                                            \
+    X(OP_EQUAL)                                                                                    \
+    X(OP_NOT_EQUAL)                                                                                \
+    X(OP_MOD)                                                                                      \
+    X(OP_INT_DIV)                                                                                  \
+    X(OP_AND)                                                                                      \
+    X(OP_OR)                                                                                       \
+    X(OP_BINARY) /* any other operator (op) */                                                     \
+    /* Calls: arguments in registers b .. b + argc - 1, the result in register a (or the code's    \
+       result slot when a is kResultSlot). */                                                      \
+    X(OP_CALL_BUILTIN)                                                                             \
+    X(OP_CALL_CODE)                                                                                \
+    /* Assignments: value operand b into the variable of the node (op: 0 or the operator of a      \
+       compound assignment); c: the first target/index register for OP_SET_VAR. */                 \
+    X(OP_SET_LOCAL)     /* local slot a = operand b */                                             \
+    X(OP_SET_LOCAL_ADD) /* local slot a += operand b */                                            \
+    X(OP_SET_LOCAL_SUB) /* local slot a -= operand b */                                            \
+    X(OP_SET_LOCAL_OP)  /* local slot a op= operand b, any other compound operator */              \
+    /* OP_SET_LOCAL_ADD or _SUB fused with the OP_LOOP_<comparison> that follows it: after the     \
+       step, the loop's test of the next instruction is done here when its operands are reals      \
+       (the executor then skips it), else the next instruction runs as usual. */                   \
+    COMPARISON_OPERATORS(OPCODE_STEPS, X)                                                          \
+    X(OP_SET_PLAIN)   /* an instance or global user variable without index, fixed target */        \
+    X(OP_SET_ELEMENT) /* value operand a into an element at a fixed target, indexes b and c */     \
+    X(OP_SET_ARGUMENT)                                                                             \
+    X(OP_SET_VAR)                                                                                  \
+    /* Value operand b into writable built-in variable c of the running instance, no index (op:    \
+       0 or the compound operator); a non-real goes the way of OP_SET_VAR. */                      \
+    X(OP_SET_OWN_BUILTIN)                                                                          \
+    /* Control. */                                                                                 \
+    X(OP_JUMP)        /* to c */                                                                   \
+    X(OP_JUMP_UNLESS) /* to c unless operand b counts as true (see the condition flags) */         \
+    /* OP_JUMP_UNLESS of an array element with one index at a fixed target, read as by             \
+       OP_GET_ELEMENT (index operand b, the element shortcut) into register a. */                  \
+    X(OP_ELEMENT_JUMP_UNLESS)                                                                      \
+    X(OP_JUMP_IF) /* to c when operand b counts as true */                                         \
+    /* OP_COMPARE_JUMP_<comparison>: to c unless operand a <comparison> operand b. */              \
+    COMPARISON_OPERATORS(OPCODE_COMPARE_JUMP, X)                                                   \
+    /* OP_LOOP_<comparison>: a loop's next turn in one instruction: the turn (as OP_LOOP_TURN,     \
+       unless kTurnCounted), then back to c when operand a <comparison> operand b holds. */        \
+    COMPARISON_OPERATORS(OPCODE_LOOP_COMPARE, X)                                                   \
+    X(OP_LOOP_TURN)    /* a loop turn: stops when the game stops or the step budget is spent */    \
+    X(OP_REPEAT_BEGIN) /* register a = the count of operand b */                                   \
+    X(OP_REPEAT_NEXT)  /* to c unless register a, counted down, is still above 0 */                \
+    X(OP_REPEAT_LOOP)  /* register a counted down while above 0, then a loop turn and back to c */ \
+    X(OP_WITH_BEGIN)   /* with state a, target in operand b; to c when nothing is visited */       \
+    X(OP_WITH_NEXT)    /* with state a: to c (the body) with the next instance, else on */         \
+    X(OP_WITH_END)     /* with state a: back to the outer self and other */                        \
+    X(OP_CASE_JUMP)    /* to c when operand b (a case value) matches register a */                 \
+    X(OP_GLOBALVAR)    /* declares the names of the node */                                        \
+    X(OP_RETURN)       /* the code's result slot = operand b; ends */                              \
+    X(OP_END)          /* ends */                                                                  \
+    X(OP_FAIL)         /* reports the node's message (misplaced or unknown statements) */
 
-#undef OPCODE_COMPARE_JUMP
-#undef OPCODE_LOOP_COMPARE
-#undef OPCODE_STEP
-#undef OPCODE_STEPS
+#define OPCODE_ENUMERATOR(NAME) NAME,
+enum Opcode : uint8_t { OPCODES(OPCODE_ENUMERATOR) };
+#undef OPCODE_ENUMERATOR
+
+#define OPCODE_ONE(NAME) +1
+constexpr int kOpcodeCount = 0 OPCODES(OPCODE_ONE);
+#undef OPCODE_ONE
 
 // Flags of the conditional jumps: loops want at least a half for true, an `if` more than a
 // half; loops report a string as "Boolean expression expected", the rest "Expression expected".
