@@ -901,17 +901,6 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return assign_at(i.node, m.c, i.aux, n->target, 0, *value, i.flags & kWritesResult);
 }
 
-// The built-in variable of a node read or written on the running instance itself without an
-// index (`x += vx`), or null: such variables have no plain storage, and the general path
-// would look through locals and lists before it finds the handler.
-[[gnu::always_inline]] inline const RBuiltInVariable* own_builtin(const RToken* n) {
-    if (n->access == VA_DYNAMIC || n->index_count != 0) return nullptr;
-    if (n->target != kTargetSelf && n->target != kTargetUnqualified) return nullptr;
-    const int id = n->code;
-    if (id < 0 || id >= kUserVariableBase || id >= builtin_variable_count()) return nullptr;
-    return &builtin_variable(id);
-}
-
 // Reads the built-in variable b of the running instance into out; false when it cannot be
 // read that way (nothing is changed then).
 [[gnu::always_inline]] inline bool read_own_builtin(const Machine& m, const RBuiltInVariable& b,
@@ -922,8 +911,8 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     return true;
 }
 
-// Reads any variable the general way (by target, index and storage) into out.
-[[gnu::noinline]] bool get_variable_general(const Machine& m, const RInstruction& i, RValue& out) {
+// Reads any variable (OP_GET_VAR) by its target, index and storage into out.
+[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
     const RToken* n = i.node;
     int32_t index_first;
     const int target = node_target(n, m.regs, i.c, index_first);
@@ -933,13 +922,6 @@ bool set_plain(const Machine& m, const RInstruction& i) {
     if (!v) return false;
     out = v == &tmp ? std::move(tmp) : *v;
     return true;
-}
-
-// Reads any variable (OP_GET_VAR) into out.
-[[gnu::noinline]] bool get_variable(const Machine& m, const RInstruction& i, RValue& out) {
-    const RBuiltInVariable* b = own_builtin(i.node);
-    if (b && read_own_builtin(m, *b, out)) return true;
-    return get_variable_general(m, i, out);
 }
 
 // An instance or global user variable without index at a fixed target (OP_GET_PLAIN).
@@ -1244,9 +1226,10 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             NEXT;
         }
         HANDLER(OP_GET_OWN_BUILTIN) {
-            // The compiler chose this instruction only where own_builtin() holds.
+            // Only for a built-in variable of self without index (the compiler's choice); a
+            // variable whose handler does not read goes the general way.
             if (!read_own_builtin(m, builtin_variable(i->node->code), regs[i->a]) &&
-                !get_variable_general(m, *i, regs[i->a]))
+                !get_variable(m, *i, regs[i->a]))
                 return false;
             NEXT;
         }
