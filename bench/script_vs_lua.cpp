@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -156,13 +157,21 @@ double run_lua(const std::string& path, std::string& printed) {
 
 } // namespace
 
-// Arguments, when given, name the programs to run (all by default).
+// Arguments, when given, name the programs to run (all by default). With --once first, each
+// program runs once on our side only and prints its result: for counting its instructions
+// under a profiler, without Lua's processes or repeated runs.
 int main(int argc, char** argv) {
     register_builtins();
     install_script_hooks();
     set_debug_message_hook([](std::string_view t) { g_printed.assign(t); });
+    const bool once = argc > 1 && std::string_view(argv[1]) == "--once";
+    if (once) --argc, ++argv;
     std::printf("sizeof(RValue) = %zu bytes\n", sizeof(RValue));
-    std::printf("%-15s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)", "median ratio");
+    if (once)
+        std::printf("%-15s %12s %s\n", "program", "ours (cpu s)", "printed");
+    else
+        std::printf("%-15s %12s %12s %8s\n", "program", "ours (cpu s)", "lua (cpu s)",
+                    "median ratio");
     const std::string dir = BENCH_SOURCE_DIR "/bench/";
     bool all_ok = true;
     std::vector<std::string> chosen(kPrograms, kPrograms + std::size(kPrograms));
@@ -170,6 +179,13 @@ int main(int argc, char** argv) {
     for (const std::string& name : chosen) {
         std::string text = read_file(dir + "script/" + name + ".tbs");
         std::string lua = dir + "lua/" + name + ".lua";
+        if (once) {
+            std::string printed;
+            double t = run_ours(text, printed);
+            std::printf("%-15s %12.3f %s\n", name.c_str(), t, printed.c_str());
+            all_ok = all_ok && t >= 0;
+            continue;
+        }
         double ours = 1e9, theirs = 1e9;
         std::vector<double> ratios;
         std::string our_out, lua_out;
