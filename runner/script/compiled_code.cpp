@@ -29,7 +29,6 @@ const Scrambler& scrambler() {
     return s;
 }
 
-RScriptHooks g_script_hooks;
 RExtensionHooks g_extension_hooks;
 
 } // namespace
@@ -81,6 +80,7 @@ bool CCode::compile() {
         m_kind = kConstant;
     } else {
         compile_register_code(root.get(), m_kind == kExpression, m_register_code);
+        m_register_code.locals = static_cast<int>(m_local_slots.size());
     }
     m_root = std::move(root);
     m_compiled = true;
@@ -122,9 +122,6 @@ bool evaluate_expression_quietly(std::string_view text, RValue& out) {
 
 void set_script_hooks(const RScriptHooks& hooks) {
     g_script_hooks = hooks;
-}
-const RScriptHooks& script_hooks() {
-    return g_script_hooks;
 }
 int find_script(std::string_view name) {
     return g_script_hooks.find ? g_script_hooks.find(name) : -1;

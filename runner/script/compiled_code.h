@@ -71,7 +71,11 @@ struct RScriptHooks {
     std::string (*name)(int index) = nullptr;
 };
 void set_script_hooks(const RScriptHooks& hooks);
-const RScriptHooks& script_hooks();
+// Read on every script call: defined here so that reading it is a load, not a call.
+inline RScriptHooks g_script_hooks;
+inline const RScriptHooks& script_hooks() {
+    return g_script_hooks;
+}
 int find_script(std::string_view name);
 
 // Functions of extension packages: written in the language (code) or in an outside library.

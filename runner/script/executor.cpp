@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -85,90 +86,123 @@ struct Context {
     std::unique_ptr<CVariableList> extra_locals; // locals reached through a computed target
 };
 
-// An array of n items for one execution (locals, registers, `with` states): up to N inside
-// the object, so that a call allocates nothing, more on the heap. Only n items are built.
-template <class T, size_t N> class FrameArray {
-  public:
-    explicit FrameArray(size_t n) : m_count(n) {
-        if (n <= N) {
-            m_items = reinterpret_cast<T*>(m_inline);
-            for (size_t i = 0; i < n; ++i)
-                new (&m_items[i]) T();
-        } else {
-            m_heap = std::make_unique<T[]>(n);
-            m_items = m_heap.get();
-        }
-    }
-    ~FrameArray() {
-        if (!m_heap)
-            for (size_t i = 0; i < m_count; ++i)
-                m_items[i].~T();
-    }
-    FrameArray(const FrameArray&) = delete;
-    FrameArray& operator=(const FrameArray&) = delete;
-    T* data() { return m_items; }
-
-  private:
-    alignas(T) unsigned char m_inline[N * sizeof(T)];
-    std::unique_ptr<T[]> m_heap;
-    T* m_items;
-    size_t m_count;
+// One running `with` statement: the self and other to return to and where the visit is.
+struct WithState {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    int target = 0;
+    bool single = false;
+    size_t next = 0;
+    size_t count = 0;
 };
 
-// The registers of one execution, a window of a stack kept across executions in chunks that
-// never move (running frames point into them). Between executions every free register is the
-// real 0, so a window needs no building; when it ends it puts the registers it used back to the
-// real 0, which also lets go of their strings. Process-wide like the script arguments: scripts
-// run on one thread. Scratch memory rather than state: between executions it holds only zeros,
-// so there is nothing here for ScriptState::reset() to undo.
-class RegisterWindow {
+// The frame of one execution: its registers, then its locals, then its `with` states, in one
+// window of a stack of 16-byte slots kept across executions in chunks that never move (running
+// frames point into them). Every free slot is a value without text, so the registers need no
+// building (the compiler writes every register before reading it); the locals are built as
+// not yet written when the window opens. Closing it lets go of the text the registers hold and
+// of what the locals hold, and zeroes the slots the locals and `with` states took.
+// Process-wide like the script arguments: scripts run on one thread. Scratch memory rather than
+// state: between executions it holds only zeros, so there is nothing here for
+// ScriptState::reset() to undo.
+class FrameWindow {
   public:
-    explicit RegisterWindow(int count)
-        : m_count(count), m_free(s_free), m_end(s_end), m_chunk(s_chunk) {
-        if (s_end - s_free < count) [[unlikely]]
+    [[gnu::always_inline]] explicit FrameWindow(const RRegisterCode& program)
+        : m_registers(static_cast<size_t>(program.registers)),
+          m_records(static_cast<size_t>(program.locals + program.with_depth)),
+          m_locals(static_cast<size_t>(program.locals)) {
+        const size_t count = m_registers + m_records * kSlotsPerRecord;
+        if (static_cast<size_t>(s_end - s_free) < count) [[unlikely]]
             next_chunk(count);
-        m_registers = s_free;
+        m_slots = s_free;
         s_free += count;
+        // Slots that held registers hold any real, so every record is built.
+        for (size_t i = 0; i < m_locals; ++i) {
+            RVariable* v = new (locals() + i) RVariable();
+            v->id = -1; // not yet written
+            v->value = RValue::unwritten_local();
+        }
+        if (m_records > m_locals) [[unlikely]]
+            open_withs();
     }
-    ~RegisterWindow() {
-        for (int i = 0; i < m_count; ++i)
-            m_registers[i].reset_real(0);
-        s_free = m_free;
-        s_end = m_end;
-        s_chunk = m_chunk;
+    [[gnu::always_inline]] ~FrameWindow() {
+        for (size_t i = 0; i < m_registers; ++i)
+            if (m_slots[i].holds_text()) m_slots[i].reset_real(0);
+        if (m_records) [[unlikely]]
+            close_records();
+        if (m_outer) [[unlikely]]
+            back_to_outer_chunk();
+        else
+            s_free = m_slots;
     }
-    RegisterWindow(const RegisterWindow&) = delete;
-    RegisterWindow& operator=(const RegisterWindow&) = delete;
-    RValue* data() { return m_registers; }
+    FrameWindow(const FrameWindow&) = delete;
+    FrameWindow& operator=(const FrameWindow&) = delete;
+
+    RValue* registers() { return m_slots; }
+    RVariable* locals() { return reinterpret_cast<RVariable*>(m_slots + m_registers); }
+    WithState* withs() {
+        return reinterpret_cast<WithState*>(m_slots + m_registers + m_locals * kSlotsPerRecord);
+    }
 
   private:
-    static constexpr size_t kChunkRegisters = 4096;
+    // Locals and `with` states take three slots each.
+    static constexpr size_t kSlotsPerRecord = 3;
+    static_assert(sizeof(RVariable) <= kSlotsPerRecord * sizeof(RValue) &&
+                  alignof(RVariable) <= alignof(RValue));
+    static_assert(sizeof(WithState) <= kSlotsPerRecord * sizeof(RValue) &&
+                  alignof(WithState) <= alignof(RValue));
+    static_assert(std::is_trivially_destructible_v<WithState>);
+    static constexpr size_t kChunkSlots = 8192;
     struct Chunk {
-        std::unique_ptr<RValue[]> registers;
+        std::unique_ptr<RValue[]> slots;
         size_t size;
     };
-    // Moves on to the chunk after the one in use; chunks past it hold no running window, so
-    // one too small for the count is replaced.
-    [[gnu::noinline]] static void next_chunk(int count) {
+    // Where the frame before this one ends, when this one had to move on to the next chunk.
+    struct Outer {
+        RValue* free;
+        RValue* end;
+        size_t chunk;
+    };
+
+    [[gnu::noinline]] void open_withs() {
+        for (size_t i = 0; i < m_records - m_locals; ++i)
+            new (withs() + i) WithState();
+    }
+    // The records' bytes do not line up with values, so their slots are zeroed.
+    void close_records() {
+        for (size_t i = 0; i < m_locals; ++i)
+            locals()[i].~RVariable();
+        std::memset(static_cast<void*>(m_slots + m_registers), 0,
+                    m_records * kSlotsPerRecord * sizeof(RValue));
+    }
+    // Moves on to the chunk after the one in use; chunks past it hold no open frame, so one too
+    // small for the count is replaced.
+    [[gnu::noinline]] void next_chunk(size_t count) {
+        m_outer = std::make_unique<Outer>(Outer{s_free, s_end, s_chunk});
         const size_t next = s_end ? s_chunk + 1 : 0;
-        const size_t size = std::max(static_cast<size_t>(count), kChunkRegisters);
+        const size_t size = std::max(count, kChunkSlots);
         if (next == s_chunks.size())
             s_chunks.push_back(Chunk{std::make_unique<RValue[]>(size), size});
-        else if (s_chunks[next].size < static_cast<size_t>(count))
+        else if (s_chunks[next].size < count)
             s_chunks[next] = Chunk{std::make_unique<RValue[]>(size), size};
         s_chunk = next;
-        s_free = s_chunks[next].registers.get();
+        s_free = s_chunks[next].slots.get();
         s_end = s_free + s_chunks[next].size;
+    }
+    [[gnu::noinline]] void back_to_outer_chunk() {
+        s_free = m_outer->free;
+        s_end = m_outer->end;
+        s_chunk = m_outer->chunk;
     }
     static inline std::vector<Chunk> s_chunks;
     static inline size_t s_chunk = 0;
     static inline RValue* s_free = nullptr;
     static inline RValue* s_end = nullptr;
-    RValue* m_registers;
-    int m_count;
-    RValue* m_free;
-    RValue* m_end;
-    size_t m_chunk;
+    RValue* m_slots;
+    size_t m_registers;
+    size_t m_records; // locals and `with` states
+    size_t m_locals;
+    std::unique_ptr<Outer> m_outer; // set only when the frame opened a chunk
 };
 
 bool fail(Context& c, int position, std::string_view message) {
@@ -397,9 +431,8 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 // ---------------------------------------------------------------------------------------------
 // Calls
 
-// Runs code in a frame of its own (defined with the executor loop below).
-[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
-                                           RValue& result);
+// Runs code in a frame of its own (the executor loop, below).
+bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& result);
 
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
 // call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
@@ -450,7 +483,7 @@ class ArgumentFrame {
     const int caller_written = arguments.written_end;
     arguments.current = frame.args();
     arguments.written_end = 0;
-    const bool ok = execute(self, other, code, result);
+    const bool ok = run_code(self, other, code, result);
     // The state may have been replaced during the call (a game restarted or loaded), and with
     // it the record of what the callee wrote: then every slot may be stale.
     frame.also_used(arguments.current == frame.args() ? arguments.written_end
@@ -549,11 +582,14 @@ bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
 // A script or an extension function. Called as a statement it writes the code's own result
 // slot, so a script that writes nothing leaves that as it was. A script's arguments go
 // straight from the registers into the block that becomes its arguments.
-[[gnu::noinline]] bool call_code_function(const RInstruction& i, Context& c, RValue* regs) {
+// Inline in the executor loop, so that a script call passes through one function per level.
+[[gnu::always_inline]] inline bool call_code_function(const RInstruction& i, Context& c,
+                                                      RValue* regs) {
     if (!call_allowed(c, i.node)) return false;
     const int f = i.node->code;
     RValue& out = i.a == kResultSlot ? *c.result : regs[i.a];
-    if (f >= kExtensionFunctionBase) return call_extension_function(i, c, regs, out);
+    if (f >= kExtensionFunctionBase) [[unlikely]]
+        return call_extension_function(i, c, regs, out);
     ArgumentFrame frame(i.aux);
     fill_arguments(frame, regs + i.b, i.aux);
     if (i.a != kResultSlot) out = RValue();
@@ -562,16 +598,6 @@ bool call_builtin(const RInstruction& i, Context& c, RValue* regs) {
 
 // ---------------------------------------------------------------------------------------------
 // The register frame and the executor loop
-
-// One running `with` statement: the self and other to return to and where the visit is.
-struct WithState {
-    CInstance* self = nullptr;
-    CInstance* other = nullptr;
-    int target = 0;
-    bool single = false;
-    size_t next = 0;
-    size_t count = 0;
-};
 
 // The instances a `with` statement visits for target t, looked up afresh on every turn
 // because the body may change the lists.
@@ -1171,15 +1197,43 @@ template <int kOperator>
     }
 #define STEP_CASES(NAME, TOKEN) STEP_OPERATORS(STEP_CASE, NAME, TOKEN)
 
-// The executor loop: one instruction after another until the code ends or fails.
+// Code that is neither compiled nor runnable the usual way: a constant, or no instance.
+[[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,
+                                                  RValue& result) {
+    if (!code.compiled()) {
+        code.error(0, "Internal Error: Executing non-compiled code.");
+        return false;
+    }
+    if (code.kind() == CCode::kConstant) {
+        result = code.constant();
+        return true;
+    }
+    code.error(0, "Internal Error: Executing code for nil instance.");
+    return false;
+}
+
+// Runs code in a frame of its own: its locals, registers and `with` states in windows of their
+// stacks, and the executor loop over its instructions until the code ends or fails.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic" // label addresses and computed jumps
-bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, WithState* withs) {
+bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& result) {
+    // Every execution starts without an error; clearing one that is not there would cost more
+    // than the check on every call.
+    if (script_state().errors.compile_error) [[unlikely]]
+        clear_compile_error();
+    if (!code_object.compiled() || code_object.kind() == CCode::kConstant || !self || !other)
+        [[unlikely]]
+        return execute_unusual(self, other, code_object, result);
+    const RRegisterCode& program = code_object.register_code();
+    FrameWindow frame(program);
+    RValue* const regs = frame.registers();
+    WithState* const withs = frame.withs();
+    Context c{self, other, &code_object, &result, frame.locals(), nullptr};
     Machine m{c, regs, withs, {}};
     m.set_base(kOperandRegister, regs);
     m.set_base(kOperandConstant, program.constants.data());
     // Local operand offsets count whole variable records from the first one's value.
-    if (!c.code->local_slots().empty()) m.set_base(kOperandLocal, &c.locals->value);
+    m.set_base(kOperandLocal, &c.locals->value);
     m.reread_arguments();
     const RInstruction* const code = program.code.data();
     const RInstruction* pc = code;
@@ -1466,49 +1520,10 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
 #undef STEP_CASE
 #undef STEP_CASES
 
-// Code that is neither compiled nor runnable the usual way: a constant, or no instance.
-[[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,
-                                                  RValue& result) {
-    if (!code.compiled()) {
-        code.error(0, "Internal Error: Executing non-compiled code.");
-        return false;
-    }
-    if (code.kind() == CCode::kConstant) {
-        result = code.constant();
-        return true;
-    }
-    code.error(0, "Internal Error: Executing code for nil instance.");
-    return false;
-}
-
-// Runs code: its frame (locals, registers, `with` states) and the executor loop over it. Inline
-// into execute_code and the script call, so that a call passes through as few functions as
-// possible.
-[[gnu::always_inline]] inline bool execute(CInstance* self, CInstance* other, CCode& code,
-                                           RValue& result) {
-    // Every execution starts without an error; clearing one that is not there would cost more
-    // than the check on every call.
-    if (script_state().errors.compile_error) [[unlikely]]
-        clear_compile_error();
-    if (!code.compiled() || code.kind() == CCode::kConstant || !self || !other) [[unlikely]]
-        return execute_unusual(self, other, code, result);
-    const RRegisterCode& program = code.register_code();
-    const size_t local_count = code.local_slots().size();
-    FrameArray<RVariable, 6> locals(local_count);
-    for (size_t i = 0; i < local_count; ++i) {
-        locals.data()[i].id = -1; // not yet written
-        locals.data()[i].value = RValue::unwritten_local();
-    }
-    RegisterWindow registers(program.registers);
-    FrameArray<WithState, 2> withs(static_cast<size_t>(program.with_depth));
-    Context c{self, other, &code, &result, locals.data(), nullptr};
-    return run_register_code(c, program, registers.data(), withs.data());
-}
-
 } // namespace
 
 bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
-    return execute(self, other, code, result);
+    return run_code(self, other, code, result);
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,

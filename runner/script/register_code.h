@@ -179,6 +179,7 @@ struct RRegisterCode {
     std::vector<RInstruction> code;
     std::vector<RValue> constants;
     int registers = 0;
+    int locals = 0;     // local slots of the code object
     int with_depth = 0; // nested `with` statements
 };
 

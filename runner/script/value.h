@@ -94,6 +94,8 @@ class RValue {
         m_bits = 0;
         m_real = r;
     }
+    // Whether the value holds a string body, which reset_real() would let go of.
+    bool holds_text() const { return body() != nullptr; }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
