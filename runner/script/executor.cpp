@@ -65,12 +65,20 @@ uintptr_t compute_stack_limit() {
     return top - size + reserve;
 }
 
-// Constant-initialised, so reading it costs no per-thread set-up check on every call.
-constinit thread_local uintptr_t t_stack_limit = UINTPTR_MAX; // not yet computed
+// Constant-initialised, so reading it costs no per-thread set-up check on every call. Computed
+// by the entry points of the executor on their thread's first use (until then no frame is
+// below the limit 0), so that a call checks it with one comparison.
+constinit thread_local uintptr_t t_stack_limit = 0;
+constinit thread_local bool t_stack_limit_known = false;
+
+void know_stack_limit() {
+    if (t_stack_limit_known) [[likely]]
+        return;
+    t_stack_limit = compute_stack_limit();
+    t_stack_limit_known = true;
+}
 
 [[gnu::always_inline]] inline bool stack_exhausted() {
-    if (t_stack_limit == UINTPTR_MAX) [[unlikely]]
-        t_stack_limit = compute_stack_limit();
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < t_stack_limit;
 }
 
@@ -126,8 +134,8 @@ class FrameWindow {
             open_withs();
     }
     [[gnu::always_inline]] ~FrameWindow() {
-        for (size_t i = 0; i < m_registers; ++i)
-            if (m_slots[i].holds_text()) m_slots[i].reset_real(0);
+        if (RValue::any_holds_text(m_slots, m_registers)) [[unlikely]]
+            release_register_text();
         if (m_records) [[unlikely]]
             close_records();
         if (m_outer) [[unlikely]]
@@ -164,6 +172,10 @@ class FrameWindow {
         size_t chunk;
     };
 
+    [[gnu::noinline]] void release_register_text() {
+        for (size_t i = 0; i < m_registers; ++i)
+            m_slots[i].reset_real(0);
+    }
     [[gnu::noinline]] void open_withs() {
         for (size_t i = 0; i < m_records - m_locals; ++i)
             new (withs() + i) WithState();
@@ -1134,6 +1146,15 @@ template <int kOperator>
     return with_begin(m.c, m.withs[i.a], i.node, *v);
 }
 
+// OP_RETURN of a local not yet written: read the general way (an error, or the real 0).
+[[gnu::noinline]] bool return_unwritten(const Machine& m, const RInstruction& i) {
+    RValue tmp;
+    const RValue* v = read_unwritten(m, i.node, tmp);
+    if (!v) return false;
+    (i.flags & kToScratch ? m.regs[kScratchRegister] : *m.c.result) = *v;
+    return true;
+}
+
 [[gnu::noinline]] bool misplaced(Context& c, const RInstruction& i) {
     const RToken* n = i.node;
     return fail(c, n->position,
@@ -1200,6 +1221,7 @@ template <int kOperator>
 // Code that is neither compiled nor runnable the usual way: a constant, or no instance.
 [[gnu::noinline, gnu::cold]] bool execute_unusual(CInstance* self, CInstance* other, CCode& code,
                                                   RValue& result) {
+    if (script_state().errors.compile_error) clear_compile_error();
     if (!code.compiled()) {
         code.error(0, "Internal Error: Executing non-compiled code.");
         return false;
@@ -1212,6 +1234,15 @@ template <int kOperator>
     return false;
 }
 
+// A script called without an instance: it fails as its code would.
+[[gnu::noinline, gnu::cold]] bool script_without_instance(int index, CInstance* self,
+                                                          CInstance* other, RValue& result) {
+    const RScriptHooks& h = script_hooks();
+    CCode* code = h.code ? h.code(index) : nullptr;
+    if (!code) return missing_script();
+    return execute_unusual(self, other, *code, result) || failed_in_script(index);
+}
+
 // Runs code in a frame of its own: its locals, registers and `with` states in windows of their
 // stacks, and the executor loop over its instructions until the code ends or fails.
 #pragma GCC diagnostic push
@@ -1221,8 +1252,7 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
     // than the check on every call.
     if (script_state().errors.compile_error) [[unlikely]]
         clear_compile_error();
-    if (!code_object.compiled() || code_object.kind() == CCode::kConstant || !self || !other)
-        [[unlikely]]
+    if (!code_object.compiled() || code_object.kind() == CCode::kConstant) [[unlikely]]
         return execute_unusual(self, other, code_object, result);
     const RRegisterCode& program = code_object.register_code();
     FrameWindow frame(program);
@@ -1494,9 +1524,9 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
             NEXT;
         }
         HANDLER(OP_RETURN) {
-            RValue tmp;
-            const RValue* v = fetch_or_read(m, i->b, i->node, tmp);
-            if (!v) return false;
+            const RValue* v = fetch(m, i->b);
+            if (v->is_unwritten_local()) [[unlikely]]
+                return return_unwritten(m, *i);
             (i->flags & kToScratch ? regs[kScratchRegister] : *c.result) = *v;
             return true;
         }
@@ -1522,12 +1552,20 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
 
 } // namespace
 
+// The executor's entry points make sure of what frames inside it take for granted: an
+// instance to run for, and the stack limit of the thread.
 bool execute_code(CInstance* self, CInstance* other, CCode& code, RValue& result) {
+    if (!self || !other) [[unlikely]]
+        return execute_unusual(self, other, code, result);
+    know_stack_limit();
     return run_code(self, other, code, result);
 }
 
 bool script_call(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                  int count) {
+    if (!self || !other) [[unlikely]]
+        return script_without_instance(index, self, other, result);
+    know_stack_limit();
     ArgumentFrame frame(count);
     fill_arguments(frame, args, count);
     return call_script_with_block(index, self, other, result, frame);

@@ -94,8 +94,14 @@ class RValue {
         m_bits = 0;
         m_real = r;
     }
-    // Whether the value holds a string body, which reset_real() would let go of.
-    bool holds_text() const { return body() != nullptr; }
+    // Whether any of count values holds a string body (which reset_real() would let go of):
+    // one test for a whole frame of registers, which seldom hold text when it ends.
+    static bool any_holds_text(const RValue* values, size_t count) {
+        uintptr_t bits = 0;
+        for (size_t i = 0; i < count; ++i)
+            bits |= values[i].m_bits;
+        return (bits & ~kTagBits) != 0;
+    }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
