@@ -447,11 +447,13 @@ bool apply_compound(Context& c, int position, int op, RValue& current, const RVa
 bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& result);
 
 // Argument slots of calls in progress, a block of sixteen per nesting level, reused so that a
-// call neither builds nor destroys sixteen values. Blocks are kept fresh (every slot the real
-// 0, as handlers may look past the arguments they were given and a script reads the arguments
-// it was not given as 0): a call clears the slots it filled and those its callee wrote when it
+// call neither builds nor destroys sixteen values. Handlers may look past the arguments they
+// were given and a script reads the arguments it was not given as 0, so a call sets the slots
+// past its own to the real 0; a block remembers how far its slots may hold something else, so
+// that calls with as many arguments as the one before set nothing. Between calls no slot holds
+// text: a call lets go of the text in the slots it filled and those its callee wrote when it
 // ends. Process-wide like the script arguments: scripts run on one thread. Scratch memory
-// rather than state: between calls every block holds only zeros, so there is nothing here for
+// rather than state: between calls the blocks hold reals only, so there is nothing here for
 // ScriptState::reset() to undo.
 class ArgumentFrame {
   public:
@@ -459,29 +461,40 @@ class ArgumentFrame {
     [[gnu::always_inline]] explicit ArgumentFrame(int used) : m_used(used) {
         if (s_depth == s_blocks.size()) [[unlikely]]
             add_block();
-        m_args = s_blocks[s_depth++]->data();
+        m_block = s_blocks[s_depth++].get();
+        for (int i = used; i < m_block->dirty_end; ++i)
+            new (&m_block->slots[static_cast<size_t>(i)]) RValue();
     }
-    ~ArgumentFrame() {
-        for (int i = 0; i < m_used; ++i)
-            m_args[i].reset_real(0);
+    [[gnu::always_inline]] ~ArgumentFrame() {
+        RValue* args = m_block->slots.data();
+        if (RValue::any_holds_text(args, static_cast<size_t>(m_used))) [[unlikely]]
+            release_text(args, m_used);
+        m_block->dirty_end = m_used;
         --s_depth;
     }
     ArgumentFrame(const ArgumentFrame&) = delete;
     ArgumentFrame& operator=(const ArgumentFrame&) = delete;
-    RValue* args() { return m_args; }
+    RValue* args() { return m_block->slots.data(); }
     // Slots below `end` were changed too.
     void also_used(int end) { m_used = std::max(m_used, end); }
 
   private:
     static_assert(kMaxArguments >= kScriptArgumentCount);
-    using Block = std::array<RValue, kMaxArguments>;
+    struct Block {
+        std::array<RValue, kMaxArguments> slots;
+        int dirty_end = 0; // slots from here on are the real 0
+    };
     // Out of line: a new nesting level is rare, and the call path stays short.
     [[gnu::noinline, gnu::cold]] static void add_block() {
         s_blocks.push_back(std::make_unique<Block>());
     }
+    [[gnu::noinline]] static void release_text(RValue* args, int count) {
+        for (int i = 0; i < count; ++i)
+            args[i].reset_real(0);
+    }
     static inline std::vector<std::unique_ptr<Block>> s_blocks;
     static inline size_t s_depth = 0;
-    RValue* m_args;
+    Block* m_block;
     int m_used;
 };
 

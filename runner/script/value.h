@@ -98,8 +98,10 @@ class RValue {
     // one test for a whole frame of registers, which seldom hold text when it ends.
     static bool any_holds_text(const RValue* values, size_t count) {
         uintptr_t bits = 0;
-        for (size_t i = 0; i < count; ++i)
-            bits |= values[i].m_bits;
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) // two at a time: half the loop's own instructions
+            bits |= values[i].m_bits | values[i + 1].m_bits;
+        if (i < count) bits |= values[i].m_bits;
         return (bits & ~kTagBits) != 0;
     }
     // The real changes; the text stays (a value carries both).
