@@ -818,25 +818,45 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return e || !create ? e : &v->element_for_write(index);
 }
 
-// The existing element of a one-index element instruction whose index operand x is a real in
-// range, found without the general checks; null sends the instruction the general way.
-[[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
-                                                       const RToken* n, int32_t x) {
-    if (i.element == kNoElementShortcut) return nullptr;
-    const RValue* v = fetch(m, x);
-    if (!v->is_real()) return nullptr;
+// The index of an element shortcut: a real that rounds into the first row; false sends the
+// instruction the general way, which rounds, clamps and reports as usual.
+[[gnu::always_inline]] inline bool shortcut_index(const RValue* v, int& index) {
+    if (!v->is_real()) return false;
     const double d = v->real();
-    if (!(d >= 0 && d < kArrayDimension - 0.5)) return nullptr;
-    const int index = static_cast<int>(round_half_even_below_2_51(d));
+    if (!(d >= 0 && d < kArrayDimension - 0.5)) return false;
+    index = static_cast<int>(round_half_even_below_2_51(d));
+    return true;
+}
+
+// The stored element of a first-row index (below kArrayDimension), or null beyond the row.
+[[gnu::always_inline]] inline RValue* element_in_first_row(RVariable& var, int index) {
+    if (index == 0) return &var.value;
+    if (var.rows.empty()) return nullptr;
+    std::vector<RValue>& row = var.rows.front();
+    if (static_cast<size_t>(index) >= row.size()) return nullptr;
+    return &row[static_cast<size_t>(index)];
+}
+
+// The existing element of a one-index element instruction whose index operand x is a real in
+// range, found without the general checks; null sends the instruction the general way. The
+// variable's node (the instruction's own, or the assigned one of a store) is only read for an
+// instance or global variable.
+template <bool kStore>
+[[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
+                                                       int32_t x) {
+    int index;
+    if (!shortcut_index(fetch(m, x), index)) return nullptr;
     RVariable* var;
-    if (i.element >= 0) {
+    if (i.element >= 0) [[likely]] {
         var = &m.c.locals[i.element];
         if (var->id < 0) return nullptr;
     } else {
+        if (i.element != kPlainElement) return nullptr;
+        const RToken* n = kStore ? i.node->child(0) : i.node;
         CVariableList* list = plain_list(m.c, n->target, n->code);
         if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
     }
-    return var->existing_element(index);
+    return element_in_first_row(*var, index);
 }
 
 // OP_GET_ELEMENT: an element of an array at a fixed target.
@@ -1218,7 +1238,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             NEXT;
         }
         HANDLER(OP_GET_ELEMENT) {
-            if (const RValue* e = element_shortcut(m, *i, i->node, i->b)) [[likely]] {
+            if (const RValue* e = element_shortcut<false>(m, *i, i->b)) [[likely]] {
                 regs[i->a] = *e;
                 NEXT;
             }
@@ -1313,22 +1333,23 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             NEXT;
         }
         HANDLER(OP_SET_ELEMENT) {
-            // Only a real stored over an existing element is done here; anything that could
-            // fail or grow the array goes the general way, which checks in the usual order.
-            const RValue* v = fetch(m, i->a);
-            if (v->is_real() && i->element != kNoElementShortcut) [[likely]] {
-                if (RValue* e = element_shortcut(m, *i, i->node->child(0), i->b)) {
-                    double d;
-                    if (i->aux == 0) {
+            // A store over an existing element is done here when the value and the element
+            // copy plainly, or for a compound operator on two reals; anything that could fail
+            // or grow the array goes the general way, which checks in the usual order.
+            if (RValue* e = element_shortcut<true>(m, *i, i->b)) [[likely]] {
+                const RValue* v = fetch(m, i->a);
+                double d;
+                if (i->aux == 0) {
+                    if (e->copies_plainly(*v)) [[likely]] {
                         *e = *v;
                         if (i->flags & kWritesResult) *c.result = *e;
                         NEXT;
                     }
-                    if (e->is_real() && binary_reals(i->aux, e->real(), v->real(), d)) {
-                        e->set_real(d);
-                        if (i->flags & kWritesResult) *c.result = *e;
-                        NEXT;
-                    }
+                } else if (v->is_real() && e->is_real() &&
+                           binary_reals(i->aux, e->real(), v->real(), d)) {
+                    e->set_real(d);
+                    if (i->flags & kWritesResult) *c.result = *e;
+                    NEXT;
                 }
             }
             if (!set_element(m, *i)) return false;
@@ -1362,7 +1383,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
             NEXT;
         }
         HANDLER(OP_ELEMENT_JUMP_UNLESS) {
-            const RValue* e = element_shortcut(m, *i, i->node, i->b);
+            const RValue* e = element_shortcut<false>(m, *i, i->b);
             double d;
             if (e && e->is_real()) [[likely]] {
                 d = e->real();

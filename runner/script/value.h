@@ -49,16 +49,18 @@ class RValue {
         }
         return *this;
     }
-    // Copying a real over a real is the hot case: two words, no body to count.
-    RValue& operator=(const RValue& o) {
+    // Copying a value without text over another is the hot case: two words, no body to
+    // count, inline wherever a value is copied; the rest is out of line.
+    [[gnu::always_inline]] RValue& operator=(const RValue& o) {
+        if (!copies_plainly(o)) [[unlikely]]
+            return copy_with_text(o);
         m_real = o.m_real;
-        if ((m_bits | o.m_bits) > kKindBit) {
-            if (RStringBody* b = o.body()) ++b->refs; // before drop(): o may share our body
-            drop();
-        }
         m_bits = o.m_bits;
         return *this;
     }
+    // Whether copying o over this value is two plain words: neither has text nor is the mark
+    // of an unwritten local.
+    bool copies_plainly(const RValue& o) const { return (m_bits | o.m_bits) <= kKindBit; }
     ~RValue() { drop(); }
 
     // The mark of a local variable not yet written, which only the executor's frame holds: a
@@ -139,6 +141,7 @@ class RValue {
     void replace_text(std::string_view s);
     void replace_text(std::string&& s);
     static void release_body(RStringBody* b);
+    RValue& copy_with_text(const RValue& o);
 
     double m_real = 0.0;
     uintptr_t m_bits = 0; // RStringBody* | unwritten mark | kind
