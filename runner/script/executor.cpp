@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -818,19 +819,22 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return e || !create ? e : &v->element_for_write(index);
 }
 
-// The index of an element shortcut: a real that rounds into the first row; false sends the
-// instruction the general way, which rounds, clamps and reports as usual.
+// The index of an element shortcut: a real that rounds into the first row, the scalar (index
+// 0) aside; false sends the instruction the general way, which rounds, clamps and reports as
+// usual. A real that is not negative orders like its bits read as an integer (negative ones,
+// -0 and NaN are left to the general way), and adding 1.5 * 2^52 to it leaves its integer,
+// halves to even, in the low bits of the sum.
 [[gnu::always_inline]] inline bool shortcut_index(const RValue* v, int& index) {
     if (!v->is_real()) return false;
     const double d = v->real();
-    if (!(d >= 0 && d < kArrayDimension - 0.5)) return false;
-    index = static_cast<int>(round_half_even_below_2_51(d));
-    return true;
+    if (std::bit_cast<uint64_t>(d) >= std::bit_cast<uint64_t>(kArrayDimension - 0.5)) return false;
+    index =
+        static_cast<int>(static_cast<uint32_t>(std::bit_cast<uint64_t>(d + 6755399441055744.0)));
+    return index != 0;
 }
 
-// The stored element of a first-row index (below kArrayDimension), or null beyond the row.
+// The stored element of an index of the first row past the scalar, or null beyond the row.
 [[gnu::always_inline]] inline RValue* element_in_first_row(RVariable& var, int index) {
-    if (index == 0) return &var.value;
     if (var.rows.empty()) return nullptr;
     std::vector<RValue>& row = var.rows.front();
     if (static_cast<size_t>(index) >= row.size()) return nullptr;
@@ -848,8 +852,9 @@ template <bool kStore>
     if (!shortcut_index(fetch(m, x), index)) return nullptr;
     RVariable* var;
     if (i.element >= 0) [[likely]] {
+        // Only a written local has rows: one never written is left to the general way by
+        // element_in_first_row.
         var = &m.c.locals[i.element];
-        if (var->id < 0) return nullptr;
     } else {
         if (i.element != kPlainElement) return nullptr;
         const RToken* n = kStore ? i.node->child(0) : i.node;
@@ -989,20 +994,24 @@ bool set_plain(const Machine& m, const RInstruction& i) {
 // The compound operator of set_local taken from the instruction rather than fixed.
 constexpr int kAnyOperator = -1;
 
-// OP_SET_LOCAL and its compound forms: a real into a written local is done in place, with the
-// operator fixed here (0 for a plain assignment) unless it is kAnyOperator.
+// OP_SET_LOCAL and its compound forms, with the operator fixed here (0 for a plain
+// assignment) unless it is kAnyOperator: a value that copies plainly over a written local, or
+// an operator on two reals, is done in place. A local never written holds the unwritten mark,
+// which neither copies plainly nor is a real, so it goes the general way without a test of
+// its own.
 template <int kOperator>
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
     RVariable& v = m.c.locals[i.a];
     const RValue* value = fetch(m, i.b);
-    if (!value->is_real() || v.id < 0) [[unlikely]]
-        return set_local_general(m, i);
     const int op = kOperator == kAnyOperator ? i.aux : kOperator;
-    double d = value->real();
     if (op == 0) {
-        v.value.reset_real(d);
+        if (!v.value.copies_plainly(*value)) [[unlikely]]
+            return set_local_general(m, i);
+        v.value = *value;
     } else {
-        if (!v.value.is_real() || !binary_reals(op, v.value.real(), d, d)) [[unlikely]]
+        double d;
+        if (!value->is_real() || !v.value.is_real() ||
+            !binary_reals(op, v.value.real(), value->real(), d)) [[unlikely]]
             return set_local_general(m, i);
         v.value.set_real(d);
     }
@@ -1334,19 +1343,26 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
         }
         HANDLER(OP_SET_ELEMENT) {
             // A store over an existing element is done here when the value and the element
-            // copy plainly, or for a compound operator on two reals; anything that could fail
-            // or grow the array goes the general way, which checks in the usual order.
+            // copy plainly; anything that could fail or grow the array goes the general way,
+            // which checks in the usual order.
+            if (RValue* e = element_shortcut<true>(m, *i, i->b)) [[likely]] {
+                const RValue* v = fetch(m, i->a);
+                if (e->copies_plainly(*v)) [[likely]] {
+                    *e = *v;
+                    if (i->flags & kWritesResult) *c.result = *e;
+                    NEXT;
+                }
+            }
+            if (!set_element(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_ELEMENT_OP) {
+            // A compound operator on two reals is applied in place here.
             if (RValue* e = element_shortcut<true>(m, *i, i->b)) [[likely]] {
                 const RValue* v = fetch(m, i->a);
                 double d;
-                if (i->aux == 0) {
-                    if (e->copies_plainly(*v)) [[likely]] {
-                        *e = *v;
-                        if (i->flags & kWritesResult) *c.result = *e;
-                        NEXT;
-                    }
-                } else if (v->is_real() && e->is_real() &&
-                           binary_reals(i->aux, e->real(), v->real(), d)) {
+                if (v->is_real() && e->is_real() && binary_reals(i->aux, e->real(), v->real(), d))
+                    [[likely]] {
                     e->set_real(d);
                     if (i->flags & kWritesResult) *c.result = *e;
                     NEXT;

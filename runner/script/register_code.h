@@ -78,8 +78,9 @@ struct RToken;
        step, the loop's test of the next instruction is done here when its operands are reals      \
        (the executor then skips it), else the next instruction runs as usual. */                   \
     COMPARISON_OPERATORS(OPCODE_STEPS, X)                                                          \
-    X(OP_SET_PLAIN)   /* an instance or global user variable without index, fixed target */        \
-    X(OP_SET_ELEMENT) /* value operand a into an element at a fixed target, indexes b and c */     \
+    X(OP_SET_PLAIN)      /* an instance or global user variable without index, fixed target */     \
+    X(OP_SET_ELEMENT)    /* value operand a into an element at a fixed target, indexes b and c */  \
+    X(OP_SET_ELEMENT_OP) /* the same with a compound operator */                                   \
     X(OP_SET_ARGUMENT)                                                                             \
     X(OP_SET_VAR)                                                                                  \
     /* Value operand b into writable built-in variable c of the running instance, no index (op:    \

@@ -406,7 +406,7 @@ class Compiler {
             // nothing can tell that it was computed first.
             const int32_t x = operand(n->child(1));
             const int32_t y = n->index_count == 2 ? operand(n->child(2)) : 0;
-            emit({.op = OP_SET_ELEMENT,
+            emit({.op = op ? OP_SET_ELEMENT_OP : OP_SET_ELEMENT,
                   .flags = result_flags(),
                   .aux = op,
                   .a = operand(a->child(1)),
