@@ -663,6 +663,11 @@ struct Machine {
                                            static_cast<uint32_t>(x));
 }
 
+// A local operand's value, to be changed in place.
+[[gnu::always_inline]] inline RValue& local_value(const Machine& m, int32_t x) {
+    return *reinterpret_cast<RValue*>(m.bases[kOperandLocal] + static_cast<uint32_t>(x));
+}
+
 // A local not yet written read the general way (an error, or the real 0); n is the operand's
 // node.
 [[gnu::noinline]] const RValue* read_unwritten(const Machine& m, const RToken* n, RValue& tmp) {
@@ -854,7 +859,7 @@ template <bool kStore>
     if (i.element >= 0) [[likely]] {
         // Only a written local has rows: one never written is left to the general way by
         // element_in_first_row.
-        var = &m.c.locals[i.element];
+        var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + i.element);
     } else {
         if (i.element != kPlainElement) return nullptr;
         const RToken* n = kStore ? i.node->child(0) : i.node;
@@ -1001,21 +1006,21 @@ constexpr int kAnyOperator = -1;
 // its own.
 template <int kOperator>
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
-    RVariable& v = m.c.locals[i.a];
+    RValue& local = local_value(m, i.a);
     const RValue* value = fetch(m, i.b);
     const int op = kOperator == kAnyOperator ? i.aux : kOperator;
     if (op == 0) {
-        if (!v.value.copies_plainly(*value)) [[unlikely]]
+        if (!local.copies_plainly(*value)) [[unlikely]]
             return set_local_general(m, i);
-        v.value = *value;
+        local = *value;
     } else {
         double d;
-        if (!value->is_real() || !v.value.is_real() ||
-            !binary_reals(op, v.value.real(), value->real(), d)) [[unlikely]]
+        if (!value->is_real() || !local.is_real() ||
+            !binary_reals(op, local.real(), value->real(), d)) [[unlikely]]
             return set_local_general(m, i);
-        v.value.set_real(d);
+        local.set_real(d);
     }
-    if (i.flags & kWritesResult) *m.c.result = v.value;
+    if (i.flags & kWritesResult) *m.c.result = local;
     return true;
 }
 

@@ -167,7 +167,7 @@ bool is_fixed_element(const RToken* n) {
 // The element shortcut of a fixed element (see RInstruction::element).
 int32_t element_of(const RToken* n) {
     if (n->index_count != 1) return kNoElementShortcut;
-    return n->access == VA_LOCAL ? n->slot : kPlainElement;
+    return n->access == VA_LOCAL ? local_record(n->slot) : kPlainElement;
 }
 
 bool has_call(const RToken* n) {
@@ -392,7 +392,7 @@ class Compiler {
             emit({.op = set_local_opcode(op),
                   .flags = result_flags(),
                   .aux = op,
-                  .a = n->slot,
+                  .a = make_operand(kOperandLocal, n->slot),
                   .b = operand(a->child(1)),
                   .node = a});
         } else if (is_plain_scalar(n)) {
