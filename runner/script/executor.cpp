@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -229,7 +230,7 @@ RVariable* local_variable(Context& c, const RToken* n, bool create) {
 
 // The list behind a target whose variables are plain storage (not a built-in handler and not
 // a target of several instances); null otherwise.
-CVariableList* plain_list(Context& c, int target, int id) {
+[[gnu::always_inline]] inline CVariableList* plain_list(Context& c, int target, int id) {
     if (id < kUserVariableBase && target != kTargetGlobal) return nullptr;
     switch (target) {
     case kTargetUnqualified:
@@ -338,7 +339,7 @@ bool store_at(const RToken* n, Context& c, int target, int index, const RValue& 
 bool apply_compound(Context& c, int position, int op, RValue& current, const RValue& value) {
     double d;
     if (current.is_real() && value.is_real() && binary_reals(op, current.real(), value.real(), d)) {
-        current.set_real(d);
+        current.change_real(d);
         return true;
     }
     return binary_operation(*c.code, position, op, current, value);
@@ -651,6 +652,16 @@ struct Machine {
     void set_base(OperandKind kind, const void* start) {
         bases[kind] = reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(kind);
     }
+    // The first row of one local array, found once and kept while no array can have grown: a
+    // local's rows change only through this execution's general stores, which forget it. A
+    // cache rather than state, so the const handlers may fill it.
+    static constexpr int32_t kNoRow = INT32_MIN; // no element instruction has this owner
+    mutable int32_t row_owner = kNoRow;          // the element offset of its local
+    mutable uint32_t row_size = 0;
+    mutable RValue* row_data = nullptr;
+
+    void forget_row() const { row_owner = kNoRow; }
+
     // The running arguments change only inside a call, which puts them back when it returns;
     // a call that left them elsewhere (the state reset by the game) is followed all the same.
     void reread_arguments() { set_base(kOperandArgument, script_state().arguments.current); }
@@ -850,23 +861,36 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
 // range, found without the general checks; null sends the instruction the general way. The
 // variable's node (the instruction's own, or the assigned one of a store) is only read for an
 // instance or global variable.
+// The element of a first-row index of an instance or global variable n; null when it is not
+// plain storage or lies beyond the stored row. Its list and the variable's place in it are
+// found inline: an element loop over an instance's array does little else.
+[[gnu::always_inline, gnu::flatten]] inline RValue* plain_element(Context& c, const RToken* n,
+                                                                  int index) {
+    CVariableList* list = plain_list(c, n->target, n->code);
+    RVariable* var;
+    if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
+    return element_in_first_row(*var, index);
+}
+
 template <bool kStore>
 [[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
                                                        int32_t x) {
     int index;
     if (!shortcut_index(fetch(m, x), index)) return nullptr;
-    RVariable* var;
-    if (i.element >= 0) [[likely]] {
-        // Only a written local has rows: one never written is left to the general way by
-        // element_in_first_row.
-        var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + i.element);
-    } else {
-        if (i.element != kPlainElement) return nullptr;
-        const RToken* n = kStore ? i.node->child(0) : i.node;
-        CVariableList* list = plain_list(m.c, n->target, n->code);
-        if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
+    if (i.element == m.row_owner) [[likely]]
+        return static_cast<uint32_t>(index) < m.row_size ? m.row_data + index : nullptr;
+    if (i.element >= 0) {
+        // Only a written local has rows: one never written is left to the general way.
+        auto* var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + i.element);
+        if (var->rows.empty()) return nullptr;
+        std::vector<RValue>& row = var->rows.front();
+        m.row_owner = i.element;
+        m.row_size = static_cast<uint32_t>(row.size());
+        m.row_data = row.data();
+        return element_in_first_row(*var, index);
     }
-    return element_in_first_row(*var, index);
+    if (i.element != kPlainElement) return nullptr;
+    return plain_element(m.c, kStore ? i.node->child(0) : i.node, index);
 }
 
 // OP_GET_ELEMENT: an element of an array at a fixed target.
@@ -903,7 +927,7 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
     } else {
         double d;
         if (!dst->is_real() || !binary_reals(i.aux, dst->real(), value.real(), d)) return false;
-        dst->set_real(d);
+        dst->change_real(d);
     }
     if (i.flags & kWritesResult) *m.c.result = *dst;
     return true;
@@ -911,6 +935,7 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
 
 // OP_SET_ELEMENT: the indexes are checked, then the value read and stored.
 bool set_element(const Machine& m, const RInstruction& i) {
+    m.forget_row(); // the store may grow the array
     const RToken* n = i.node->child(0);
     int index;
     if (!element_index(m, i.b, i.c, n, index)) return false;
@@ -1018,30 +1043,44 @@ template <int kOperator>
         if (!value->is_real() || !local.is_real() ||
             !binary_reals(op, local.real(), value->real(), d)) [[unlikely]]
             return set_local_general(m, i);
-        local.set_real(d);
+        local.change_real(d);
     }
     if (i.flags & kWritesResult) *m.c.result = local;
     return true;
 }
 
 // OP_STEP_<step>_<comparison>: the step, then the loop test of the next instruction when its
-// operands are reals (else that instruction runs in full). Returns the instruction to run
-// next, null after an error.
+// operands are reals (else that instruction runs in full, as it does after a step taken the
+// general way). The test's left side is most often the local just stepped, whose new real is
+// at hand. Returns the instruction to run next, null after an error.
 template <int kStep, int kComparison>
 [[gnu::always_inline]] inline const RInstruction*
 step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
               const RInstruction* code) {
-    if (!set_local<kStep>(m, i)) return nullptr;
-    const RValue* l = fetch(m, next->a);
+    RValue& local = local_value(m, i.a);
+    const RValue* step = fetch(m, i.b);
+    double d;
+    if (!step->is_real() || !local.is_real() || !binary_reals(kStep, local.real(), step->real(), d))
+        [[unlikely]]
+        return set_local_general(m, i) ? next : nullptr;
+    local.change_real(d);
+    if (i.flags & kWritesResult) *m.c.result = local;
     const RValue* r = fetch(m, next->b);
-    if (!l->is_real() || !r->is_real()) [[unlikely]]
+    if (!r->is_real()) [[unlikely]]
         return next;
+    if (next->a != i.a) {
+        const RValue* l = fetch(m, next->a);
+        if (!l->is_real()) [[unlikely]]
+            return next;
+        d = l->real();
+    }
     if (out_of_steps(m.c, next->element)) return nullptr;
-    return compare_reals(kComparison, l->real(), r->real()) ? code + next->c : next + 1;
+    return compare_reals(kComparison, d, r->real()) ? code + next->c : next + 1;
 }
 
 // OP_SET_VAR: any variable, its target and indexes in registers from i.c.
 [[gnu::noinline]] bool set_variable(const Machine& m, const RInstruction& i) {
+    m.forget_row(); // a computed target may reach a local array and grow it
     const RToken* n = i.node->child(0);
     RValue tmp;
     const RValue* value = assigned_value(m, i, tmp);
@@ -1079,7 +1118,7 @@ template <int kOperator>
     if (!b.read(m.c.self, 0, current) || !current.is_real() ||
         !binary_reals(op, current.real(), value->real(), d)) [[unlikely]]
         return set_variable(m, i);
-    current.set_real(d);
+    current.change_real(d);
     return write_own_builtin(m, i, b, current);
 }
 
@@ -1368,7 +1407,7 @@ bool run_register_code(Context& c, const RRegisterCode& program, RValue* regs, W
                 double d;
                 if (v->is_real() && e->is_real() && binary_reals(i->aux, e->real(), v->real(), d))
                     [[likely]] {
-                    e->set_real(d);
+                    e->change_real(d);
                     if (i->flags & kWritesResult) *c.result = *e;
                     NEXT;
                 }

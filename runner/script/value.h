@@ -96,6 +96,8 @@ class RValue {
         m_bits = 0;
         m_real = r;
     }
+    // The real of a value that is a real changes (set_real without its kind to clear).
+    void change_real(double r) { m_real = r; }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
@@ -236,7 +238,8 @@ class CVariableList {
     // find() through a remembered position: code that reaches the same variable of many
     // instances of one object finds it at the same place in each list. The position is only
     // trusted where ids are unique (a list only gets duplicates from a damaged save).
-    RVariable* find(int id, int32_t& hint) {
+    // Inline always: the interpreter reaches instance arrays through it on every element.
+    [[gnu::always_inline]] RVariable* find(int id, int32_t& hint) {
         const size_t at = static_cast<size_t>(hint);
         if (at < m_vars.size() && m_vars[at].id == id && !m_duplicates) return &m_vars[at];
         RVariable* v = find(id);

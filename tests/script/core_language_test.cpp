@@ -188,6 +188,12 @@ TEST(script_core_language, ComparisonTestsAndSteppedLoops) {
         {"a[2] = \"t\"; if (a[2]) n = 9", RUN, "Expression expected"},
         {"a[2] = 1; while (a[2]) a[2] -= 0.25; show_debug_message(a[2])", OUT, "0.25"},
         {"x = 3; y = x + 1; show_debug_message(y)", OUT, "4"},
+        // A step taken the general way, then its test in full; a test of another local.
+        {"var s, n; n = 0; for (s = \"a\"; s != \"aaaa\"; s += \"a\") n += 1;"
+         "show_debug_message(n)",
+         OUT, "3"},
+        {"var i, j; j = 0; for (i = 0; j < 3; i += 1) j += 2; show_debug_message(i)", OUT, "2"},
+        {"var i, n; n = 0; while (n < 2) { n += 1; i += 1 }", RUN, "Unknown variable i"},
     });
 }
 
