@@ -857,40 +857,45 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return &row[static_cast<size_t>(index)];
 }
 
-// The existing element of a one-index element instruction whose index operand x is a real in
-// range, found without the general checks; null sends the instruction the general way. The
-// variable's node (the instruction's own, or the assigned one of a store) is only read for an
-// instance or global variable.
 // The element of a first-row index of an instance or global variable n; null when it is not
 // plain storage or lies beyond the stored row. Its list and the variable's place in it are
 // found inline: an element loop over an instance's array does little else.
-[[gnu::always_inline, gnu::flatten]] inline RValue* plain_element(Context& c, const RToken* n,
-                                                                  int index) {
+[[gnu::always_inline]] inline RValue* plain_element(Context& c, const RToken* n, int index) {
     CVariableList* list = plain_list(c, n->target, n->code);
     RVariable* var;
     if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
     return element_in_first_row(*var, index);
 }
 
+// Makes the machine keep the first row of the local array at record offset `element`; false
+// when the local has no rows (it was never written, or holds no array).
+[[gnu::always_inline]] inline bool keep_local_row(const Machine& m, int32_t element) {
+    auto* var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + element);
+    if (var->rows.empty()) return false;
+    std::vector<RValue>& row = var->rows.front();
+    m.row_owner = element;
+    m.row_size = static_cast<uint32_t>(row.size());
+    m.row_data = row.data();
+    return true;
+}
+
+// The existing element of a one-index element instruction whose index operand x is a real in
+// range, found without the general checks; null sends the instruction the general way. The
+// variable's node (the instruction's own, or the assigned one of a store) is only read for an
+// instance or global variable.
 template <bool kStore>
 [[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
                                                        int32_t x) {
     int index;
     if (!shortcut_index(fetch(m, x), index)) return nullptr;
-    if (i.element == m.row_owner) [[likely]]
-        return static_cast<uint32_t>(index) < m.row_size ? m.row_data + index : nullptr;
-    if (i.element >= 0) {
-        // Only a written local has rows: one never written is left to the general way.
-        auto* var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + i.element);
-        if (var->rows.empty()) return nullptr;
-        std::vector<RValue>& row = var->rows.front();
-        m.row_owner = i.element;
-        m.row_size = static_cast<uint32_t>(row.size());
-        m.row_data = row.data();
-        return element_in_first_row(*var, index);
+    if (i.element != m.row_owner) [[unlikely]] {
+        if (i.element < 0)
+            return i.element == kPlainElement
+                       ? plain_element(m.c, kStore ? i.node->child(0) : i.node, index)
+                       : nullptr;
+        if (!keep_local_row(m, i.element)) return nullptr;
     }
-    if (i.element != kPlainElement) return nullptr;
-    return plain_element(m.c, kStore ? i.node->child(0) : i.node, index);
+    return static_cast<uint32_t>(index) < m.row_size ? m.row_data + index : nullptr;
 }
 
 // OP_GET_ELEMENT: an element of an array at a fixed target.
