@@ -728,5 +728,15 @@ TEST(script_core_language, ElementStoresKeepTheGeneralRules) {
         {"var a; a[1] = 2; a[1] -= \"x\"", RUN, "Wrong type of arguments to -."},
         {"var a; a[1] = 2; a[2] = a[1]; a[1] = 5; show_debug_message(a[2])", OUT, "2"},
         {"a[1] = 1; a[1] = \"s\"; a[1] = a[1] + \"t\"; show_debug_message(a[1])", OUT, "st"},
+        // The row of a local array found once must follow the array as it grows, and two
+        // arrays taken in turn must each be found again.
+        {"var a, i, s; a[1] = 1; s = a[1]; for (i = 2; i < 5000; i += 1) a[i] = i; s = 0;"
+         "for (i = 1; i < 5000; i += 1) s += a[i]; show_debug_message(s)",
+         OUT, "12497500"},
+        {"var a, b, i; a[1] = 0; b[1] = 0; for (i = 1; i < 4; i += 1) { a[i] = i; b[i] = a[i] * 2 }"
+         "show_debug_message(a[3] + b[3] + b[1])",
+         OUT, "11"},
+        {"var a, i; for (i = 1; i < 3; i += 1) { a[i] = i; a[0] = a[i] } show_debug_message(a)",
+         OUT, "2"},
     });
 }
