@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -274,7 +276,7 @@ RVariable* local_variable(Context& c, const RToken* n, bool create) {
 
 // The list behind a target whose variables are plain storage (not a built-in handler and not
 // a target of several instances); null otherwise.
-CVariableList* plain_list(Context& c, int target, int id) {
+[[gnu::always_inline]] inline CVariableList* plain_list(Context& c, int target, int id) {
     if (id < kUserVariableBase && target != kTargetGlobal) return nullptr;
     switch (target) {
     case kTargetUnqualified:
@@ -383,7 +385,7 @@ bool store_at(const RToken* n, Context& c, int target, int index, const RValue& 
 bool apply_compound(Context& c, int position, int op, RValue& current, const RValue& value) {
     double d;
     if (current.is_real() && value.is_real() && binary_reals(op, current.real(), value.real(), d)) {
-        current.set_real(d);
+        current.change_real(d);
         return true;
     }
     return binary_operation(*c.code, position, op, current, value);
@@ -701,6 +703,16 @@ struct Machine {
     void set_base(OperandKind kind, const void* start) {
         bases[kind] = reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(kind);
     }
+    // The first row of one local array, found once and kept while no array can have grown: a
+    // local's rows change only through this execution's general stores, which forget it. A
+    // cache rather than state, so the const handlers may fill it.
+    static constexpr int32_t kNoRow = INT32_MIN; // no element instruction has this owner
+    mutable int32_t row_owner = kNoRow;          // the element offset of its local
+    mutable uint32_t row_size = 0;
+    mutable RValue* row_data = nullptr;
+
+    void forget_row() const { row_owner = kNoRow; }
+
     // The running arguments change only inside a call, which puts them back when it returns;
     // a call that left them elsewhere (the state reset by the game) is followed all the same.
     void reread_arguments() { set_base(kOperandArgument, script_state().arguments.current); }
@@ -711,6 +723,11 @@ struct Machine {
 [[gnu::always_inline]] inline const RValue* fetch(const Machine& m, int32_t x) {
     return reinterpret_cast<const RValue*>(m.bases[x & kOperandKindMask] +
                                            static_cast<uint32_t>(x));
+}
+
+// A local operand's value, to be changed in place.
+[[gnu::always_inline]] inline RValue& local_value(const Machine& m, int32_t x) {
+    return *reinterpret_cast<RValue*>(m.bases[kOperandLocal] + static_cast<uint32_t>(x));
 }
 
 // A local not yet written read the general way (an error, or the real 0); n is the operand's
@@ -869,25 +886,67 @@ const RValue* assigned_value(const Machine& m, const RInstruction& i, RValue& tm
     return e || !create ? e : &v->element_for_write(index);
 }
 
-// The existing element of a one-index element instruction whose index operand x is a real in
-// range, found without the general checks; null sends the instruction the general way.
-[[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
-                                                       const RToken* n, int32_t x) {
-    if (i.element == kNoElementShortcut) return nullptr;
-    const RValue* v = fetch(m, x);
-    if (!v->is_real()) return nullptr;
+// The index of an element shortcut: a real that rounds into the first row, the scalar (index
+// 0) aside; false sends the instruction the general way, which rounds, clamps and reports as
+// usual. A real that is not negative orders like its bits read as an integer (negative ones,
+// -0 and NaN are left to the general way), and adding 1.5 * 2^52 to it leaves its integer,
+// halves to even, in the low bits of the sum.
+[[gnu::always_inline]] inline bool shortcut_index(const RValue* v, int& index) {
+    if (!v->is_real()) return false;
     const double d = v->real();
-    if (!(d >= 0 && d < kArrayDimension - 0.5)) return nullptr;
-    const int index = static_cast<int>(round_half_even_below_2_51(d));
+    if (std::bit_cast<uint64_t>(d) >= std::bit_cast<uint64_t>(kArrayDimension - 0.5)) return false;
+    index =
+        static_cast<int>(static_cast<uint32_t>(std::bit_cast<uint64_t>(d + 6755399441055744.0)));
+    return index != 0;
+}
+
+// The stored element of an index of the first row past the scalar, or null beyond the row.
+[[gnu::always_inline]] inline RValue* element_in_first_row(RVariable& var, int index) {
+    if (var.rows.empty()) return nullptr;
+    std::vector<RValue>& row = var.rows.front();
+    if (static_cast<size_t>(index) >= row.size()) return nullptr;
+    return &row[static_cast<size_t>(index)];
+}
+
+// The element of a first-row index of an instance or global variable n; null when it is not
+// plain storage or lies beyond the stored row. Its list and the variable's place in it are
+// found inline: an element loop over an instance's array does little else.
+[[gnu::always_inline]] inline RValue* plain_element(Context& c, const RToken* n, int index) {
+    CVariableList* list = plain_list(c, n->target, n->code);
     RVariable* var;
-    if (i.element >= 0) {
-        var = &m.c.locals[i.element];
-        if (var->id < 0) return nullptr;
-    } else {
-        CVariableList* list = plain_list(m.c, n->target, n->code);
-        if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
+    if (!list || !(var = list->find(n->code, n->hint))) return nullptr;
+    return element_in_first_row(*var, index);
+}
+
+// Makes the machine keep the first row of the local array at record offset `element`; false
+// when the local has no rows (it was never written, or holds no array).
+[[gnu::always_inline]] inline bool keep_local_row(const Machine& m, int32_t element) {
+    auto* var = reinterpret_cast<RVariable*>(reinterpret_cast<char*>(m.c.locals) + element);
+    if (var->rows.empty()) return false;
+    std::vector<RValue>& row = var->rows.front();
+    m.row_owner = element;
+    m.row_size = static_cast<uint32_t>(row.size());
+    m.row_data = row.data();
+    return true;
+}
+
+// The existing element of a one-index element instruction whose index operand x is a real in
+// range, found without the general checks; null sends the instruction the general way. The
+// variable's node (the instruction's own, or the assigned one of a store) is only read for an
+// instance or global variable.
+template <bool kStore>
+[[gnu::always_inline]] inline RValue* element_shortcut(const Machine& m, const RInstruction& i,
+                                                       int32_t x) {
+    int index;
+    if (!shortcut_index(fetch(m, x), index)) return nullptr;
+    if (i.element != m.row_owner) [[unlikely]] {
+        if (i.element < 0)
+            return i.element == kPlainElement
+                       ? plain_element(m.c, kStore ? i.node->child(0) : i.node, index)
+                       : nullptr;
+        if (!keep_local_row(m, i.element)) return nullptr;
     }
-    return var->existing_element(index);
+    return static_cast<uint32_t>(index) < m.row_size ? m.row_data + index : nullptr;
 }
 
 // OP_GET_ELEMENT: an element of an array at a fixed target.
@@ -924,7 +983,7 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
     } else {
         double d;
         if (!dst->is_real() || !binary_reals(i.aux, dst->real(), value.real(), d)) return false;
-        dst->set_real(d);
+        dst->change_real(d);
     }
     if (i.flags & kWritesResult) *m.c.result = *dst;
     return true;
@@ -932,6 +991,7 @@ bool get_element(const Machine& m, const RInstruction& i, RValue& out) {
 
 // OP_SET_ELEMENT: the indexes are checked, then the value read and stored.
 bool set_element(const Machine& m, const RInstruction& i) {
+    m.forget_row(); // the store may grow the array
     const RToken* n = i.node->child(0);
     int index;
     if (!element_index(m, i.b, i.c, n, index)) return false;
@@ -1020,45 +1080,63 @@ bool set_plain(const Machine& m, const RInstruction& i) {
 // The compound operator of set_local taken from the instruction rather than fixed.
 constexpr int kAnyOperator = -1;
 
-// OP_SET_LOCAL and its compound forms: a real into a written local is done in place, with the
-// operator fixed here (0 for a plain assignment) unless it is kAnyOperator.
+// OP_SET_LOCAL and its compound forms, with the operator fixed here (0 for a plain
+// assignment) unless it is kAnyOperator: a value that copies plainly over a written local, or
+// an operator on two reals, is done in place. A local never written holds the unwritten mark,
+// which neither copies plainly nor is a real, so it goes the general way without a test of
+// its own.
 template <int kOperator>
 [[gnu::always_inline]] inline bool set_local(const Machine& m, const RInstruction& i) {
-    RVariable& v = m.c.locals[i.a];
+    RValue& local = local_value(m, i.a);
     const RValue* value = fetch(m, i.b);
-    if (!value->is_real() || v.id < 0) [[unlikely]]
-        return set_local_general(m, i);
     const int op = kOperator == kAnyOperator ? i.aux : kOperator;
-    double d = value->real();
     if (op == 0) {
-        v.value.reset_real(d);
-    } else {
-        if (!v.value.is_real() || !binary_reals(op, v.value.real(), d, d)) [[unlikely]]
+        if (!local.copies_plainly(*value)) [[unlikely]]
             return set_local_general(m, i);
-        v.value.set_real(d);
+        local = *value;
+    } else {
+        double d;
+        if (!value->is_real() || !local.is_real() ||
+            !binary_reals(op, local.real(), value->real(), d)) [[unlikely]]
+            return set_local_general(m, i);
+        local.change_real(d);
     }
-    if (i.flags & kWritesResult) *m.c.result = v.value;
+    if (i.flags & kWritesResult) *m.c.result = local;
     return true;
 }
 
 // OP_STEP_<step>_<comparison>: the step, then the loop test of the next instruction when its
-// operands are reals (else that instruction runs in full). Returns the instruction to run
-// next, null after an error.
+// operands are reals (else that instruction runs in full, as it does after a step taken the
+// general way). The test's left side is most often the local just stepped, whose new real is
+// at hand. Returns the instruction to run next, null after an error.
 template <int kStep, int kComparison>
 [[gnu::always_inline]] inline const RInstruction*
 step_and_test(const Machine& m, const RInstruction& i, const RInstruction* next,
               const RInstruction* code) {
-    if (!set_local<kStep>(m, i)) return nullptr;
-    const RValue* l = fetch(m, next->a);
+    RValue& local = local_value(m, i.a);
+    const RValue* step = fetch(m, i.b);
+    double d;
+    if (!step->is_real() || !local.is_real() || !binary_reals(kStep, local.real(), step->real(), d))
+        [[unlikely]]
+        return set_local_general(m, i) ? next : nullptr;
+    local.change_real(d);
+    if (i.flags & kWritesResult) *m.c.result = local;
     const RValue* r = fetch(m, next->b);
-    if (!l->is_real() || !r->is_real()) [[unlikely]]
+    if (!r->is_real()) [[unlikely]]
         return next;
+    if (next->a != i.a) {
+        const RValue* l = fetch(m, next->a);
+        if (!l->is_real()) [[unlikely]]
+            return next;
+        d = l->real();
+    }
     if (out_of_steps(m.c, next->element)) return nullptr;
-    return compare_reals(kComparison, l->real(), r->real()) ? code + next->c : next + 1;
+    return compare_reals(kComparison, d, r->real()) ? code + next->c : next + 1;
 }
 
 // OP_SET_VAR: any variable, its target and indexes in registers from i.c.
 [[gnu::noinline]] bool set_variable(const Machine& m, const RInstruction& i) {
+    m.forget_row(); // a computed target may reach a local array and grow it
     const RToken* n = i.node->child(0);
     RValue tmp;
     const RValue* value = assigned_value(m, i, tmp);
@@ -1096,7 +1174,7 @@ template <int kOperator>
     if (!b.read(m.c.self, 0, current) || !current.is_real() ||
         !binary_reals(op, current.real(), value->real(), d)) [[unlikely]]
         return set_variable(m, i);
-    current.set_real(d);
+    current.change_real(d);
     return write_own_builtin(m, i, b, current);
 }
 
@@ -1315,7 +1393,7 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
             NEXT;
         }
         HANDLER(OP_GET_ELEMENT) {
-            if (const RValue* e = element_shortcut(m, *i, i->node, i->b)) [[likely]] {
+            if (const RValue* e = element_shortcut<false>(m, *i, i->b)) [[likely]] {
                 regs[i->a] = *e;
                 NEXT;
             }
@@ -1410,22 +1488,30 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
             NEXT;
         }
         HANDLER(OP_SET_ELEMENT) {
-            // Only a real stored over an existing element is done here; anything that could
-            // fail or grow the array goes the general way, which checks in the usual order.
-            const RValue* v = fetch(m, i->a);
-            if (v->is_real() && i->element != kNoElementShortcut) [[likely]] {
-                if (RValue* e = element_shortcut(m, *i, i->node->child(0), i->b)) {
-                    double d;
-                    if (i->aux == 0) {
-                        *e = *v;
-                        if (i->flags & kWritesResult) *c.result = *e;
-                        NEXT;
-                    }
-                    if (e->is_real() && binary_reals(i->aux, e->real(), v->real(), d)) {
-                        e->set_real(d);
-                        if (i->flags & kWritesResult) *c.result = *e;
-                        NEXT;
-                    }
+            // A store over an existing element is done here when the value and the element
+            // copy plainly; anything that could fail or grow the array goes the general way,
+            // which checks in the usual order.
+            if (RValue* e = element_shortcut<true>(m, *i, i->b)) [[likely]] {
+                const RValue* v = fetch(m, i->a);
+                if (e->copies_plainly(*v)) [[likely]] {
+                    *e = *v;
+                    if (i->flags & kWritesResult) *c.result = *e;
+                    NEXT;
+                }
+            }
+            if (!set_element(m, *i)) return false;
+            NEXT;
+        }
+        HANDLER(OP_SET_ELEMENT_OP) {
+            // A compound operator on two reals is applied in place here.
+            if (RValue* e = element_shortcut<true>(m, *i, i->b)) [[likely]] {
+                const RValue* v = fetch(m, i->a);
+                double d;
+                if (v->is_real() && e->is_real() && binary_reals(i->aux, e->real(), v->real(), d))
+                    [[likely]] {
+                    e->change_real(d);
+                    if (i->flags & kWritesResult) *c.result = *e;
+                    NEXT;
                 }
             }
             if (!set_element(m, *i)) return false;
@@ -1459,7 +1545,7 @@ bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& res
             NEXT;
         }
         HANDLER(OP_ELEMENT_JUMP_UNLESS) {
-            const RValue* e = element_shortcut(m, *i, i->node, i->b);
+            const RValue* e = element_shortcut<false>(m, *i, i->b);
             double d;
             if (e && e->is_real()) [[likely]] {
                 d = e->real();

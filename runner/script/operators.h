@@ -28,11 +28,12 @@ bool binary_operation(const CCode& code, int position, int op, RValue& left, con
 }
 
 // A comparison operator on two reals. The difference is compared with 0 (two infinities of
-// the same sign are not equal, as their difference is not a number).
+// the same sign are not equal, as their difference is not a number); for < and > that gives
+// what comparing the two reals gives, so they compare directly.
 [[gnu::always_inline]] inline bool compare_reals(int op, double l, double r) {
     switch (op) {
     case 204:
-        return (l - r) < 0;
+        return l < r;
     case 205:
         return (l - r) <= 0;
     case 101:
@@ -43,7 +44,7 @@ bool binary_operation(const CCode& code, int position, int op, RValue& left, con
     case 208:
         return (l - r) >= 0;
     default: // 209
-        return (l - r) > 0;
+        return l > r;
     }
 }
 

@@ -70,16 +70,17 @@ struct RToken;
     X(OP_CALL_CODE)                                                                                \
     /* Assignments: value operand b into the variable of the node (op: 0 or the operator of a      \
        compound assignment); c: the first target/index register for OP_SET_VAR. */                 \
-    X(OP_SET_LOCAL)     /* local slot a = operand b */                                             \
-    X(OP_SET_LOCAL_ADD) /* local slot a += operand b */                                            \
-    X(OP_SET_LOCAL_SUB) /* local slot a -= operand b */                                            \
-    X(OP_SET_LOCAL_OP)  /* local slot a op= operand b, any other compound operator */              \
+    X(OP_SET_LOCAL)     /* local operand a = operand b */                                          \
+    X(OP_SET_LOCAL_ADD) /* local operand a += operand b */                                         \
+    X(OP_SET_LOCAL_SUB) /* local operand a -= operand b */                                         \
+    X(OP_SET_LOCAL_OP)  /* local operand a op= operand b, any other compound operator */           \
     /* OP_SET_LOCAL_ADD or _SUB fused with the OP_LOOP_<comparison> that follows it: after the     \
        step, the loop's test of the next instruction is done here when its operands are reals      \
        (the executor then skips it), else the next instruction runs as usual. */                   \
     COMPARISON_OPERATORS(OPCODE_STEPS, X)                                                          \
-    X(OP_SET_PLAIN)   /* an instance or global user variable without index, fixed target */        \
-    X(OP_SET_ELEMENT) /* value operand a into an element at a fixed target, indexes b and c */     \
+    X(OP_SET_PLAIN)      /* an instance or global user variable without index, fixed target */     \
+    X(OP_SET_ELEMENT)    /* value operand a into an element at a fixed target, indexes b and c */  \
+    X(OP_SET_ELEMENT_OP) /* the same with a compound operator */                                   \
     X(OP_SET_ARGUMENT)                                                                             \
     X(OP_SET_VAR)                                                                                  \
     /* Value operand b into writable built-in variable c of the running instance, no index (op:    \
@@ -147,6 +148,11 @@ inline int32_t make_operand(OperandKind kind, int32_t index) {
     return index * stride | kind;
 }
 
+// The byte offset of local slot n's variable record among the execution's locals.
+inline int32_t local_record(int32_t slot) {
+    return slot * static_cast<int32_t>(sizeof(RVariable));
+}
+
 constexpr int32_t kNoElementShortcut = -1;
 constexpr int32_t kPlainElement = -2;
 
@@ -160,7 +166,8 @@ struct RInstruction {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
-    // An element instruction with one index: the local slot of its variable, kPlainElement
+    // An element instruction with one index: the byte offset of its local variable's record
+    // from the first one (kLocalRecord), kPlainElement
     // for an instance or global user variable, else kNoElementShortcut. Decided once here so
     // that the executor's inline case reads no tree node for the common element.
     // OP_LOOP_<comparison>: the loop's position, where a stop in its turn is reported.

@@ -167,7 +167,7 @@ bool is_fixed_element(const RToken* n) {
 // The element shortcut of a fixed element (see RInstruction::element).
 int32_t element_of(const RToken* n) {
     if (n->index_count != 1) return kNoElementShortcut;
-    return n->access == VA_LOCAL ? n->slot : kPlainElement;
+    return n->access == VA_LOCAL ? local_record(n->slot) : kPlainElement;
 }
 
 bool has_call(const RToken* n) {
@@ -175,6 +175,22 @@ bool has_call(const RToken* n) {
     for (const auto& c : n->children)
         if (has_call(c.get())) return true;
     return false;
+}
+
+// The comparisons of a condition made only of comparisons joined by `||` and `&&`, else 0.
+// Such a condition is decided by jumps: every comparison gives the real 0 or 1 or fails, so
+// no operator needs its value. Both sides of `||` and `&&` are always evaluated (the language
+// does not stop early), so a side that a jump passes by is evaluated all the same in a block of
+// its own; each operator copies its right side once, which kMaxJumpConditionParts bounds.
+constexpr int kMaxJumpConditionParts = 8;
+
+int jump_condition_parts(const RToken* e) {
+    if (e->kind != NK_BINARY) return 0;
+    if (is_comparison(e->code)) return 1;
+    if (e->code != TK_OR && e->code != TK_AND) return 0;
+    const int left = jump_condition_parts(e->child(0));
+    const int right = left ? jump_condition_parts(e->child(1)) : 0;
+    return right && left + right <= kMaxJumpConditionParts ? left + right : 0;
 }
 
 class Compiler {
@@ -189,6 +205,7 @@ class Compiler {
     void program(const RToken* root) {
         if (root->kind != NK_EMPTY_PROGRAM) statement(root);
         emit({.op = OP_END});
+        passed_sides();
     }
 
     void expression(const RToken* root) {
@@ -202,6 +219,17 @@ class Compiler {
         std::vector<size_t> breaks;
         std::vector<size_t> continues;
     };
+
+    // The right side of an `||` or `&&` that a jump of its left side passed by: the jumps in
+    // `entries` come to a block after the code that evaluates it, then it goes on at `target`
+    // or, when that is not yet known, where the jump `same_as` goes.
+    struct PassedSide {
+        const RToken* side;
+        std::vector<size_t> entries;
+        int32_t target;
+        size_t same_as;
+    };
+    static constexpr int32_t kTargetOfAnother = -1;
 
     size_t emit(const RInstruction& i) {
         m_out.code.push_back(i);
@@ -364,7 +392,7 @@ class Compiler {
             emit({.op = set_local_opcode(op),
                   .flags = result_flags(),
                   .aux = op,
-                  .a = n->slot,
+                  .a = make_operand(kOperandLocal, n->slot),
                   .b = operand(a->child(1)),
                   .node = a});
         } else if (is_plain_scalar(n)) {
@@ -378,7 +406,7 @@ class Compiler {
             // nothing can tell that it was computed first.
             const int32_t x = operand(n->child(1));
             const int32_t y = n->index_count == 2 ? operand(n->child(2)) : 0;
-            emit({.op = OP_SET_ELEMENT,
+            emit({.op = op ? OP_SET_ELEMENT_OP : OP_SET_ELEMENT,
                   .flags = result_flags(),
                   .aux = op,
                   .a = operand(a->child(1)),
@@ -407,31 +435,83 @@ class Compiler {
     }
 
     // Jumps (to be patched) unless the condition holds.
-    size_t jump_unless(const RToken* e, uint8_t flags) {
+    std::vector<size_t> jump_unless(const RToken* e, uint8_t flags) {
+        std::vector<size_t> jumps;
+        if (jump_condition_parts(e)) {
+            decide(e, flags, false, jumps);
+            return jumps;
+        }
         const int32_t saved = m_top;
-        size_t at;
         if (e->kind == NK_BINARY && is_comparison(e->code)) {
-            const int32_t x = left_operand(e->child(0), e->child(1));
-            const int32_t y = operand(e->child(1));
-            at = emit({.op = compare_jump_opcode(e->code),
-                       .flags = flags,
-                       .aux = static_cast<int16_t>(e->code),
-                       .a = x,
-                       .b = y,
-                       .node = e});
+            jumps.push_back(compare_jump(e, flags, false));
         } else if (is_variable(e) && is_fixed_element(e) && element_of(e) != kNoElementShortcut) {
             const int32_t r = allocate();
-            at = emit({.op = OP_ELEMENT_JUMP_UNLESS,
-                       .flags = flags,
-                       .a = r,
-                       .b = operand(e->child(1)),
-                       .element = element_of(e),
-                       .node = e});
+            jumps.push_back(emit({.op = OP_ELEMENT_JUMP_UNLESS,
+                                  .flags = flags,
+                                  .a = r,
+                                  .b = operand(e->child(1)),
+                                  .element = element_of(e),
+                                  .node = e}));
         } else {
-            at = emit({.op = OP_JUMP_UNLESS, .flags = flags, .b = operand(e), .node = e});
+            jumps.push_back(
+                emit({.op = OP_JUMP_UNLESS, .flags = flags, .b = operand(e), .node = e}));
         }
         m_top = saved;
+        return jumps;
+    }
+
+    // A comparison's operands and its jump (to be patched) when it holds or unless it does: a
+    // loop test whose turn counts as already done jumps when it holds.
+    size_t compare_jump(const RToken* e, uint8_t flags, bool when_holds) {
+        const int32_t saved = m_top;
+        const int32_t x = left_operand(e->child(0), e->child(1));
+        const int32_t y = operand(e->child(1));
+        const size_t at =
+            emit({.op = when_holds ? loop_compare_opcode(e->code) : compare_jump_opcode(e->code),
+                  .flags = static_cast<uint8_t>(when_holds ? flags | kTurnCounted : flags),
+                  .aux = static_cast<int16_t>(e->code),
+                  .a = x,
+                  .b = y,
+                  .node = e});
+        m_top = saved;
         return at;
+    }
+
+    // Jumps (added to `jumps`, to be patched) when the condition of comparisons e is
+    // `jump_when`, else goes on. Where its left side alone decides an operator (true for `||`,
+    // false for `&&`), the right side is evaluated out of the way before going where the whole
+    // goes.
+    void decide(const RToken* e, uint8_t flags, bool jump_when, std::vector<size_t>& jumps) {
+        if (is_comparison(e->code)) {
+            jumps.push_back(compare_jump(e, flags, jump_when));
+            return;
+        }
+        const bool deciding = e->code == TK_OR;
+        std::vector<size_t> decided;
+        decide(e->child(0), flags, deciding, decided);
+        const size_t first = jumps.size();
+        decide(e->child(1), flags, jump_when, jumps);
+        if (deciding == jump_when)
+            m_passed.push_back({e->child(1), std::move(decided), kTargetOfAnother, jumps[first]});
+        else
+            m_passed.push_back({e->child(1), std::move(decided), here(), 0});
+    }
+
+    // The blocks of passed right sides, after the end of the code, then their way back.
+    void passed_sides() {
+        std::vector<std::pair<size_t, size_t>> returns; // jump, the jump it goes along with
+        for (size_t k = 0; k < m_passed.size(); ++k) {
+            const PassedSide side = m_passed[k]; // emitting may add more
+            patch_all(side.entries, here());
+            const int32_t saved = m_top;
+            into(side.side, allocate());
+            m_top = saved;
+            const size_t back = emit({.op = OP_JUMP, .c = side.target});
+            if (side.target == kTargetOfAnother) returns.push_back({back, side.same_as});
+        }
+        // Every other jump has its place now.
+        for (auto [back, same_as] : returns)
+            patch(back, m_out.code[same_as].c);
     }
 
     void jump_to(int32_t target) { emit({.op = OP_JUMP, .c = target}); }
@@ -459,6 +539,10 @@ class Compiler {
                   .c = body,
                   .element = loop->position,
                   .node = e});
+        } else if (jump_condition_parts(e)) {
+            std::vector<size_t> again;
+            decide(e, flags, true, again);
+            patch_all(again, body);
         } else {
             emit({.op = OP_JUMP_IF, .flags = flags, .b = operand(e), .c = body, .node = e});
         }
@@ -509,15 +593,15 @@ class Compiler {
             call(n, m_scratch ? kScratchRegister : kResultSlot);
             return;
         case NK_IF: {
-            size_t skip = jump_unless(n->child(0), 0);
+            const std::vector<size_t> skip = jump_unless(n->child(0), 0);
             statement(n->child(1));
             if (n->count() > 2) {
                 size_t over = emit({.op = OP_JUMP});
-                patch(skip, here());
+                patch_all(skip, here());
                 statement(n->child(2));
                 patch(over, here());
             } else {
-                patch(skip, here());
+                patch_all(skip, here());
             }
             return;
         }
@@ -581,13 +665,13 @@ class Compiler {
     void while_loop(const RToken* n) {
         constexpr uint8_t flags = kTruthAtLeastHalf | kBooleanMessage;
         emit({.op = OP_LOOP_TURN, .node = n});
-        size_t leave = jump_unless(n->child(0), flags);
+        const std::vector<size_t> leave = jump_unless(n->child(0), flags);
         const int32_t body = here();
         int32_t next;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(1), false, next, breaks, continues);
         loop_back_while(n->child(0), flags, n, body);
-        patch(leave, here());
+        patch_all(leave, here());
         patch_all(breaks, here());
         patch_all(continues, next);
     }
@@ -598,8 +682,7 @@ class Compiler {
         int32_t test;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(0), false, test, breaks, continues);
-        size_t again = jump_unless(n->child(1), kTruthAtLeastHalf | kBooleanMessage);
-        patch(again, top);
+        patch_all(jump_unless(n->child(1), kTruthAtLeastHalf | kBooleanMessage), top);
         patch_all(breaks, here());
         patch_all(continues, test);
     }
@@ -614,14 +697,14 @@ class Compiler {
     void for_loop(const RToken* n) {
         scratch_statement(n->child(0));
         emit({.op = OP_LOOP_TURN, .node = n});
-        size_t leave = jump_unless(n->child(1), kTruthAtLeastHalf);
+        const std::vector<size_t> leave = jump_unless(n->child(1), kTruthAtLeastHalf);
         const int32_t body = here();
         int32_t step;
         std::vector<size_t> breaks, continues;
         loop_body(n->child(3), false, step, breaks, continues);
         scratch_statement(n->child(2));
         loop_back_while(n->child(1), kTruthAtLeastHalf, n, body);
-        patch(leave, here());
+        patch_all(leave, here());
         patch_all(breaks, here());
         patch_all(continues, step);
     }
@@ -702,6 +785,7 @@ class Compiler {
     }
 
     RRegisterCode& m_out;
+    std::vector<PassedSide> m_passed;
     int32_t m_top;
     int32_t m_with_level = 0;
     bool m_scratch = false;

@@ -50,6 +50,14 @@ size_t hash_slot(int id, size_t mask) {
 
 } // namespace
 
+RValue& RValue::copy_with_text(const RValue& o) {
+    if (RStringBody* b = o.body()) ++b->refs; // before drop(): o may share our body
+    drop();
+    m_real = o.m_real;
+    m_bits = o.m_bits;
+    return *this;
+}
+
 void RValue::release_body(RStringBody* b) {
     FreeBodies& f = t_free_bodies;
     if (f.count >= kMaxFreeBodies) {

@@ -49,16 +49,18 @@ class RValue {
         }
         return *this;
     }
-    // Copying a real over a real is the hot case: two words, no body to count.
-    RValue& operator=(const RValue& o) {
+    // Copying a value without text over another is the hot case: two words, no body to
+    // count, inline wherever a value is copied; the rest is out of line.
+    [[gnu::always_inline]] RValue& operator=(const RValue& o) {
+        if (!copies_plainly(o)) [[unlikely]]
+            return copy_with_text(o);
         m_real = o.m_real;
-        if ((m_bits | o.m_bits) > kKindBit) {
-            if (RStringBody* b = o.body()) ++b->refs; // before drop(): o may share our body
-            drop();
-        }
         m_bits = o.m_bits;
         return *this;
     }
+    // Whether copying o over this value is two plain words: neither has text nor is the mark
+    // of an unwritten local.
+    bool copies_plainly(const RValue& o) const { return (m_bits | o.m_bits) <= kKindBit; }
     ~RValue() { drop(); }
 
     // The mark of a local variable not yet written, which only the executor's frame holds: a
@@ -104,6 +106,8 @@ class RValue {
         if (i < count) bits |= values[i].m_bits;
         return (bits & ~kTagBits) != 0;
     }
+    // The real of a value that is a real changes (set_real without its kind to clear).
+    void change_real(double r) { m_real = r; }
     // The real changes; the text stays (a value carries both).
     void set_real(double r) {
         m_bits &= ~kKindBit;
@@ -149,6 +153,7 @@ class RValue {
     void replace_text(std::string_view s);
     void replace_text(std::string&& s);
     static void release_body(RStringBody* b);
+    RValue& copy_with_text(const RValue& o);
 
     double m_real = 0.0;
     uintptr_t m_bits = 0; // RStringBody* | unwritten mark | kind
@@ -243,7 +248,8 @@ class CVariableList {
     // find() through a remembered position: code that reaches the same variable of many
     // instances of one object finds it at the same place in each list. The position is only
     // trusted where ids are unique (a list only gets duplicates from a damaged save).
-    RVariable* find(int id, int32_t& hint) {
+    // Inline always: the interpreter reaches instance arrays through it on every element.
+    [[gnu::always_inline]] RVariable* find(int id, int32_t& hint) {
         const size_t at = static_cast<size_t>(hint);
         if (at < m_vars.size() && m_vars[at].id == id && !m_duplicates) return &m_vars[at];
         RVariable* v = find(id);

@@ -61,11 +61,11 @@ void global_set(int id, int index, const RValue& value);
 // readable as the real 0.
 void declare_global(int id);
 // The declared-global flags by id - kUserVariableBase. Every unqualified access asks, so the
-// test is inline.
+// test is inline, always (the interpreter's loop is too large for the compiler to choose it).
 inline std::vector<uint8_t>& declared_global_flags() {
     return script_state().globals.declared;
 }
-inline bool is_declared_global(int id) {
+[[gnu::always_inline]] inline bool is_declared_global(int id) {
     // Ids below the base wrap around to positions past the end and read false.
     const std::vector<uint8_t>& flags = declared_global_flags();
     const size_t i = static_cast<size_t>(id) - static_cast<size_t>(kUserVariableBase);

@@ -188,6 +188,12 @@ TEST(script_core_language, ComparisonTestsAndSteppedLoops) {
         {"a[2] = \"t\"; if (a[2]) n = 9", RUN, "Expression expected"},
         {"a[2] = 1; while (a[2]) a[2] -= 0.25; show_debug_message(a[2])", OUT, "0.25"},
         {"x = 3; y = x + 1; show_debug_message(y)", OUT, "4"},
+        // A step taken the general way, then its test in full; a test of another local.
+        {"var s, n; n = 0; for (s = \"a\"; s != \"aaaa\"; s += \"a\") n += 1;"
+         "show_debug_message(n)",
+         OUT, "3"},
+        {"var i, j; j = 0; for (i = 0; j < 3; i += 1) j += 2; show_debug_message(i)", OUT, "2"},
+        {"var i, n; n = 0; while (n < 2) { n += 1; i += 1 }", RUN, "Unknown variable i"},
     });
 }
 
@@ -626,6 +632,8 @@ TEST(script_core_language, StepBudgetCountsEveryLoopTurn) {
         {"repeat (%d) {}"},
         {"var i; for (i = %d; i > 0; i -= 1) {}"}, // a step down
         {"var i, n; n = %d; i = 0; while (i < n) { if (i < 0) break; i += 1 }"},
+        {"var i; for (i = 0; i < %d && i >= 0; i += 1) {}"}, // comparisons joined
+        {"var i, n; n = %d; i = 0; while (i < n && (i >= 0 || i < -1)) i += 1"},
     };
     for (const Loop& loop : loops) {
         for (int runs : {9, 10}) {
@@ -664,5 +672,71 @@ TEST(script_core_language, ShortcutsKeepTheGeneralRules) {
         {"x = 2; x += 1.5; x *= 2; show_debug_message(x)", OUT, "7"},
         {"x = 1; x += \"a\"", RUN, "Wrong type of arguments to +."},
         {"instance_count += 1", RUN, "Cannot assign to the variable"},
+    });
+}
+
+// A condition of comparisons joined by || and && is decided by jumps, yet both sides of each
+// operator are still evaluated, left before right, with the same messages; a side that does not
+// change the outcome still runs its calls and its refusals.
+TEST(script_core_language, JoinedComparisonConditions) {
+    check_all({
+        // Every outcome of two and three comparisons, in an if, a while and a do loop.
+        {"var a, b, n; n = \"\"; for (a = 0; a < 2; a += 1) for (b = 0; b < 2; b += 1) {"
+         "if (a == 1 || b == 1) n += \"o\" else n += \"-\";"
+         "if (a == 1 && b == 1) n += \"a\" else n += \"-\" } show_debug_message(n)",
+         OUT, "--o-o-oa"},
+        {"var a, b, c, n; n = 0; for (a = 0; a < 2; a += 1) for (b = 0; b < 2; b += 1)"
+         "for (c = 0; c < 2; c += 1) { if ((a == 1 && b == 1) || c == 1) n += 1;"
+         "if (a == 1 && (b == 1 || c == 1)) n += 10; if (a == 1 || b == 1 && c == 1) n += 100 }"
+         "show_debug_message(n)",
+         OUT, "335"},
+        {"var i, n; i = 0; n = 0; while (i < 10 && (i mod 3 != 2 || i < 5)) { i += 1; n += 1 }"
+         "show_debug_message(n)",
+         OUT, "5"},
+        {"var i; i = 0; do i += 1 until (i > 4 || i == 2); show_debug_message(i)", OUT, "2"},
+        {"var s; s = \"b\"; if (s == \"a\" || s == \"b\") show_debug_message(\"y\")", OUT, "y"},
+        // Nine comparisons: past the joined form, decided by the operators' values.
+        {"var i; i = 9; if (i == 1 || i == 2 || i == 3 || i == 4 || i == 5 || i == 6 || i == 7"
+         "|| i == 8 || i == 9) show_debug_message(\"nine\")",
+         OUT, "nine"},
+        // The side the outcome does not need is still evaluated.
+        {"var s; s = \"a\"; if (1 == 1 || s mod 2 == 0) x = 1", RUN,
+         "Wrong type of arguments to mod."},
+        {"var s; s = \"a\"; if (1 == 2 && s < 1) x = 1", RUN, "Cannot compare arguments."},
+        {"var s; s = \"a\"; while (1 == 2 && s < 1) x = 1", RUN, "Cannot compare arguments."},
+        {"var u; if (1 == 2 && u == 1) x = 1", RUN, "Unknown variable u"},
+        {"if (1 == 1 || show_debug_message(\"r\") == 0) show_debug_message(\"b\")", OUT, "r|b"},
+        {"var i; i = 0; while (i < 3 || show_debug_message(i) == 1) i += 1", OUT, "0|1|2|3"},
+        // The left comparison's refusal comes before anything on the right.
+        {"var s; s = \"a\"; if (s < 1 || show_debug_message(\"r\") == 0) x = 1", RUN,
+         "Cannot compare arguments."},
+    });
+    // A condition writes nothing to the code's result.
+    reset_world();
+    RunResult r = run("a = 4; if (a == 4 || a == 5) {}");
+    EXPECT_EQ(r.result.real(), 4);
+}
+
+// Element stores without the general routines: a value without text over an element without
+// text is copied in place; what is left (text, a local never written, a missing element) goes
+// the general way.
+TEST(script_core_language, ElementStoresKeepTheGeneralRules) {
+    check_all({
+        {"var a; a[1] = 2; a[1] = \"\"; show_debug_message(is_string(a[1]))", OUT, "1"},
+        {"var a; a[1] = \"t\"; a[1] = 3; show_debug_message(a[1] + 1)", OUT, "4"},
+        {"var a, u; a[1] = 2; a[1] = u", RUN, "Unknown variable u"},
+        {"var a; a[1] = 2; a[1] -= \"x\"", RUN, "Wrong type of arguments to -."},
+        {"var a; a[1] = 2; a[2] = a[1]; a[1] = 5; show_debug_message(a[2])", OUT, "2"},
+        {"a[1] = 1; a[1] = \"s\"; a[1] = a[1] + \"t\"; show_debug_message(a[1])", OUT, "st"},
+        // The row of a local array found once must follow the array as it grows, and two
+        // arrays taken in turn must each be found again.
+        {"var a, i, s; a[1] = 1; s = a[1]; for (i = 2; i < 5000; i += 1) a[i] = i; s = 0;"
+         "for (i = 1; i < 5000; i += 1) s += a[i]; show_debug_message(s)",
+         OUT, "12497500"},
+        {"var a, b, i; a[1] = 0; b[1] = 0; for (i = 1; i < 4; i += 1) { a[i] = i; b[i] = a[i] * 2 }"
+         "show_debug_message(a[3] + b[3] + b[1])",
+         OUT, "11"},
+        {"var a, i; for (i = 1; i < 3; i += 1) { a[i] = i; a[0] = a[i] } show_debug_message(a)",
+         OUT, "2"},
     });
 }
