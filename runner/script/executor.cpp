@@ -113,7 +113,7 @@ struct WithState {
 // not yet written when the window opens. Closing it lets go of the text the registers hold and
 // of what the locals hold, and zeroes the slots the locals and `with` states took.
 // Process-wide like the script arguments: scripts run on one thread. Scratch memory rather than
-// state: between executions it holds only zeros, so there is nothing here for
+// state: between executions it holds nothing to let go of, so there is nothing here for
 // ScriptState::reset() to undo.
 class FrameWindow {
   public:
