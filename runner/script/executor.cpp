@@ -490,7 +490,8 @@ class ArgumentFrame {
     [[gnu::noinline, gnu::cold]] static void add_block() {
         s_blocks.push_back(std::make_unique<Block>());
     }
-    [[gnu::noinline]] static void release_text(RValue* args, int count) {
+    // Inline: a call with a string argument takes this path every time.
+    static void release_text(RValue* args, int count) {
         for (int i = 0; i < count; ++i)
             args[i].reset_real(0);
     }
