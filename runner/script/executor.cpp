@@ -521,8 +521,8 @@ class ArgumentFrame {
     return ok;
 }
 
-// Moves count values into the frame's block. Its slots are fresh reals, which hold nothing
-// to let go of, so each value is built over its slot.
+// Moves count values into the frame's block. Its slots are reals without text, which hold
+// nothing to let go of, so each value is built over its slot.
 void fill_arguments(ArgumentFrame& frame, RValue* values, int count) {
     RValue* args = frame.args();
     for (int i = 0; i < count; ++i)
@@ -1335,8 +1335,8 @@ template <int kOperator>
     return execute_unusual(self, other, *code, result) || failed_in_script(index);
 }
 
-// Runs code in a frame of its own: its locals, registers and `with` states in windows of their
-// stacks, and the executor loop over its instructions until the code ends or fails.
+// Runs code in a frame of its own (its registers, locals and `with` states in one frame window)
+// and the executor loop over its instructions until the code ends or fails.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic" // label addresses and computed jumps
 bool run_code(CInstance* self, CInstance* other, CCode& code_object, RValue& result) {

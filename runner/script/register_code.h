@@ -167,9 +167,9 @@ struct RInstruction {
     int32_t b = 0;
     int32_t c = 0;
     // An element instruction with one index: the byte offset of its local variable's record
-    // from the first one (kLocalRecord), kPlainElement
-    // for an instance or global user variable, else kNoElementShortcut. Decided once here so
-    // that the executor's inline case reads no tree node for the common element.
+    // from the first one (local_record), kPlainElement for an instance or global user
+    // variable, else kNoElementShortcut. Decided once here so that the executor's inline case
+    // reads no tree node for the common element.
     // OP_LOOP_<comparison>: the loop's position, where a stop in its turn is reported.
     int32_t element = -1;
     const RToken* node = nullptr; // positions, names, variable ids and fixed targets
